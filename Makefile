@@ -1,0 +1,31 @@
+# Set-up and everyday commands. `make run` builds and starts the program in the
+# current directory; `make test` builds and runs every test, also under ASan+UBSan.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all run build test test-plain test-asan bench stress fuzz clean
+
+all: build
+
+build:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j $(JOBS)
+
+run: build
+	./build/tovarn
+
+build-asan:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVARN_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-asan -j $(JOBS)
+
+test-asan: build-asan
+	cd build-asan && ctest -j $(JOBS) --output-on-failure
+
+test-plain: build
+	cd build && ctest -j $(JOBS) --output-on-failure
+
+# The sanitizer run comes first so that the plain run's summary is the last output.
+test: test-asan test-plain
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz

@@ -1,0 +1,30 @@
+// Checking a FAT boot against the layout it must describe.
+#include "fat/layout.h"
+
+#include <string>
+
+namespace tovarn {
+
+void FatLayout::comprobar_tabla(long long k) const {
+  if (!valido(k)) throw DiscoDanado("numero de tabla invalido: " + std::to_string(k));
+}
+
+void FatLayout::comprobar_datos(long long k) const {
+  if (!valido(k)) throw DiscoDanado("numero de bloque de datos invalido: " + std::to_string(k));
+}
+
+FatLayout abrir_fat(Imagen& imagen, long long inicio, Boot* boot) {
+  auto b = imagen.leer_registro<Boot>(inicio);
+  long long n = FatLayout::n_para_tamano(b.numero(Boot::tamano_sistema));
+  FatLayout l = FatLayout::para(inicio, n);
+  if (b.numero(Boot::inicio_tablas) != l.rel_tablas() ||
+      b.numero(Boot::inicio_bloques) != l.rel_bloques() ||
+      b.numero(Boot::inicio_log) != l.rel_log()) {
+    throw DiscoDanado("boot FAT con inicios de region invalidos");
+  }
+  if (!imagen.contiene(inicio, l.usados())) throw DiscoDanado("particion FAT fuera de la imagen");
+  if (boot != nullptr) *boot = b;
+  return l;
+}
+
+}  // namespace tovarn

@@ -1,0 +1,138 @@
+// Bounds-checked access to an open disk image, and the real-file implementation.
+#include "shell/imagen.h"
+
+#include <fcntl.h>
+#include <linux/falloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace tovarn {
+
+bool ArchivoImagen::poner_a_cero(std::uint64_t offset, std::uint64_t n) {
+  constexpr std::uint64_t kTrozo = 1 << 20;
+  std::vector<unsigned char> ceros(static_cast<std::size_t>(std::min(n, kTrozo)), 0);
+  while (n > 0) {
+    std::uint64_t k = std::min(n, kTrozo);
+    if (!escribir(offset, ceros.data(), static_cast<std::size_t>(k))) return false;
+    offset += k;
+    n -= k;
+  }
+  return true;
+}
+
+namespace {
+
+class ArchivoPosix : public ArchivoImagen {
+ public:
+  ArchivoPosix(int fd, std::uint64_t tamano) : fd_(fd), tamano_(tamano) {}
+  ~ArchivoPosix() override { ::close(fd_); }
+  ArchivoPosix(const ArchivoPosix&) = delete;
+  ArchivoPosix& operator=(const ArchivoPosix&) = delete;
+
+  std::uint64_t tamano() const override { return tamano_; }
+
+  bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
+    while (n > 0) {
+      ssize_t r = ::pread(fd_, destino, n, static_cast<off_t>(offset));
+      if (r <= 0) return false;
+      destino += r;
+      offset += static_cast<std::uint64_t>(r);
+      n -= static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+
+  // Zeroing a range through the file system leaves the same bytes without writing them.
+  bool poner_a_cero(std::uint64_t offset, std::uint64_t n) override {
+    if (n == 0) return true;
+    if (::fallocate(fd_, FALLOC_FL_ZERO_RANGE, static_cast<off_t>(offset), static_cast<off_t>(n)) ==
+        0) {
+      return true;
+    }
+    return ArchivoImagen::poner_a_cero(offset, n);
+  }
+
+  bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
+    while (n > 0) {
+      ssize_t r = ::pwrite(fd_, origen, n, static_cast<off_t>(offset));
+      if (r <= 0) return false;
+      origen += r;
+      offset += static_cast<std::uint64_t>(r);
+      n -= static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::uint64_t tamano_;
+};
+
+}  // namespace
+
+std::unique_ptr<ArchivoImagen> EntornoPosix::abrir(const std::string& ruta) {
+  int fd = ::open(ruta.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<ArchivoPosix>(fd, static_cast<std::uint64_t>(st.st_size));
+}
+
+bool EntornoPosix::crear(const std::string& ruta, std::uint64_t tamano) {
+  int fd = ::open(ruta.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  // A truncated file grown with ftruncate reads as zeros; fallocate reserves the space
+  // so that a full file system is reported now rather than on a later write.
+  bool ok = ::ftruncate(fd, static_cast<off_t>(tamano)) == 0;
+  if (ok && tamano > 0) {
+    int r = ::posix_fallocate(fd, 0, static_cast<off_t>(tamano));
+    ok = r == 0 || r == EOPNOTSUPP || r == EINVAL;
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+Imagen::Imagen(std::unique_ptr<ArchivoImagen> archivo)
+    : archivo_(std::move(archivo)), tamano_(archivo_ ? archivo_->tamano() : 0) {
+  if (!archivo_) throw DiscoDanado("no se pudo abrir la imagen");
+}
+
+bool Imagen::contiene(long long offset, long long n) const {
+  return offset >= 0 && n >= 0 && static_cast<std::uint64_t>(offset) <= tamano_ &&
+         static_cast<std::uint64_t>(n) <= tamano_ - static_cast<std::uint64_t>(offset);
+}
+
+void Imagen::comprobar(long long offset, long long n, const char* que) const {
+  if (!contiene(offset, n)) {
+    throw DiscoDanado(std::string(que) + " fuera de la imagen en el byte " + std::to_string(offset));
+  }
+}
+
+void Imagen::leer(long long offset, std::span<unsigned char> destino) {
+  comprobar(offset, static_cast<long long>(destino.size()), "lectura");
+  if (!archivo_->leer(static_cast<std::uint64_t>(offset), destino.data(), destino.size())) {
+    throw DiscoDanado("fallo de lectura en el byte " + std::to_string(offset));
+  }
+}
+
+void Imagen::escribir(long long offset, std::span<const unsigned char> origen) {
+  comprobar(offset, static_cast<long long>(origen.size()), "escritura");
+  if (!archivo_->escribir(static_cast<std::uint64_t>(offset), origen.data(), origen.size())) {
+    throw DiscoDanado("fallo de escritura en el byte " + std::to_string(offset));
+  }
+}
+
+void Imagen::escribir_ceros(long long offset, long long n) {
+  comprobar(offset, n, "escritura");
+  if (!archivo_->poner_a_cero(static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(n))) {
+    throw DiscoDanado("fallo de escritura en el byte " + std::to_string(offset));
+  }
+}
+
+}  // namespace tovarn

@@ -1,0 +1,78 @@
+// The image layer: one open disk image, read and written inside its bounds.
+//
+// ArchivoImagen is the small interface behind an open image (a real file or an
+// in-memory buffer, which tests can make fail); EntornoImagenes opens and creates
+// images by path. Imagen owns one open ArchivoImagen for the length of an operation,
+// checks every access against the image's size, never extends it, and turns every
+// failure into DiscoDanado.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "shell/errores.h"
+
+namespace tovarn {
+
+class ArchivoImagen {
+ public:
+  virtual ~ArchivoImagen() = default;
+  virtual std::uint64_t tamano() const = 0;
+  // Both return false when the transfer failed or was short.
+  virtual bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) = 0;
+  virtual bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) = 0;
+  // Makes n bytes from offset zero; by default by writing zeros in large chunks.
+  virtual bool poner_a_cero(std::uint64_t offset, std::uint64_t n);
+};
+
+class EntornoImagenes {
+ public:
+  virtual ~EntornoImagenes() = default;
+  // Opens an existing image for reading and writing; nullptr when it cannot be opened.
+  virtual std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) = 0;
+  // Creates the image anew (truncating an old one) as `tamano` zero bytes; false on failure.
+  virtual bool crear(const std::string& ruta, std::uint64_t tamano) = 0;
+};
+
+// Real files, through pread/pwrite on a descriptor.
+class EntornoPosix : public EntornoImagenes {
+ public:
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override;
+  bool crear(const std::string& ruta, std::uint64_t tamano) override;
+};
+
+class Imagen {
+ public:
+  explicit Imagen(std::unique_ptr<ArchivoImagen> archivo);
+  Imagen(Imagen&&) noexcept = default;
+  Imagen& operator=(Imagen&&) noexcept = default;
+
+  std::uint64_t tamano() const { return tamano_; }
+  // True when [offset, offset + n) lies inside the image.
+  bool contiene(long long offset, long long n) const;
+
+  void leer(long long offset, std::span<unsigned char> destino);
+  void escribir(long long offset, std::span<const unsigned char> origen);
+  // Writes n zero bytes from offset in large sequential chunks.
+  void escribir_ceros(long long offset, long long n);
+
+  template <class R>
+  R leer_registro(long long offset) {
+    R r;
+    leer(offset, r.bytes);
+    return r;
+  }
+  template <class R>
+  void escribir_registro(long long offset, const R& r) {
+    escribir(offset, r.bytes);
+  }
+
+ private:
+  void comprobar(long long offset, long long n, const char* que) const;
+  std::unique_ptr<ArchivoImagen> archivo_;
+  std::uint64_t tamano_;
+};
+
+}  // namespace tovarn

@@ -1,0 +1,54 @@
+// In-memory images with injectable faults.
+#include "shell/imagen_memoria.h"
+
+#include <cstring>
+
+namespace tovarn {
+
+namespace {
+
+class ArchivoMemoria : public ArchivoImagen {
+ public:
+  ArchivoMemoria(EntornoMemoria& entorno, std::vector<unsigned char>& datos)
+      : entorno_(entorno), datos_(datos) {}
+
+  std::uint64_t tamano() const override { return datos_.size(); }
+
+  bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
+    ++entorno_.lecturas;
+    if (entorno_.fallar_lectura > 0 && --entorno_.fallar_lectura == 0) return false;
+    if (offset > datos_.size() || n > datos_.size() - offset) return false;
+    if (n > 0) std::memcpy(destino, datos_.data() + offset, n);
+    return true;
+  }
+
+  bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
+    ++entorno_.escrituras;
+    if (offset > datos_.size() || n > datos_.size() - offset) return false;
+    if (entorno_.fallar_escritura > 0 && --entorno_.fallar_escritura == 0) {
+      if (n / 2 > 0) std::memcpy(datos_.data() + offset, origen, n / 2);
+      return false;
+    }
+    if (n > 0) std::memcpy(datos_.data() + offset, origen, n);
+    return true;
+  }
+
+ private:
+  EntornoMemoria& entorno_;
+  std::vector<unsigned char>& datos_;
+};
+
+}  // namespace
+
+std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir(const std::string& ruta) {
+  auto it = imagenes_.find(ruta);
+  if (it == imagenes_.end()) return nullptr;
+  return std::make_unique<ArchivoMemoria>(*this, it->second);
+}
+
+bool EntornoMemoria::crear(const std::string& ruta, std::uint64_t tamano) {
+  imagenes_[ruta].assign(tamano, 0);
+  return true;
+}
+
+}  // namespace tovarn

@@ -1,0 +1,61 @@
+// The text-field convention shared by every record kept in a disk image.
+//
+// A record is a fixed-size run of bytes made of fixed-width fields laid end to end.
+// A field holds text: shorter texts are followed by a NUL byte and zeros up to the
+// field's end; a text as long as the field fills it with no terminator. Numbers are
+// their "%d" text and read back with a leading-decimal parse (empty reads 0).
+// Each record type lists its fields once, in a table; nothing else in the program
+// knows an offset or a width.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tovarn {
+
+struct Campo {
+  std::string_view nombre;
+  std::size_t offset;
+  std::size_t ancho;
+};
+
+// Reads the text of a field: its bytes up to the first NUL or the field's end.
+std::string leer_texto(std::span<const unsigned char> bytes, const Campo& campo);
+
+// Leading-decimal parse of a field's text: blanks skipped, an optional sign, the
+// digits up to the first non-digit. A text that does not begin with a number reads 0.
+// A value beyond the range of long long saturates.
+long long leer_numero_campo(std::span<const unsigned char> bytes, const Campo& campo);
+
+// Writes a text into a field, zero-filling the rest. A text that would not read back
+// unchanged (longer than the field, or holding a NUL) is a fault of the caller and
+// throws std::logic_error: nothing is ever cut silently.
+void escribir_texto(std::span<unsigned char> bytes, const Campo& campo, std::string_view texto);
+
+// Writes the "%d" text of a number; a number whose text does not fit throws.
+void escribir_numero_campo(std::span<unsigned char> bytes, const Campo& campo, long long valor);
+
+// A record of N bytes. Concrete records derive from it and declare their fields as
+// static Campo constants plus a kCampos table listing them in order.
+template <std::size_t N>
+struct Registro {
+  static constexpr std::size_t kTamano = N;
+  std::array<unsigned char, N> bytes{};
+
+  std::string texto(const Campo& c) const { return leer_texto(bytes, c); }
+  long long numero(const Campo& c) const { return leer_numero_campo(bytes, c); }
+  void poner(const Campo& c, std::string_view t) { escribir_texto(bytes, c, t); }
+  void poner(const Campo& c, const char* t) { escribir_texto(bytes, c, t); }
+  void poner(const Campo& c, const std::string& t) { escribir_texto(bytes, c, t); }
+  void poner(const Campo& c, long long v) { escribir_numero_campo(bytes, c, v); }
+  void poner(const Campo& c, int v) { escribir_numero_campo(bytes, c, v); }
+  // True when the field's text equals t exactly.
+  bool es(const Campo& c, std::string_view t) const { return texto(c) == t; }
+  bool operator==(const Registro&) const = default;
+};
+
+}  // namespace tovarn

@@ -1,0 +1,63 @@
+// Building in-memory disks for library tests.
+#include "support/disco_prueba.h"
+
+#include "disk/mbr.h"
+#include "ext3/formato.h"
+#include "fat/formato.h"
+#include "shell/ayudas.h"
+
+namespace tovarn::prueba {
+
+DiscoPrueba::DiscoPrueba(Orden orden, int megas, const std::string& proteccion,
+                         const std::string& nombre)
+    : consola_(in_, out_), ctx_(consola_, entorno_) {
+  disco_.poner(Disco::nombre, nombre);
+  disco_.poner(Disco::tamano, megas);
+  disco_.poner(Disco::particiones, "0");
+  disco_.poner(Disco::inicio_mbr, "79");
+  set_disco(ctx_, nombre);
+  ruta_ = ctx_.g.directorio;
+  entorno_.crear(ruta_, static_cast<std::uint64_t>(megas) << 20);
+  {
+    Imagen img(entorno_.abrir(ruta_));
+    img.escribir_registro(0, disco_);
+  }
+  if (orden == Orden::kNinguna) return;
+
+  long long tamano = ((static_cast<long long>(megas) << 20) - 132) / 2;
+  entrada(proteccion);
+  long long usados = 0;
+  if (orden == Orden::kExt3Fat) {
+    usados = ext(ctx_, tamano, kInicioPrimeraParticion, disco_);
+    fat(ctx_, tamano, usados + kSeparacionParticiones, disco_);
+  } else {
+    usados = fat(ctx_, tamano, kInicioPrimeraParticion, disco_);
+    ext(ctx_, tamano, usados + kSeparacionParticiones, disco_);
+  }
+  inicio_activa_ = kInicioPrimeraParticion;
+  inicio_raid_ = usados + kSeparacionParticiones;
+  Mbr mbr;
+  mbr.poner(Mbr::inicio_activa, inicio_activa_);
+  mbr.poner(Mbr::inicio_raid, inicio_raid_);
+  mbr.poner(Mbr::sistema_archivos, orden == Orden::kExt3Fat ? "EXT3" : "FAT");
+  mbr.poner(Mbr::tipo_particion, "Primaria");
+  mbr.poner(Mbr::activa, 1);
+  mbr.poner(Mbr::tamano_particion, tamano);
+  Imagen img(entorno_.abrir(ruta_));
+  img.escribir_registro(kOffsetMbr, mbr);
+  disco_ = img.leer_registro<Disco>(0);
+  salida();
+}
+
+void DiscoPrueba::entrada(const std::string& texto) {
+  in_.clear();
+  in_.str(texto);
+}
+
+std::string DiscoPrueba::salida() {
+  std::string s = out_.str();
+  out_.str("");
+  return s;
+}
+
+}  // namespace tovarn::prueba
