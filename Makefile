@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all run build test test-plain test-asan bench stress fuzz clean
+.PHONY: all run build build-asan build-bench test test-plain test-asan bench stress fuzz clean
 
 all: build
 
@@ -26,6 +26,15 @@ test-plain: build
 
 # The sanitizer run comes first so that the plain run's summary is the last output.
 test: test-asan test-plain
+
+# Benchmarks: Google Benchmark cases and the whole-process timings beside reference tools.
+build-bench:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOVARN_TESTS=OFF -DTOVARN_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-bench -j $(JOBS)
+
+bench: build-bench
+	@for s in bench/*.sh; do [ -f "$$s" ] && bash "$$s" build-bench/tovarn || exit 1; done
+	@[ ! -x build-bench/tovarn_bench ] || build-bench/tovarn_bench
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz
