@@ -69,17 +69,19 @@ TEST(Mbr, SoloExt3YFatNombranUnSistema) {
   EXPECT_FALSE(mbr_nombra_sistema(mbr_de("", "", "FAT3")));
 }
 
+Mbr completo(const char* activa, const char* raid, const char* sistema) {
+  Mbr m = mbr_de(activa, raid, sistema);
+  m.poner(Mbr::tipo_particion, "Primaria");
+  m.poner(Mbr::activa, "1");
+  m.poner(Mbr::tamano_particion, "2097086");
+  return m;
+}
+
 TEST(Arranque, EscribeElRegistroCompletoEnSuLugar) {
   DiscoPrueba d(Orden::kNinguna);
   arranque(d.ctx(), 132, 2097469, "EXT3", "Primaria", 1, 2097086, d.disco());
   EXPECT_EQ(d.salida(), "mbr creado exitosamente!\n");
-  Mbr m = prueba::registro_en<Mbr>(d.bytes(), kOffsetMbr);
-  EXPECT_EQ(m.texto(Mbr::inicio_activa), "132");
-  EXPECT_EQ(m.texto(Mbr::inicio_raid), "2097469");
-  EXPECT_EQ(m.texto(Mbr::sistema_archivos), "EXT3");
-  EXPECT_EQ(m.texto(Mbr::tipo_particion), "Primaria");
-  EXPECT_EQ(m.texto(Mbr::activa), "1");
-  EXPECT_EQ(m.texto(Mbr::tamano_particion), "2097086");
+  EXPECT_EQ(prueba::registro_en<Mbr>(d.bytes(), kOffsetMbr), completo("132", "2097469", "EXT3"));
   EXPECT_EQ(prueba::registro_en<Disco>(d.bytes(), 0), d.disco());  // the header is untouched
 }
 
@@ -87,18 +89,11 @@ TEST(EditarArranque, IntercambiaLasParticionesYDosVecesDejaTodoComoEstaba) {
   DiscoPrueba d(Orden::kNinguna);
   arranque(d.ctx(), 132, 2097469, "EXT3", "Primaria", 1, 2097086, d.disco());
   d.salida();
-  Mbr antes = prueba::registro_en<Mbr>(d.bytes(), kOffsetMbr);
   editar_arranque(d.ctx(), d.disco());
   EXPECT_EQ(d.salida(), "");
-  Mbr m = prueba::registro_en<Mbr>(d.bytes(), kOffsetMbr);
-  EXPECT_EQ(m.texto(Mbr::inicio_activa), "2097469");
-  EXPECT_EQ(m.texto(Mbr::inicio_raid), "132");
-  EXPECT_EQ(m.texto(Mbr::sistema_archivos), "FAT");
-  EXPECT_EQ(m.texto(Mbr::tipo_particion), "Primaria");
-  EXPECT_EQ(m.texto(Mbr::activa), "1");
-  EXPECT_EQ(m.texto(Mbr::tamano_particion), "2097086");
+  EXPECT_EQ(prueba::registro_en<Mbr>(d.bytes(), kOffsetMbr), completo("2097469", "132", "FAT"));
   editar_arranque(d.ctx(), d.disco());
-  EXPECT_EQ(prueba::registro_en<Mbr>(d.bytes(), kOffsetMbr), antes);
+  EXPECT_EQ(prueba::registro_en<Mbr>(d.bytes(), kOffsetMbr), completo("132", "2097469", "EXT3"));
 }
 
 TEST(EditarArranque, EnUnDiscoEnBlancoLosIniciosQuedanVaciosYElSistemaEsExt3) {
