@@ -11,8 +11,6 @@ namespace tovarn {
 
 namespace {
 
-constexpr const char* kEstrellas = "**********************";
-
 struct Etiqueta {
   const char* plantilla;  // one "%s" for the field's text
   Campo campo;
@@ -107,9 +105,9 @@ void mostrar_mbr(Contexto& ctx, const Disco& disco) {
   Consola& c = ctx.consola;
   Mbr mbr = mbr_actual(ctx, disco);
   c.salto();
-  c.linea(kEstrellas);
+  c.linea(kLineaEstrellas);
   c.linea("INFORMACION MBR ");
-  c.linea(kEstrellas);
+  c.linea(kLineaEstrellas);
   c.linea("\nPARTICION ACTIVA:");
   mostrar_campo(c, mbr, "Byte de inicio de particion:%s\n", Mbr::inicio_activa);
   mostrar_campo(c, mbr, "Sistema de archivos:%s\n", Mbr::sistema_archivos);
@@ -129,9 +127,9 @@ void mostrar_mbr(Contexto& ctx, const Disco& disco) {
 void mostrar_datos_sistema(Contexto& ctx, const Disco& disco) {
   Consola& c = ctx.consola;
   c.salto();
-  c.linea(kEstrellas);
+  c.linea(kLineaEstrellas);
   c.linea("DATOS ACTUALES DEL SISTEMA: ");
-  c.linea(kEstrellas);
+  c.linea(kLineaEstrellas);
   set_disco(ctx, disco.texto(Disco::nombre));
   Particion p;
   Superbloque sb;

@@ -15,8 +15,6 @@ namespace tovarn {
 
 namespace {
 
-constexpr const char* kEstrellas = "**********************";
-
 struct Orden {
   bool ext3_primero;
   const char* sistema;  // the file system named in the boot record: the first one's
@@ -66,7 +64,7 @@ void disponer(Contexto& ctx, const Disco& disco, long long tamano, const Orden& 
 
 void encabezado(Consola& c, const char* titulo, const Disco& disco) {
   c.salto();
-  c.linea(kEstrellas);
+  c.linea(kLineaEstrellas);
   c.linea(titulo);
   c.escribir(formato("DISCO: %s \n", disco.texto(Disco::nombre).c_str()));
   c.linea("**********************\n");

@@ -9,8 +9,6 @@ namespace tovarn {
 
 namespace {
 
-constexpr const char* kEstrellas = "**********************";
-
 Mbr mbr_actual(Contexto& ctx, const Disco& disco) {
   set_disco(ctx, disco.texto(Disco::nombre));
   Imagen img(ctx.entorno.abrir(ctx.g.directorio));
@@ -79,9 +77,9 @@ void reportes(Contexto& ctx, const Disco& disco) {
   for (;;) {
     if (!inicializacion_reporte(ctx)) return;
     c.salto();
-    c.linea(kEstrellas);
+    c.linea(kLineaEstrellas);
     c.linea("REPORTES");
-    c.linea(kEstrellas);
+    c.linea(kLineaEstrellas);
     Mbr mbr = mbr_actual(ctx, disco);
     bool seguir = false;
     if (mbr.es(Mbr::sistema_archivos, "EXT3")) {
