@@ -28,6 +28,28 @@ long long raiz_ext3(Imagen& img, const Ext3Layout& l) {
   return raiz;
 }
 
+// Writes the current date into `campo` of the active partition's first record, read
+// anew (the changes made while mounted have rewritten it), after `comprobar` has
+// checked it.
+template <class Registro>
+void sellar(Contexto& ctx, const Disco& disco, const Campo& campo,
+            void (*comprobar)(Imagen&, long long, Registro*)) {
+  Imagen img = abrir(ctx, disco);
+  long long inicio = ubicar_particion(img, 1).inicio;
+  Registro r;
+  comprobar(img, inicio, &r);
+  settime(ctx);
+  r.poner(campo, ctx.g.fecha);
+  img.escribir_registro(inicio, r);
+}
+
+void comprobar_ext3(Imagen& img, long long inicio, Superbloque* sb) {
+  abrir_ext3(img, inicio, sb);
+}
+void comprobar_fat(Imagen& img, long long inicio, Boot* boot) {
+  abrir_fat(img, inicio, boot);
+}
+
 // Leaves `login` at 0 however the mount ends, so that the next one asks again.
 struct FinDeMontaje {
   Globales& g;
@@ -49,14 +71,7 @@ void montar_ext3(Contexto& ctx, const Disco& disco) {
   }
   std::string ruta = disco.texto(Disco::nombre) + "://";
   EXT3navegador(ctx, ruta, raiz, 1, -1, "", disco);
-
-  Imagen img = abrir(ctx, disco);
-  long long inicio = ubicar_particion(img, 1).inicio;
-  Superbloque sb;
-  abrir_ext3(img, inicio, &sb);
-  settime(ctx);
-  sb.poner(Superbloque::fecha_desmontaje, ctx.g.fecha);
-  img.escribir_registro(inicio, sb);
+  sellar(ctx, disco, Superbloque::fecha_desmontaje, comprobar_ext3);
 }
 
 void montar_fat(Contexto& ctx, const Disco& disco) {
@@ -85,14 +100,7 @@ void montar_fat(Contexto& ctx, const Disco& disco) {
     ruta = boot.texto(Boot::raiz) + "://";
   }
   FATnavegador(ctx, ruta, 1, -1, "", raiz_espejo, disco);
-
-  Imagen img = abrir(ctx, disco);
-  long long inicio = ubicar_particion(img, 1).inicio;
-  Boot boot;
-  abrir_fat(img, inicio, &boot);
-  settime(ctx);
-  boot.poner(Boot::fecha_montaje, ctx.g.fecha);
-  img.escribir_registro(inicio, boot);
+  sellar(ctx, disco, Boot::fecha_montaje, comprobar_fat);
 }
 
 }  // namespace

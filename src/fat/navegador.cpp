@@ -15,6 +15,7 @@
 #include "journal/espejo.h"
 #include "shell/ayudas.h"
 #include "shell/errores.h"
+#include "shell/menu_navegador.h"
 
 namespace tovarn {
 
@@ -70,16 +71,7 @@ void buscar(Consola& c, const Arbol& arbol, const std::string& ruta, long long n
 }
 
 void imprimir_menu(Consola& c, int f) {
-  c.linea("\nDirectorios");
-  c.escribir(formato("%d. Crear directorio\n", f));
-  c.escribir(formato("%d. Eliminar directorio\n", f + 1));
-  c.escribir(formato("%d. Listar directorio recursivo\n", f + 2));
-  c.escribir(formato("%d. Buscar directorio\n", f + 3));
-  c.linea("\nArchivos");
-  c.escribir(formato("%d. Crear y guardar archivo\n", f + 4));
-  c.escribir(formato("%d. Eliminar archivo\n", f + 5));
-  c.escribir(formato("%d. Renombrar archivo\n", f + 6));
-  c.escribir(formato("%d. Buscar archivo\n", f + 7));
+  imprimir_opciones_navegador(c, f);
   c.linea("\nMas");
   c.escribir(formato("%d. Regresar \n", f + 8));
 }
@@ -172,18 +164,8 @@ bool vista_carpeta(Contexto& ctx, const Vista& v) {
 }
 
 void vista_archivo(Contexto& ctx, const Vista& v) {
-  Consola& c = ctx.consola;
-  c.linea("Contenido:\n----------\n");
-  c.escribir(FATloaddata(ctx, v.primer_bloque, 1, v.disco));
-  c.escribir("\n\n----------\n");
-  c.linea("\nArchivos");
-  c.escribir(formato("%d. Editar \n", 1));
-  c.linea("\nMas");
-  c.escribir(formato("%d. Regresar \n", 2));
-  if (c.leer_opcion(2) == 1) {
+  if (vista_de_archivo(ctx.consola, FATloaddata(ctx, v.primer_bloque, 1, v.disco))) {
     FATeditar_data(ctx, v.nivel, v.padre, v.inodo_espejo, v.primer_bloque, v.ruta, v.disco);
-  } else {
-    c.linea("Regresando...");
   }
 }
 

@@ -36,6 +36,33 @@ bool nombre_valido(Consola& c, std::string_view nombre) {
   return false;
 }
 
+std::optional<std::string> pedir_nombre(Consola& c, std::string_view pregunta) {
+  c.linea(pregunta);
+  std::string nombre = c.leer_palabra();
+  if (!nombre_valido(c, nombre)) return std::nullopt;
+  return nombre;
+}
+
+std::optional<std::string> dialogo_eliminar(Consola& c, std::string_view sistema,
+                                            std::string_view tipo) {
+  bool es_carpeta = tipo == "dir";
+  banner(c, sistema, es_carpeta ? "ELIMINAR DIRECTORIO" : "ELIMINAR ARCHIVO");
+  if (!es_carpeta && tipo != "file") return std::nullopt;
+  auto nombre = pedir_nombre(c, es_carpeta ? "Ingrese nombre de la carpeta a eliminar:"
+                                           : "Ingrese nombre del archivo a eliminar:");
+  if (nombre) c.linea(es_carpeta ? "Eliminando directorio..." : "Eliminando archivo...");
+  return nombre;
+}
+
+std::optional<Renombre> dialogo_renombrar(Consola& c, std::string_view sistema) {
+  banner(c, sistema, "RENOMBRAR ARCHIVO");
+  auto viejo = pedir_nombre(c, "Ingrese nombre del archivo a renombrar:");
+  if (!viejo) return std::nullopt;
+  auto nuevo = pedir_nombre(c, "Ingrese nuevo nombre:");
+  if (!nuevo) return std::nullopt;
+  return Renombre{*viejo, *nuevo};
+}
+
 bool profundidad_valida(Consola& c, long long nivel) {
   if (nivel <= kFatNivelMaximo) return true;
   c.linea("Error: profundidad maxima alcanzada");

@@ -3,6 +3,7 @@
 // a change's first write.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,20 @@ namespace tovarn::espejo {
 // An empty line, the star line, the file system's line (left out when `sistema` is
 // empty), the title and the star line again.
 void banner(Consola& c, std::string_view sistema, std::string_view titulo);
+
+// Prints the question and reads one name, checked at once: nullopt (after the refusal)
+// when it is not valid.
+std::optional<std::string> pedir_nombre(Consola& c, std::string_view pregunta);
+// A deletion's dialogue up to its progress line: the banner, the name, "Eliminando...".
+// nullopt when the kind is neither "dir" nor "file" or the name is refused.
+std::optional<std::string> dialogo_eliminar(Consola& c, std::string_view sistema,
+                                            std::string_view tipo);
+// A rename's banner and its two names, each checked as it is read.
+struct Renombre {
+  std::string viejo;
+  std::string nuevo;
+};
+std::optional<Renombre> dialogo_renombrar(Consola& c, std::string_view sistema);
 
 // A name holds 1 to 51 bytes (what a FAT `nombre` holds) and no "/". Otherwise prints
 // the refusal and returns false.

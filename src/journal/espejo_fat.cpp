@@ -27,9 +27,9 @@ bool espejo_en_carpeta(Contexto& ctx, long long inodo_espejo, const Disco& disco
 void crear_carpeta(Contexto& ctx, long long nivel, const std::string& padre, long long inodo_espejo,
                    const std::string& ruta, const Disco& disco) {
   Consola& c = ctx.consola;
-  c.linea("Ingrese nombre de la carpeta:");
-  std::string nombre = c.leer_palabra();
-  if (!espejo::nombre_valido(c, nombre)) return;
+  auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
+  if (!leido) return;
+  const std::string& nombre = *leido;
   if (FATrepetido_carpeta_folder(ctx, nivel, padre, nombre, disco) == 1) return;
   if (!espejo::carpeta_unica_en_fat(ctx, nombre, nivel, 1, disco)) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
@@ -51,9 +51,9 @@ void crear_carpeta(Contexto& ctx, long long nivel, const std::string& padre, lon
 void crear_archivo(Contexto& ctx, long long nivel, const std::string& padre, long long inodo_espejo,
                    const std::string& ruta, const Disco& disco) {
   Consola& c = ctx.consola;
-  c.linea("Ingrese nombre del archivo:");
-  std::string nombre = c.leer_palabra();
-  if (!espejo::nombre_valido(c, nombre)) return;
+  auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
+  if (!leido) return;
+  const std::string& nombre = *leido;
   if (FATrepetido_carpeta_folder(ctx, nivel, padre, nombre, disco) == 1) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Ingrese contenido:");
@@ -89,15 +89,10 @@ void FATcrear_data(Contexto& ctx, std::string_view tipo, long long nivel, const 
 void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
                       const std::string& padre, long long inodo_espejo, const std::string& ruta,
                       const Disco& disco) {
-  Consola& c = ctx.consola;
+  auto leido = espejo::dialogo_eliminar(ctx.consola, kSistema, tipo);
+  if (!leido) return;
+  const std::string& nombre = *leido;
   bool es_carpeta = tipo == "dir";
-  espejo::banner(c, kSistema, es_carpeta ? "ELIMINAR DIRECTORIO" : "ELIMINAR ARCHIVO");
-  if (!es_carpeta && tipo != "file") return;
-  c.linea(es_carpeta ? "Ingrese nombre de la carpeta a eliminar:"
-                     : "Ingrese nombre del archivo a eliminar:");
-  std::string nombre = c.leer_palabra();
-  if (!espejo::nombre_valido(c, nombre)) return;
-  c.linea(es_carpeta ? "Eliminando directorio..." : "Eliminando archivo...");
 
   // A deletion frees room; it needs a journal slot only where it will find its entry.
   // The EXT3 mirror is only touched when it holds the entry: a search that finds
@@ -118,16 +113,11 @@ void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
 
 void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
                        long long inodo_espejo, const std::string& ruta, const Disco& disco) {
-  Consola& c = ctx.consola;
-  espejo::banner(c, kSistema, "RENOMBRAR ARCHIVO");
-  c.linea("Ingrese nombre del archivo a renombrar:");
-  std::string viejo = c.leer_palabra();
-  if (!espejo::nombre_valido(c, viejo)) return;
-  c.linea("Ingrese nuevo nombre:");
-  std::string nuevo = c.leer_palabra();
-  if (!espejo::nombre_valido(c, nuevo)) return;
+  auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
+  if (!nombres) return;
+  const auto& [viejo, nuevo] = *nombres;
   if (FATrepetido_carpeta_folder(ctx, nivel, padre, nuevo, disco) == 1) return;
-  c.linea("Renombrando archivo...");
+  ctx.consola.linea("Renombrando archivo...");
   std::string path = ruta + viejo;
 
   // FAT renames in place; the EXT3 mirror's folder content may grow.
