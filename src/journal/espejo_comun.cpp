@@ -1,8 +1,10 @@
 // The checks and lookups that both families of mirrored changes run before writing.
 #include "journal/espejo_comun.h"
 
+#include "disk/mbr.h"
 #include "ext3/almacen.h"
 #include "ext3/carpetas.h"
+#include "ext3/layout.h"
 #include "fat/entradas.h"
 #include "fat/layout.h"
 #include "fat/login.h"
@@ -80,6 +82,16 @@ bool carpeta_unica_en_fat(Contexto& ctx, std::string_view nombre, long long nive
 bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector,
              const Disco& disco) {
   if (inodo == 0) return false;
+  // A released inode keeps its record: only its bitmap byte tells that it is free.
+  {
+    set_disco(ctx, disco.texto(Disco::nombre));
+    Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+    Ext3Layout l = abrir_ext3(img, ubicar_particion(img, selector).inicio);
+    l.comprobar_inodo(inodo);
+    unsigned char byte = 0;
+    img.leer(l.bitmap_inodos() + inodo - 1, std::span<unsigned char>(&byte, 1));
+    if (byte != 1) return false;
+  }
   return EXT3obtener_inodo(ctx, inodo, selector, disco).es(Inodo::i_tipo, tipo);
 }
 

@@ -42,7 +42,7 @@ bool carpeta_unica_en_fat(Contexto& ctx, std::string_view nombre, long long nive
                           const Disco& disco);
 
 // Whether inode `inodo` of the selected EXT3 partition is in use as `tipo` ("dir" or
-// "file"); number 0 (no place) is not.
+// "file"); number 0 (no place) is not. A number outside the inode table is damage.
 bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector,
              const Disco& disco);
 // Whether EXT3 folder `carpeta` holds an entry `nombre` of the kind asked for.
