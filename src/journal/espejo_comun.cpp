@@ -1,10 +1,9 @@
 // The checks and lookups that both families of mirrored changes run before writing.
 #include "journal/espejo_comun.h"
 
-#include "disk/mbr.h"
-#include "ext3/almacen.h"
 #include "ext3/carpetas.h"
-#include "ext3/layout.h"
+#include "ext3/mapa.h"
+#include "ext3/particion.h"
 #include "fat/entradas.h"
 #include "fat/layout.h"
 #include "fat/login.h"
@@ -82,17 +81,10 @@ bool carpeta_unica_en_fat(Contexto& ctx, std::string_view nombre, long long nive
 bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector,
              const Disco& disco) {
   if (inodo == 0) return false;
+  ParticionExt3 p(ctx, selector, disco);
+  p.layout().comprobar_inodo(inodo);
   // A released inode keeps its record: only its bitmap byte tells that it is free.
-  {
-    set_disco(ctx, disco.texto(Disco::nombre));
-    Imagen img(ctx.entorno.abrir(ctx.g.directorio));
-    Ext3Layout l = abrir_ext3(img, ubicar_particion(img, selector).inicio);
-    l.comprobar_inodo(inodo);
-    unsigned char byte = 0;
-    img.leer(l.bitmap_inodos() + inodo - 1, std::span<unsigned char>(&byte, 1));
-    if (byte != 1) return false;
-  }
-  return EXT3obtener_inodo(ctx, inodo, selector, disco).es(Inodo::i_tipo, tipo);
+  return MapaLibre(p).inodo_usado(inodo) && p.inodo(inodo).es(Inodo::i_tipo, tipo);
 }
 
 bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
