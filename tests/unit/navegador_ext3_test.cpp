@@ -45,8 +45,8 @@ TEST_F(NavegadorExt3, UnaEntradaSinParEnElEspejoAlertaYSusCambiosNoSeCopian) {
   EXT3_crear_carpeta(d.ctx(), "solo", 1, 1, d.disco());
   Bytes espejo_antes = espejo();
   std::string salida = navegar("3\n3\nx\n14\n14\n");
-  EXPECT_NE(salida.find("d1://solo/\n¡Alerta RAID!"), std::string::npos);
-  EXPECT_NE(salida.find("¡Alerta RAID!\nLa entrada no existe en la particion espejo\n"),
+  EXPECT_NE(salida.find("¡Alerta RAID!\nLa entrada no existe en la particion espejo\n"
+                        "\nSistema de archivos EXT3\nd1://solo/\n"),
             std::string::npos);
   EXPECT_EQ(arbol_ext3(d.bytes()), (Arbol{{"solo/", kCarpeta}, {"solo/x/", kCarpeta}}));
   EXPECT_EQ(espejo(), espejo_antes);
