@@ -26,6 +26,18 @@ inline const std::string kProteger = "1\nana\nclave\n";
 // Leaves the disk menu, the list and the program.
 inline const std::string kSalir = "9\n2\n3\n";
 
+// The journal records of the sessions' kCambios, the same on either file system.
+inline const std::vector<Registro> kRegistros{
+    {"Crear carpeta", 1, "d1://", "Carpeta creada: docs"},
+    {"Crear archivo", 0, "d1://docs/", "Archivo creado: nota Contenido: hola mundo"},
+    {"Crear archivo", 0, "d1://", "Archivo creado: r Contenido: equis"},
+    {"Renombrar archivo", 0, "d1://r", "nuevo nombre: s"},
+    {"Editar archivo", 0, "d1://s", "nuevo texto: nuevo texto"},
+    {"Crear carpeta", 1, "d1://", "Carpeta creada: tmp"},
+    {"Eliminar carpeta", 1, "d1://", "Carpeta eliminada: tmp/"},
+    {"Eliminar archivo", 0, "d1://docs/", "Archivo eliminado: nota"},
+};
+
 // Both partitions keep their invariants and hold the same tree.
 inline void comprobar_espejo(const Bytes& img) {
   Ubicacion u = ubicacion(img);

@@ -28,17 +28,6 @@ const std::string kCambios =
     "3\n9\nnota\n13\n"       // in docs, delete file nota, leave docs
     "15\n";                  // leave the root: unmount
 
-const std::vector<Registro> kRegistros{
-    {"Crear carpeta", 1, "d1://", "Carpeta creada: docs"},
-    {"Crear archivo", 0, "d1://docs/", "Archivo creado: nota Contenido: hola mundo"},
-    {"Crear archivo", 0, "d1://", "Archivo creado: r Contenido: equis"},
-    {"Renombrar archivo", 0, "d1://r", "nuevo nombre: s"},
-    {"Editar archivo", 0, "d1://s", "nuevo texto: nuevo texto"},
-    {"Crear carpeta", 1, "d1://", "Carpeta creada: tmp"},
-    {"Eliminar carpeta", 1, "d1://", "Carpeta eliminada: tmp/"},
-    {"Eliminar archivo", 0, "d1://docs/", "Archivo eliminado: nota"},
-};
-
 TEST(SesionExt3, LosCambiosQuedanEnAmbasParticionesConUnRegistroEnCadaBitacora) {
   Ejecucion r = ejecutar(kAbrirDisco + particionar(1) + kCambios + kSalir);
   ASSERT_EQ(r.estado, 0);

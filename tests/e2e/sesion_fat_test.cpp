@@ -26,17 +26,6 @@ const std::string kCambios =
     "1\n7\nnota\n9\n"        // in docs, delete file nota, leave docs
     "11\n";                  // leave the top level: unmount
 
-const std::vector<Registro> kRegistros{
-    {"Crear carpeta", 1, "d1://", "Carpeta creada: docs"},
-    {"Crear archivo", 0, "d1://docs/", "Archivo creado: nota Contenido: hola mundo"},
-    {"Crear archivo", 0, "d1://", "Archivo creado: r Contenido: equis"},
-    {"Renombrar archivo", 0, "d1://r", "nuevo nombre: s"},
-    {"Editar archivo", 0, "d1://s", "nuevo texto: nuevo texto"},
-    {"Crear carpeta", 1, "d1://", "Carpeta creada: tmp"},
-    {"Eliminar carpeta", 1, "d1://", "Carpeta eliminada: tmp/"},
-    {"Eliminar archivo", 0, "d1://docs/", "Archivo eliminado: nota"},
-};
-
 struct Disposicion {
   const char* nombre;
   std::string particiones;  // from the disk menu, up to the FAT-active disk menu
