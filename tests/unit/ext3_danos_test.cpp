@@ -103,6 +103,11 @@ TEST_F(DanosExt3, LosMapasQueContradicenLosRegistrosSonDano) {
   espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "d1://", disco()); });
   espera_dano_sin_escribir([&] { EXT3_crear_archivo(ctx(), "n", "", 2, 1, disco()); });
   d().bytes()[static_cast<std::size_t>(layout().bitmap_bloques() + 1)] = 1;
+  // The root naming as its second block one that is free, which the new file would take.
+  Inodo raiz = inodo(1);
+  danar_inodo(1, Inodo::i_block2, std::to_string(sb().numero(Superbloque::siguiente_bloque_libre)));
+  espera_dano_sin_escribir([&] { EXT3_crear_archivo(ctx(), "n", "", 1, 1, disco()); });
+  std::memcpy(d().bytes().data() + layout().inodo(1), raiz.bytes.data(), Inodo::kTamano);
   // The next free inode named as one in use.
   Superbloque s = sb();
   s.poner(Superbloque::siguiente_inodo_libre, "3");
