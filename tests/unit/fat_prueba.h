@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fat/entradas.h"
 #include "fat/layout.h"
 #include "fat/registros.h"
 #include "support/disco_prueba.h"
@@ -17,17 +19,11 @@
 
 namespace tovarn::prueba {
 
-class FatPrueba : public ::testing::Test {
- protected:
-  explicit FatPrueba(const std::string& proteccion = "2\n")
+class DiscoFat {
+ public:
+  explicit DiscoFat(const std::string& proteccion = "2\n")
       : disco_(Orden::kFatExt3, 4, proteccion), l(FatLayout::para(disco_.inicio_activa(), 1425)) {
     setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1);  // dates read 05/03/13 14:07
-  }
-
-  void TearDown() override {
-    if (coherente) {
-      EXPECT_TRUE(FatCoherente(bytes(), l.inicio));
-    }
   }
 
   Contexto& ctx() { return disco_.ctx(); }
@@ -49,6 +45,15 @@ class FatPrueba : public ::testing::Test {
   void poner_tabla(long long k, const Tabla& t) { poner(l.tabla(k), t); }
   void poner_datos(long long k, const Datos& d) { poner(l.datos(k), d); }
 
+  // Entries made through the operations, on the active partition.
+  void carpeta(const std::string& nombre, long long nivel = 1, const std::string& padre = "") {
+    FAT_crear_carpeta(ctx(), nombre, nivel, padre, 1, disco());
+  }
+  void archivo(const std::string& nombre, const std::string& texto, long long nivel = 1,
+               const std::string& padre = "") {
+    FAT_crear_archivo(ctx(), nombre, texto, nivel, padre, 1, disco());
+  }
+
   // A content of `n` characters that shows where each piece came from.
   static std::string contenido(std::size_t n) {
     std::string s;
@@ -56,14 +61,25 @@ class FatPrueba : public ::testing::Test {
     return s;
   }
 
-  // Set by tests that damage the image on purpose.
-  bool coherente = true;
-
  private:
   DiscoPrueba disco_;
 
- protected:
+ public:
   FatLayout l;  // the active partition
+};
+
+class FatPrueba : public ::testing::Test, public DiscoFat {
+ protected:
+  explicit FatPrueba(const std::string& proteccion = "2\n") : DiscoFat(proteccion) {}
+
+  void TearDown() override {
+    if (coherente) {
+      EXPECT_TRUE(FatCoherente(bytes(), l.inicio));
+    }
+  }
+
+  // Cleared by tests that damage the image on purpose.
+  bool coherente = true;
 };
 
 }  // namespace tovarn::prueba
