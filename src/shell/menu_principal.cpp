@@ -1,4 +1,4 @@
-// The program's entry and the main menu.
+// The program's entry, the main menu and the shutdown banner.
 #include "shell/menu_principal.h"
 
 #include "shell/ayudas.h"
@@ -69,8 +69,5 @@ void menu_principal(Contexto& ctx) {
     }
   }
 }
-
-void crear_disco(Contexto&) {}
-void listar_discos(Contexto&) {}
 
 }  // namespace tovarn
