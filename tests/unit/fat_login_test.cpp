@@ -22,7 +22,7 @@ class LoginFat : public FatPrueba {
   }
 };
 
-TEST(LoginSinProteccion, DejaPasarSinPreguntar) {
+TEST(LoginFatSinProteccion, DejaPasarSinPreguntar) {
   DiscoFat f;
   FATlogin(f.ctx(), 1, f.disco());
   EXPECT_EQ(f.salida(), kInicio + "Iniciando...\n");

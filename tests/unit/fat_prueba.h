@@ -1,4 +1,5 @@
-// A freshly partitioned 4 MB disk whose active partition is FAT, for the FAT tests:
+// A freshly partitioned 4 MB disk with a FAT partition, for the FAT tests (the active
+// partition by default, selector 1; or the mirror of an EXT3 one, selector 0):
 // records read straight from the image, damage written straight into it, and the
 // partition's invariants checked after every test.
 #pragma once
@@ -21,8 +22,10 @@ namespace tovarn::prueba {
 
 class DiscoFat {
  public:
-  explicit DiscoFat(const std::string& proteccion = "2\n")
-      : disco_(Orden::kFatExt3, 4, proteccion), l(FatLayout::para(disco_.inicio_activa(), 1425)) {
+  explicit DiscoFat(const std::string& proteccion = "2\n", Orden orden = Orden::kFatExt3)
+      : disco_(orden, 4, proteccion),
+        sel(orden == Orden::kFatExt3 ? 1 : 0),
+        l(FatLayout::para(sel == 1 ? disco_.inicio_activa() : disco_.inicio_raid(), 1425)) {
     setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1);  // dates read 05/03/13 14:07
   }
 
@@ -47,11 +50,11 @@ class DiscoFat {
 
   // Entries made through the operations, on the active partition.
   void carpeta(const std::string& nombre, long long nivel = 1, const std::string& padre = "") {
-    FAT_crear_carpeta(ctx(), nombre, nivel, padre, 1, disco());
+    FAT_crear_carpeta(ctx(), nombre, nivel, padre, sel, disco());
   }
   void archivo(const std::string& nombre, const std::string& texto, long long nivel = 1,
                const std::string& padre = "") {
-    FAT_crear_archivo(ctx(), nombre, texto, nivel, padre, 1, disco());
+    FAT_crear_archivo(ctx(), nombre, texto, nivel, padre, sel, disco());
   }
 
   // A content of `n` characters that shows where each piece came from.
@@ -65,12 +68,14 @@ class DiscoFat {
   DiscoPrueba disco_;
 
  public:
-  FatLayout l;  // the active partition
+  int sel;      // the selector that names the FAT partition
+  FatLayout l;  // the FAT partition
 };
 
 class FatPrueba : public ::testing::Test, public DiscoFat {
  protected:
-  explicit FatPrueba(const std::string& proteccion = "2\n") : DiscoFat(proteccion) {}
+  explicit FatPrueba(const std::string& proteccion = "2\n", Orden orden = Orden::kFatExt3)
+      : DiscoFat(proteccion, orden) {}
 
   void TearDown() override {
     if (coherente) {
