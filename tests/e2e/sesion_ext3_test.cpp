@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "sesion.h"
 
 namespace tovarn::prueba {
@@ -83,6 +85,27 @@ TEST(SesionExt3, ElFinDeLaEntradaEnUnDialogoTerminaSinSelloDeCierre) {
   EXPECT_EQ(sb.texto(Superbloque::fecha_desmontaje), kFechaNula);
   EXPECT_EQ(arbol_ext3(img), (Arbol{{"a/", kCarpeta}}));
   comprobar_espejo(img);
+}
+
+TEST(SesionExt3, UnaParticionDanadaSeInformaYElMenuDelDiscoVuelve) {
+  Ejecucion r = ejecutar(kAbrirDisco + particionar(1) + kSalir);
+  ASSERT_EQ(r.estado, 0);
+  Bytes img = r.imagen("d1");
+  // The active superblock names an inode table that its size does not give.
+  img[static_cast<std::size_t>(ubicacion(img).inicio_activa + Superbloque::inicio_inodos.offset)] =
+      '9';
+  {
+    std::ofstream f(r.directorio / "sistema" / "d1", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(img.data()), static_cast<std::streamsize>(img.size()));
+  }
+  OpcionesEjecucion o;
+  o.directorio = r.directorio;
+  Ejecucion otra = ejecutar("2\n1\n1\n" + kSalir, o);
+  EXPECT_EQ(otra.estado, 0);
+  EXPECT_THAT(otra.salida, HasSubstr("Error: el disco esta dañado ("));
+  EXPECT_THAT(otra.salida.substr(otra.salida.find("Error: el disco esta dañado")),
+              HasSubstr(")\n\n**********************\nDISCO: d1 \n"));
+  EXPECT_EQ(otra.imagen("d1"), img);
 }
 
 // 999 nested folders reach FAT depth 999, the deepest a `nivel` holds, and a 1000th is
