@@ -7,7 +7,7 @@
 #include "disk/mbr.h"
 #include "shell/ayudas.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 namespace {
 
@@ -150,4 +150,4 @@ Datos datos_libre() {
   return d;
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

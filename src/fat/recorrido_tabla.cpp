@@ -5,6 +5,8 @@
 
 namespace tovarn {
 
+using namespace fat_interno;  // the partition reader and chain helpers of this directory
+
 void FATrecorrer_tabla(Contexto& ctx, int selector, const Disco& disco,
                        const std::function<bool(long long, const Tabla&)>& visita) {
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);
