@@ -27,11 +27,19 @@ class ArchivoImagen {
   virtual bool poner_a_cero(std::uint64_t offset, std::uint64_t n);
 };
 
+// How an attempt to open an image for reading went.
+enum class Apertura { kAbierta, kNoExiste, kNoLegible, kNoRegular, kEnUso };
+
 class EntornoImagenes {
  public:
   virtual ~EntornoImagenes() = default;
   // Opens an existing image for reading and writing; nullptr when it cannot be opened.
   virtual std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) = 0;
+  // Opens an existing image for reading only, sharing it with other readers but not
+  // with a process that holds it exclusively; nullptr, with the reason in `estado`,
+  // when it cannot be. By default it is `abrir`.
+  virtual std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
+                                                       Apertura& estado);
   // Creates the image anew (truncating an old one) as `tamano` zero bytes; false on failure.
   virtual bool crear(const std::string& ruta, std::uint64_t tamano) = 0;
 };
@@ -40,6 +48,10 @@ class EntornoImagenes {
 class EntornoPosix : public EntornoImagenes {
  public:
   std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override;
+  // A regular file opened read-only under a non-blocking shared flock(2), held while it
+  // is open: kEnUso when another process holds the exclusive lock.
+  std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
+                                               Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
 };
 

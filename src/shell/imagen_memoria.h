@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace tovarn {
 class EntornoMemoria : public EntornoImagenes {
  public:
   std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override;
+  // Read-only: every write through it fails. kEnUso for a path held in `en_uso`.
+  std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
+                                               Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
 
   // The bytes of an image; created empty when absent.
@@ -26,6 +30,8 @@ class EntornoMemoria : public EntornoImagenes {
   long long fallar_escritura = 0;
   long long lecturas = 0;
   long long escrituras = 0;
+  // Images that another process holds exclusively.
+  std::set<std::string> en_uso;
 
  private:
   std::map<std::string, std::vector<unsigned char>> imagenes_;
