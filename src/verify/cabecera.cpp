@@ -84,7 +84,8 @@ Disposicion verificar_arranque(Imagen& img, const Disco& disco, Informe& inf) {
   long long inicio_activa = mbr.numero(Mbr::inicio_activa);
   long long inicio_raid = mbr.numero(Mbr::inicio_raid);
 
-  // One partition starts at 132, the other 644 bytes after the first one's used size.
+  // One partition starts at 132, the other at the first one's used size + 644, 512 bytes
+  // after the first one's last byte.
   struct Lugar {
     long long inicio;
     SistemaArchivos sistema;
@@ -100,9 +101,8 @@ Disposicion verificar_arranque(Imagen& img, const Disco& disco, Informe& inf) {
                 kInicioPrimeraParticion, inicio_activa, inicio_raid));
   } else {
     const Lugar& otra = lugares[1 - primera];
-    long long esperado = kInicioPrimeraParticion +
-                         usados(lugares[primera].sistema, d.tamano_particion) +
-                         kSeparacionParticiones;
+    long long esperado =
+        usados(lugares[primera].sistema, d.tamano_particion) + kSeparacionParticiones;
     if (otra.inicio != esperado) {
       inf.problema(
           formato("Arranque: la particion %s empieza en el byte %lld y deberia "

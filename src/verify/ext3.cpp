@@ -152,7 +152,9 @@ std::vector<long long> leer_inodos(Imagen& img, Ext3Vista& v, Informe& inf) {
         for (long long b : in.bloques) {
           if (b == 0) continue;
           long long& d = dueno[static_cast<std::size_t>(b)];
-          if (d != 0) {
+          if (d == k) {
+            inf.problema(formato("EXT3: el inodo %lld nombra mas de una vez el bloque %lld", k, b));
+          } else if (d != 0) {
             inf.problema(
                 formato("EXT3: el bloque %lld pertenece a los inodos %lld y %lld", b, d, k));
           } else {

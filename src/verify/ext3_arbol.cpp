@@ -31,6 +31,7 @@ void leer_contenido(Recorrido& r, long long cabeza, const std::string& ruta, std
   };
   std::vector<Paso> cadena;
   bool corta = false;  // the last piece read was not full
+  bool hueco_reportado = false;
   long long c = cabeza;
   for (;;) {
     cadena.push_back({c, huella.longitud()});
@@ -38,9 +39,10 @@ void leer_contenido(Recorrido& r, long long cabeza, const std::string& ruta, std
     for (long long b : in.bloques) {
       if (b == 0) break;
       std::string_view pieza = r.v.pieza(b);
-      if (corta) {
-        r.inf.problema(formato("EXT3: %s: un bloque anterior al %lld no esta lleno",
+      if (corta && !hueco_reportado) {
+        r.inf.problema(formato("EXT3: %s: el bloque %lld sigue a un bloque que no esta lleno",
                                mostrar_ruta(ruta).c_str(), b));
+        hueco_reportado = true;
       }
       corta = pieza.size() < 64;
       huella.agregar(pieza);
@@ -48,6 +50,7 @@ void leer_contenido(Recorrido& r, long long cabeza, const std::string& ruta, std
     }
     if (in.bloques[3] == 0 || in.iblock == 0 || !r.v.en_uso(in.iblock)) break;
     long long sig = in.iblock;
+    if (sig == c) break;  // reported with the inode's own fields
     if (r.alcanzado[static_cast<std::size_t>(sig)] != 0) {
       r.inf.problema(
           formato("EXT3: %s: la continuacion %lld del inodo %lld ya tiene otro lugar "
