@@ -1,8 +1,110 @@
-// The EXT3 formatter (not built yet).
+// The EXT3 formatter: a fresh partition written front to back in large runs.
 #include "ext3/formato.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ext3/layout.h"
+#include "ext3/piezas.h"
+#include "shell/ayudas.h"
 
 namespace tovarn {
 
-long long ext(Contexto&, long long, long long, const Disco&) { return 0; }
+namespace {
+
+constexpr long long kTrozo = 1 << 20;
+
+Superbloque superbloque_nuevo(const Ext3Layout& l, const std::string& fecha) {
+  Superbloque sb;
+  sb.poner(Superbloque::cantidad_inodos, l.n);
+  sb.poner(Superbloque::cantidad_bloques, l.n);
+  sb.poner(Superbloque::cantidad_logs, l.n);
+  sb.poner(Superbloque::tamano_bloque, "67");
+  sb.poner(Superbloque::firma_disco, "51493");
+  sb.poner(Superbloque::bloques_libres, l.n - 1);
+  sb.poner(Superbloque::inodos_libres, l.n - 1);
+  sb.poner(Superbloque::logs_libres, l.n);
+  sb.poner(Superbloque::fecha_creacion, fecha);
+  sb.poner(Superbloque::fecha_montaje, kFechaNula);
+  sb.poner(Superbloque::fecha_desmontaje, kFechaNula);
+  sb.poner(Superbloque::numero_montajes, "0");
+  sb.poner(Superbloque::inicio_bitacora, l.rel_bitacora());
+  sb.poner(Superbloque::inicio_inodos, l.rel_inodos());
+  sb.poner(Superbloque::inicio_bloques, l.rel_bloques());
+  // The root holds inode 1 and block 1; a partition of one inode has none free.
+  long long siguiente = l.n > 1 ? 2 : 0;
+  sb.poner(Superbloque::siguiente_inodo_libre, siguiente);
+  sb.poner(Superbloque::siguiente_bloque_libre, siguiente);
+  sb.poner(Superbloque::siguiente_log_libre, "0");
+  return sb;
+}
+
+Inodo raiz(const std::string& fecha) {
+  Inodo i = inodo_libre(1, fecha);
+  i.poner(Inodo::i_tipo, "dir");
+  i.poner(Inodo::i_tam_archivo, "9");
+  i.poner(Inodo::i_asig_bloques, "1");
+  i.poner(Inodo::i_block1, "1");
+  return i;
+}
+
+// Writes records 1..n of one region in runs of about 1 MiB; `registro(k)` gives record k.
+template <class R, class Fabrica>
+void escribir_region(Imagen& img, long long desde, long long n, Fabrica registro) {
+  const long long por_trozo = std::max<long long>(1, kTrozo / static_cast<long long>(R::kTamano));
+  std::vector<unsigned char> buf;
+  for (long long k = 1; k <= n; k += por_trozo) {
+    long long cuantos = std::min(por_trozo, n - k + 1);
+    buf.resize(static_cast<std::size_t>(cuantos) * R::kTamano);
+    for (long long i = 0; i < cuantos; ++i) {
+      R r = registro(k + i);
+      std::copy(r.bytes.begin(), r.bytes.end(),
+                buf.begin() + i * static_cast<long long>(R::kTamano));
+    }
+    img.escribir(desde + (k - 1) * static_cast<long long>(R::kTamano), buf);
+  }
+}
+
+}  // namespace
+
+long long ext(Contexto& ctx, long long tamano, long long inicio, const Disco& disco) {
+  long long n = Ext3Layout::n_para_tamano(tamano);
+  if (n < 1) throw DiscoDanado("particion EXT3 demasiado pequeña");
+  Ext3Layout l = Ext3Layout::para(inicio, n);
+  set_disco(ctx, disco.texto(Disco::nombre));
+  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+  if (!img.contiene(inicio, l.usados()))
+    throw DiscoDanado("la particion EXT3 no cabe en la imagen");
+
+  // Superblock and both bitmaps, the root's inode and block in use.
+  settime(ctx);
+  Superbloque sb = superbloque_nuevo(l, ctx.g.fecha);
+  std::vector<unsigned char> cabeza(static_cast<std::size_t>(kExt3Cabecera + 2 * n), 0);
+  std::copy(sb.bytes.begin(), sb.bytes.end(), cabeza.begin());
+  cabeza[kExt3Cabecera] = 1;
+  cabeza[static_cast<std::size_t>(kExt3Cabecera + n)] = 1;
+  img.escribir(inicio, cabeza);
+
+  settime(ctx);
+  Inodo primero = raiz(ctx.g.fecha);
+  settime(ctx);
+  const std::string fecha = ctx.g.fecha;
+  escribir_region<Inodo>(img, l.inodo(1), n,
+                         [&](long long k) { return k == 1 ? primero : inodo_libre(k, fecha); });
+
+  const Bloque bloque_raiz = bloque_con(". 1\n.. 1\n");
+  const Bloque libre = bloque_libre();
+  escribir_region<Bloque>(img, l.bloque(1), n,
+                          [&](long long k) { return k == 1 ? bloque_raiz : libre; });
+
+  img.escribir_ceros(l.log(1), n * kTamanoLog);
+
+  Disco cabecera = img.leer_registro<Disco>(0);
+  cabecera.poner(Disco::particiones, cabecera.numero(Disco::particiones) + 1);
+  img.escribir_registro(0, cabecera);
+
+  ctx.consola.linea("Particion ext3 creada exitosamente!");
+  return l.usados();
+}
 
 }  // namespace tovarn

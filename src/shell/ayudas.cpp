@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "shell/errores.h"
@@ -22,18 +23,29 @@ int getsize(std::string_view texto) {
   return n;
 }
 
+namespace {
+
+// SOURCE_DATE_EPOCH when it holds a whole number of seconds (digits only) that the
+// calendar can show; anything else is ignored.
+bool momento_fijo(std::tm& t) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch == nullptr || *epoch == '\0') return false;
+  long long s = 0;
+  for (const char* p = epoch; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    if (s > (std::numeric_limits<long long>::max() - (*p - '0')) / 10) return false;
+    s = s * 10 + (*p - '0');
+  }
+  if (s > std::numeric_limits<std::time_t>::max()) return false;
+  std::time_t tt = static_cast<std::time_t>(s);
+  return gmtime_r(&tt, &t) != nullptr;
+}
+
+}  // namespace
+
 std::tm momento_actual() {
   std::tm t{};
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-  if (epoch != nullptr && *epoch != '\0') {
-    char* fin = nullptr;
-    long long s = std::strtoll(epoch, &fin, 10);
-    if (fin != nullptr && *fin == '\0' && s >= 0) {
-      std::time_t tt = static_cast<std::time_t>(s);
-      gmtime_r(&tt, &t);
-      return t;
-    }
-  }
+  if (momento_fijo(t)) return t;
   std::time_t ahora = std::time(nullptr);
   localtime_r(&ahora, &t);
   return t;
@@ -47,11 +59,19 @@ std::string strftime_de(const std::tm& t, const char* plantilla) {
 }
 }  // namespace
 
-std::string formato_fecha(const std::tm& t) { return strftime_de(t, "%d/%m/%y %H:%M"); }
-std::string formato_fecha_reporte(const std::tm& t) { return strftime_de(t, "%d_%m_%y-%H_%M"); }
+std::string formato_fecha(const std::tm& t) {
+  return strftime_de(t, "%d/%m/%y %H:%M");
+}
+std::string formato_fecha_reporte(const std::tm& t) {
+  return strftime_de(t, "%d_%m_%y-%H_%M");
+}
 
-void settime(Contexto& ctx) { ctx.g.fecha = formato_fecha(momento_actual()); }
-void settime_reporte(Contexto& ctx) { ctx.g.fecha = formato_fecha_reporte(momento_actual()); }
+void settime(Contexto& ctx) {
+  ctx.g.fecha = formato_fecha(momento_actual());
+}
+void settime_reporte(Contexto& ctx) {
+  ctx.g.fecha = formato_fecha_reporte(momento_actual());
+}
 
 void set_disco(Contexto& ctx, std::string_view nombre) {
   ctx.g.directorio = std::string(sistema) + std::string(nombre);

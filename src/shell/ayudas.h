@@ -10,6 +10,9 @@
 
 namespace tovarn {
 
+// The separator line of the store's and the disk's menus and dialogues (22 asterisks).
+inline constexpr const char* kLineaEstrellas = "**********************";
+
 // Bytes before the first NUL or the first byte 127, whichever comes first.
 int getsize(std::string_view texto);
 

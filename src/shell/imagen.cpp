@@ -75,15 +75,41 @@ class ArchivoPosix : public ArchivoImagen {
 
 }  // namespace
 
-std::unique_ptr<ArchivoImagen> EntornoPosix::abrir(const std::string& ruta) {
-  int fd = ::open(ruta.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+namespace {
+
+// Opens a regular file only: a stray FIFO or device in the store must not block or
+// be touched, so the kind is checked before the open and again on the descriptor.
+int abrir_regular(const std::string& ruta, int modo, std::uint64_t& tamano) {
   struct stat st {};
+  if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int fd = ::open(ruta.c_str(), modo | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return nullptr;
+    return -1;
   }
-  return std::make_unique<ArchivoPosix>(fd, static_cast<std::uint64_t>(st.st_size));
+  tamano = static_cast<std::uint64_t>(st.st_size);
+  return fd;
+}
+
+class ReservaPosix : public ReservaImagen {
+ public:
+  explicit ReservaPosix(int fd) : fd_(fd) {}
+  ~ReservaPosix() override { ::close(fd_); }  // closing the descriptor releases the lock
+  ReservaPosix(const ReservaPosix&) = delete;
+  ReservaPosix& operator=(const ReservaPosix&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<ArchivoImagen> EntornoPosix::abrir(const std::string& ruta) {
+  std::uint64_t tamano = 0;
+  int fd = abrir_regular(ruta, O_RDWR, tamano);
+  if (fd < 0) return nullptr;
+  return std::make_unique<ArchivoPosix>(fd, tamano);
 }
 
 std::unique_ptr<ArchivoImagen> EntornoImagenes::abrir_lectura(const std::string& ruta,
@@ -126,7 +152,27 @@ bool EntornoPosix::crear(const std::string& ruta, std::uint64_t tamano) {
     int r = ::posix_fallocate(fd, 0, static_cast<off_t>(tamano));
     ok = r == 0 || r == EOPNOTSUPP || r == EINVAL;
   }
-  return ::close(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlink(ruta.c_str());
+  return ok;
+}
+
+bool EntornoPosix::existe(const std::string& ruta) const {
+  struct stat st {};
+  return ::lstat(ruta.c_str(), &st) == 0;
+}
+
+Reserva EntornoPosix::reservar(const std::string& ruta) {
+  std::uint64_t tamano = 0;
+  int fd = abrir_regular(ruta, O_RDONLY, tamano);
+  if (fd < 0) return {EstadoReserva::kSinImagen, nullptr};
+  // Only a lock held elsewhere refuses the disk; a file system without locks cannot
+  // tell, and the disk is then used as before, unguarded.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    return {EstadoReserva::kEnUso, nullptr};
+  }
+  return {EstadoReserva::kTomada, std::make_unique<ReservaPosix>(fd)};
 }
 
 Imagen::Imagen(std::unique_ptr<ArchivoImagen> archivo)
@@ -141,7 +187,8 @@ bool Imagen::contiene(long long offset, long long n) const {
 
 void Imagen::comprobar(long long offset, long long n, const char* que) const {
   if (!contiene(offset, n)) {
-    throw DiscoDanado(std::string(que) + " fuera de la imagen en el byte " + std::to_string(offset));
+    throw DiscoDanado(std::string(que) + " fuera de la imagen en el byte " +
+                      std::to_string(offset));
   }
 }
 

@@ -27,24 +27,49 @@ class ArchivoImagen {
   virtual bool poner_a_cero(std::uint64_t offset, std::uint64_t n);
 };
 
+// An exclusive hold on one image, released when the object is destroyed. Opening and
+// closing the image meanwhile (every operation does) does not release it.
+class ReservaImagen {
+ public:
+  virtual ~ReservaImagen() = default;
+};
+
+enum class EstadoReserva {
+  kTomada,    // the hold is ours until the reservation is destroyed
+  kEnUso,     // someone else holds the image
+  kSinImagen  // there is no image (regular file) to hold
+};
+
+struct Reserva {
+  EstadoReserva estado = EstadoReserva::kSinImagen;
+  std::unique_ptr<ReservaImagen> reserva;  // set when kTomada
+};
+
 // How an attempt to open an image for reading went.
 enum class Apertura { kAbierta, kNoExiste, kNoLegible, kNoRegular, kEnUso };
 
 class EntornoImagenes {
  public:
   virtual ~EntornoImagenes() = default;
-  // Opens an existing image for reading and writing; nullptr when it cannot be opened.
+  // Opens an existing image (a regular file) for reading and writing; nullptr when it
+  // cannot be opened.
   virtual std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) = 0;
   // Opens an existing image for reading only, sharing it with other readers but not
   // with a process that holds it exclusively; nullptr, with the reason in `estado`,
   // when it cannot be. By default it is `abrir`.
   virtual std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
                                                        Apertura& estado);
-  // Creates the image anew (truncating an old one) as `tamano` zero bytes; false on failure.
+  // Creates the image anew (truncating an old one) as `tamano` zero bytes; false on
+  // failure, and then no half-made file is left at the path.
   virtual bool crear(const std::string& ruta, std::uint64_t tamano) = 0;
+  // True when something (of any kind) already lies at the path.
+  virtual bool existe(const std::string& ruta) const = 0;
+  // Tries, without waiting, to hold the image exclusively.
+  virtual Reserva reservar(const std::string& ruta) = 0;
 };
 
-// Real files, through pread/pwrite on a descriptor.
+// Real files, through pread/pwrite on a descriptor; holds are flock(2) locks, so they
+// are seen by every process that opens the same disk.
 class EntornoPosix : public EntornoImagenes {
  public:
   std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override;
@@ -53,6 +78,8 @@ class EntornoPosix : public EntornoImagenes {
   std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
                                                Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
+  bool existe(const std::string& ruta) const override;
+  Reserva reservar(const std::string& ruta) override;
 };
 
 class Imagen {

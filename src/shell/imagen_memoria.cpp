@@ -2,6 +2,7 @@
 #include "shell/imagen_memoria.h"
 
 #include <cstring>
+#include <utility>
 
 namespace tovarn {
 
@@ -56,7 +57,7 @@ std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_lectura(const std::string& 
     estado = Apertura::kNoExiste;
     return nullptr;
   }
-  if (en_uso.count(ruta) != 0) {
+  if (reservada(ruta)) {
     estado = Apertura::kEnUso;
     return nullptr;
   }
@@ -65,8 +66,37 @@ std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_lectura(const std::string& 
 }
 
 bool EntornoMemoria::crear(const std::string& ruta, std::uint64_t tamano) {
+  if (fallar_creacion) {
+    imagenes_.erase(ruta);
+    return false;
+  }
   imagenes_[ruta].assign(tamano, 0);
   return true;
+}
+
+namespace {
+
+class ReservaMemoria : public ReservaImagen {
+ public:
+  ReservaMemoria(std::set<std::string>& reservadas, std::string ruta)
+      : reservadas_(reservadas), ruta_(std::move(ruta)) {
+    reservadas_.insert(ruta_);
+  }
+  ~ReservaMemoria() override { reservadas_.erase(ruta_); }
+  ReservaMemoria(const ReservaMemoria&) = delete;
+  ReservaMemoria& operator=(const ReservaMemoria&) = delete;
+
+ private:
+  std::set<std::string>& reservadas_;
+  std::string ruta_;
+};
+
+}  // namespace
+
+Reserva EntornoMemoria::reservar(const std::string& ruta) {
+  if (!existe(ruta)) return {EstadoReserva::kSinImagen, nullptr};
+  if (reservada(ruta)) return {EstadoReserva::kEnUso, nullptr};
+  return {EstadoReserva::kTomada, std::make_unique<ReservaMemoria>(reservadas_, ruta)};
 }
 
 }  // namespace tovarn

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,14 +15,20 @@ namespace tovarn {
 class EntornoMemoria : public EntornoImagenes {
  public:
   std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override;
-  // Read-only: every write through it fails. kEnUso for a path held in `en_uso`.
+  // Read-only: every write through it fails. kEnUso while the image is held.
   std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
                                                Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
+  bool existe(const std::string& ruta) const override { return imagenes_.count(ruta) != 0; }
+  // Holds are kept in this environment: a second hold on the same image is kEnUso.
+  Reserva reservar(const std::string& ruta) override;
 
   // The bytes of an image; created empty when absent.
   std::vector<unsigned char>& bytes(const std::string& ruta) { return imagenes_[ruta]; }
-  bool existe(const std::string& ruta) const { return imagenes_.count(ruta) != 0; }
+  bool reservada(const std::string& ruta) const { return reservadas_.count(ruta) != 0; }
+
+  // Creation fails (and leaves nothing) while this is set.
+  bool fallar_creacion = false;
 
   // Faults: the k-th read (or write) from now on, counted from 1, fails; 0 disarms.
   // A failing write stores only its first half, as a short write would.
@@ -30,11 +36,10 @@ class EntornoMemoria : public EntornoImagenes {
   long long fallar_escritura = 0;
   long long lecturas = 0;
   long long escrituras = 0;
-  // Images that another process holds exclusively.
-  std::set<std::string> en_uso;
 
  private:
   std::map<std::string, std::vector<unsigned char>> imagenes_;
+  std::set<std::string> reservadas_;
 };
 
 }  // namespace tovarn

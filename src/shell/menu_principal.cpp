@@ -1,4 +1,4 @@
-// The program's entry and the main menu.
+// The program's entry, the main menu and the shutdown banner.
 #include "shell/menu_principal.h"
 
 #include <iostream>
@@ -74,8 +74,5 @@ void menu_principal(Contexto& ctx) {
     }
   }
 }
-
-void crear_disco(Contexto&) {}
-void listar_discos(Contexto&) {}
 
 }  // namespace tovarn

@@ -1,6 +1,7 @@
 // The field codec: the only code that turns field bytes into texts and numbers.
 #include "shell/registro.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -60,6 +61,14 @@ void escribir_texto(std::span<unsigned char> bytes, const Campo& campo, std::str
 
 void escribir_numero_campo(std::span<unsigned char> bytes, const Campo& campo, long long valor) {
   escribir_texto(bytes, campo, std::to_string(valor));
+}
+
+void copiar_campo(std::span<unsigned char> destino, const Campo& a,
+                  std::span<const unsigned char> origen, const Campo& de) {
+  if (a.ancho != de.ancho) throw std::logic_error("campos de anchos distintos");
+  auto desde = campo_de(origen, de);
+  if (a.offset + a.ancho > destino.size()) throw std::logic_error("campo fuera del registro");
+  std::copy(desde.begin(), desde.end(), destino.begin() + static_cast<std::ptrdiff_t>(a.offset));
 }
 
 }  // namespace tovarn

@@ -39,6 +39,11 @@ void escribir_texto(std::span<unsigned char> bytes, const Campo& campo, std::str
 // Writes the "%d" text of a number; a number whose text does not fit throws.
 void escribir_numero_campo(std::span<unsigned char> bytes, const Campo& campo, long long valor);
 
+// Copies the raw bytes of one field into another of the same width (throws
+// std::logic_error when the widths differ or a field lies outside its record).
+void copiar_campo(std::span<unsigned char> destino, const Campo& a,
+                  std::span<const unsigned char> origen, const Campo& de);
+
 // A record of N bytes. Concrete records derive from it and declare their fields as
 // static Campo constants plus a kCampos table listing them in order.
 template <std::size_t N>
@@ -53,6 +58,11 @@ struct Registro {
   void poner(const Campo& c, const std::string& t) { escribir_texto(bytes, c, t); }
   void poner(const Campo& c, long long v) { escribir_numero_campo(bytes, c, v); }
   void poner(const Campo& c, int v) { escribir_numero_campo(bytes, c, v); }
+  // Copies the bytes of field `de` of `origen` into field `destino` as they stand; both
+  // fields must have the same width.
+  void copiar(const Campo& destino, const Registro& origen, const Campo& de) {
+    copiar_campo(bytes, destino, origen.bytes, de);
+  }
   // True when the field's text equals t exactly.
   bool es(const Campo& c, std::string_view t) const { return texto(c) == t; }
   bool operator==(const Registro&) const = default;

@@ -126,9 +126,6 @@ TEST(VerificadorCabecera, LoQueNoEsUnaImagenDeDiscoNoSePuedeVerificar) {
          escribir(d, 0, disco);
        },
        "Error: el disco d1 no es valido o esta dañado (su cabecera lo llama 'd2')"},
-      {"en uso por otro proceso",
-       [](DiscoPrueba& d) { d.entorno().en_uso.insert(d.ctx().g.directorio); },
-       "Error: el disco d1 esta en uso por otro proceso\n"},
       {"un fallo de lectura", [](DiscoPrueba& d) { d.entorno().fallar_lectura = 1; },
        "Error: no se pudo leer el disco d1 ("},
   };
@@ -139,6 +136,17 @@ TEST(VerificadorCabecera, LoQueNoEsUnaImagenDeDiscoNoSePuedeVerificar) {
     EXPECT_EQ(r.estado, kVerificacionImposible) << c.nombre;
     EXPECT_EQ(r.salida.rfind(c.mensaje, 0), 0u) << c.nombre << "\n" << r.salida;
   }
+}
+
+TEST(VerificadorCabecera, UnDiscoRetenidoPorSuMenuEstaEnUso) {
+  DiscoPrueba d(Orden::kNinguna);
+  Reserva menu = d.entorno().reservar(d.ctx().g.directorio);
+  ASSERT_EQ(menu.estado, EstadoReserva::kTomada);
+  Resultado r = verificar(d);
+  EXPECT_EQ(r.estado, kVerificacionImposible);
+  EXPECT_EQ(r.salida, "Error: el disco d1 esta en uso por otro proceso\n");
+  menu = {};
+  EXPECT_EQ(verificar(d).estado, kVerificacionSana);
 }
 
 TEST(VerificadorCabecera, UnDiscoQueNoExisteOUnNombreNoValidoNoSeVerifican) {

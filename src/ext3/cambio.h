@@ -1,0 +1,43 @@
+// One change to an EXT3 partition, held in memory until it is complete: the free map
+// and the records it writes. Confirming writes the map first, then the blocks, then
+// the inodes, each run of consecutive records in one write. A change that throws
+// before it is confirmed has written nothing.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ext3/mapa.h"
+#include "ext3/particion.h"
+
+namespace tovarn {
+
+class Cambio {
+ public:
+  // Reads the free map and takes the date the change stamps.
+  explicit Cambio(ParticionExt3& particion);
+
+  ParticionExt3& particion() { return particion_; }
+  MapaLibre& mapa() { return mapa_; }
+  const std::string& fecha() const { return fecha_; }
+
+  // A later record for the same number replaces an earlier one.
+  void poner_inodo(long long k, const Inodo& inodo);
+  void poner_bloque(long long k, const Bloque& bloque);
+
+  // Releases storage: every block written free, every continuation inode rewritten in
+  // the free form, their bitmap entries cleared.
+  void liberar(const std::vector<long long>& bloques, const std::vector<long long>& continuaciones);
+
+  void confirmar();
+
+ private:
+  ParticionExt3& particion_;
+  MapaLibre mapa_;
+  std::string fecha_;
+  std::map<long long, Inodo> inodos_;
+  std::map<long long, Bloque> bloques_;
+};
+
+}  // namespace tovarn

@@ -1,0 +1,95 @@
+// Folder maintenance: rewriting a folder content, creating entries, the name checks.
+#include "ext3/carpetas.h"
+
+#include "ext3/cadena.h"
+#include "ext3/guardado.h"
+#include "ext3/lineas.h"
+
+namespace tovarn {
+
+namespace {
+
+// Appends the entry line of `numero` to the content of folder `padre` in the change.
+void anadir_entrada(Cambio& c, long long padre, std::string_view nombre, long long numero) {
+  ParticionExt3& p = c.particion();
+  std::string contenido = recorrer_cadena(p, p.inodo(padre)).texto;
+  reescribir(c, contenido + linea_de_entrada(nombre, numero), "dir", padre);
+}
+
+// The folder an entry goes into must be in use, so that the new inode cannot be it.
+void comprobar_padre(Cambio& c, long long padre) {
+  if (!c.mapa().inodo_usado(padre)) {
+    throw DiscoDanado("la carpeta " + std::to_string(padre) + " no esta en uso");
+  }
+}
+
+}  // namespace
+
+void EXT3actualiza(Contexto& ctx, std::string_view contenido, std::string_view tipo,
+                   long long inodo, int selector, const Disco& disco) {
+  ParticionExt3 p(ctx, selector, disco);
+  Cambio c(p);
+  reescribir(c, contenido, tipo, inodo);
+  c.confirmar();
+}
+
+void EXT3_crear_carpeta(Contexto& ctx, std::string_view nombre, long long padre, int selector,
+                        const Disco& disco) {
+  ParticionExt3 p(ctx, selector, disco);
+  Cambio c(p);
+  comprobar_padre(c, padre);
+  long long nuevo = c.mapa().siguiente_inodo();
+  std::string propio = ". " + std::to_string(nuevo) + "\n.. " + std::to_string(padre) + "\n";
+  long long numero = almacenar(c, propio, "dir");
+  anadir_entrada(c, padre, nombre, numero);
+  c.confirmar();
+}
+
+void EXT3_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view contenido,
+                        long long padre, int selector, const Disco& disco) {
+  ParticionExt3 p(ctx, selector, disco);
+  Cambio c(p);
+  comprobar_padre(c, padre);
+  long long numero = almacenar(c, contenido, "file");
+  anadir_entrada(c, padre, nombre, numero);
+  c.confirmar();
+}
+
+int EXT3repetido_carpeta_folder(Contexto& ctx, long long inodo, std::string_view nombre,
+                                const Disco& disco) {
+  int coincidencias = 0;
+  {
+    ParticionExt3 p(ctx, 1, disco);
+    Inodo ino = p.inodo(inodo);
+    if (!ino.es(Inodo::i_tipo, "dir")) return 0;
+    std::string texto = recorrer_cadena(p, ino).texto;
+    for (const LineaCarpeta& l : partir_lineas(texto)) {
+      if (l.nombre != nombre) continue;
+      ctx.consola.linea("*********\nEl nombre ya esta en uso!\n*********");
+      ++coincidencias;
+    }
+  }
+  if (coincidencias == 0) return 0;
+  ctx.consola.linea("Enter para continuar");
+  ctx.consola.esperar_tecla();
+  return 1;
+}
+
+std::optional<long long> EXT3buscar_entrada(Contexto& ctx, long long carpeta,
+                                            std::string_view nombre, int selector,
+                                            const Disco& disco) {
+  ParticionExt3 p(ctx, selector, disco);
+  Inodo ino = p.inodo(carpeta);
+  if (!ino.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
+  std::string texto = recorrer_cadena(p, ino).texto;
+  std::vector<LineaCarpeta> lineas = partir_lineas(texto);
+  for (std::size_t i = 2; i < lineas.size(); ++i) {
+    if (lineas[i].nombre != nombre) continue;
+    long long numero = numero_de(lineas[i]);
+    p.layout().comprobar_inodo(numero);
+    return numero;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tovarn

@@ -1,0 +1,129 @@
+// Deleting folders and files and renaming files in one folder, with their journal
+// records; the messages only on the active partition.
+#include "ext3/entradas.h"
+
+#include "ext3/cadena.h"
+#include "ext3/carpetas.h"
+#include "ext3/liberacion.h"
+#include "ext3/lineas.h"
+#include "ext3/renombre.h"
+#include "journal/bitacora.h"
+
+namespace tovarn {
+
+namespace {
+
+std::string contenido_de(Contexto& ctx, long long carpeta, int selector, const Disco& disco) {
+  ParticionExt3 p(ctx, selector, disco);
+  return recorrer_cadena(p, p.inodo(carpeta)).texto;
+}
+
+std::string operacion(const char* nombre, int selector) {
+  return selector != 0 ? std::string(nombre) : std::string("COPIA:") + nombre;
+}
+
+void decir(Contexto& ctx, int selector, const char* mensaje) {
+  if (selector != 0) ctx.consola.linea(mensaje);
+}
+
+}  // namespace
+
+void EXT3_eliminar_carpeta(Contexto& ctx, std::string_view nombre, long long carpeta, int selector,
+                           std::string_view ruta, const Disco& disco) {
+  std::string nuevo = EXT3eliminar(ctx, "dir", contenido_de(ctx, carpeta, selector, disco), nombre,
+                                   selector, ruta, disco);
+  EXT3actualiza(ctx, nuevo, "dir", carpeta, selector, disco);
+}
+
+void EXT3_eliminar_archivo(Contexto& ctx, std::string_view nombre, long long carpeta, int selector,
+                           std::string_view ruta, const Disco& disco) {
+  std::string nuevo = EXT3eliminar(ctx, "file", contenido_de(ctx, carpeta, selector, disco), nombre,
+                                   selector, ruta, disco);
+  EXT3actualiza(ctx, nuevo, "dir", carpeta, selector, disco);
+}
+
+void EXT3_renombrar_archivo(Contexto& ctx, std::string_view viejo, std::string_view nuevo,
+                            long long carpeta, int selector, std::string_view ruta,
+                            const Disco& disco) {
+  std::string resultado = EXT3renombrar(ctx, contenido_de(ctx, carpeta, selector, disco), viejo,
+                                        nuevo, selector, ruta, disco);
+  EXT3actualiza(ctx, resultado, "dir", carpeta, selector, disco);
+}
+
+std::string EXT3eliminar(Contexto& ctx, std::string_view tipo, std::string_view contenido,
+                         std::string_view nombre, int selector, std::string_view ruta,
+                         const Disco& disco) {
+  const bool carpeta = tipo == "dir";
+  std::string sin_entrada;
+  long long numero = 0;
+  bool hallado = false;
+  for (const LineaCarpeta& l : partir_lineas(contenido)) {
+    if (!es_punto(nombre) && l.nombre == nombre) {
+      hallado = true;
+      numero = numero_de(l);
+    } else {
+      sin_entrada += reconstruir(l);
+    }
+  }
+  if (!hallado) {
+    decir(ctx, selector, carpeta ? "Directorio no existe" : "Archivo no existe");
+    return sin_entrada;
+  }
+
+  // Everything the release touches is checked before the journal record is written.
+  PlanLiberacion plan;
+  {
+    ParticionExt3 p(ctx, selector, disco);
+    Inodo entrada = p.inodo(numero);
+    if (carpeta && !entrada.es(Inodo::i_tipo, "dir")) {
+      decir(ctx, selector, "La seleccion es un archivo, ERROR!");
+      return std::string(contenido);
+    }
+    if (!carpeta && !entrada.es(Inodo::i_tipo, "file")) {
+      decir(ctx, selector, "La seleccion es una carpeta, ERROR!");
+      return std::string(contenido);
+    }
+    plan = planear_liberacion(p, carpeta ? std::string(nombre) + "/" : std::string(nombre), numero);
+  }
+  if (carpeta) {
+    Bitacora_registro(ctx, operacion("Eliminar carpeta", selector), 1, ruta,
+                      "Carpeta eliminada: " + std::string(nombre) + "/", selector, disco);
+  } else {
+    Bitacora_registro(ctx, operacion("Eliminar archivo", selector), 0, ruta,
+                      "Archivo eliminado: " + std::string(nombre), selector, disco);
+  }
+  {
+    ParticionExt3 p(ctx, selector, disco);
+    Cambio c(p);
+    aplicar_liberacion(c, plan);
+    c.confirmar();
+  }
+  if (selector != 0) anunciar_liberacion(ctx, plan);
+  decir(ctx, selector,
+        carpeta ? "Se elimino la carpeta correctamente" : "Se elimino el archivo correctamente");
+  return sin_entrada;
+}
+
+std::string EXT3renombrar(Contexto& ctx, std::string_view contenido, std::string_view viejo,
+                          std::string_view nuevo, int selector, std::string_view ruta,
+                          const Disco& disco) {
+  std::vector<bool> archivos;
+  std::string resultado;
+  {
+    ParticionExt3 p(ctx, selector, disco);
+    resultado = renombrar_lineas(p, contenido, viejo, nuevo, archivos);
+  }
+  for (bool archivo : archivos) {
+    if (!archivo) {
+      decir(ctx, selector, "La seleccion es una carpeta, ERROR!");
+      continue;
+    }
+    Bitacora_registro(ctx, operacion("Renombrar archivo", selector), 0, ruta,
+                      "nuevo nombre: " + std::string(nuevo), selector, disco);
+    decir(ctx, selector, "Se renombro el archivo correctamente");
+  }
+  if (archivos.empty()) decir(ctx, selector, "Archivo no existe");
+  return resultado;
+}
+
+}  // namespace tovarn

@@ -1,0 +1,49 @@
+// Opening an EXT3 partition and moving single records by number.
+#include "ext3/particion.h"
+
+#include "disk/mbr.h"
+#include "shell/ayudas.h"
+
+namespace tovarn {
+
+namespace {
+
+Imagen abrir_imagen(Contexto& ctx, const Disco& disco) {
+  set_disco(ctx, disco.texto(Disco::nombre));
+  return Imagen(ctx.entorno.abrir(ctx.g.directorio));
+}
+
+long long inicio_ext3(Imagen& imagen, int selector) {
+  Particion p = ubicar_particion(imagen, selector);
+  if (p.sistema != SistemaArchivos::kExt3) throw DiscoDanado("la particion no es EXT3");
+  return p.inicio;
+}
+
+}  // namespace
+
+ParticionExt3::ParticionExt3(Contexto& ctx, int selector, const Disco& disco)
+    : ctx_(ctx), imagen_(abrir_imagen(ctx, disco)) {
+  layout_ = abrir_ext3(imagen_, inicio_ext3(imagen_, selector), &superbloque_);
+}
+
+Inodo ParticionExt3::inodo(long long k) {
+  layout_.comprobar_inodo(k);
+  return imagen_.leer_registro<Inodo>(layout_.inodo(k));
+}
+
+Bloque ParticionExt3::bloque(long long k) {
+  layout_.comprobar_bloque(k);
+  return imagen_.leer_registro<Bloque>(layout_.bloque(k));
+}
+
+void ParticionExt3::escribir_inodo(long long k, const Inodo& inodo) {
+  layout_.comprobar_inodo(k);
+  imagen_.escribir_registro(layout_.inodo(k), inodo);
+}
+
+void ParticionExt3::escribir_bloque(long long k, const Bloque& bloque) {
+  layout_.comprobar_bloque(k);
+  imagen_.escribir_registro(layout_.bloque(k), bloque);
+}
+
+}  // namespace tovarn

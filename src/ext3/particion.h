@@ -1,0 +1,38 @@
+// An EXT3 partition opened for the length of one operation: its image, its checked
+// layout and single records read and written by number, every number checked first.
+#pragma once
+
+#include "ext3/layout.h"
+#include "ext3/registros.h"
+#include "shell/contexto.h"
+#include "shell/disco.h"
+#include "shell/imagen.h"
+
+namespace tovarn {
+
+class ParticionExt3 {
+ public:
+  // Sets the image path from the disk's name, opens the image and finds the partition
+  // the selector names; DiscoDanado when it is not a sound EXT3 partition.
+  ParticionExt3(Contexto& ctx, int selector, const Disco& disco);
+
+  Contexto& ctx() { return ctx_; }
+  Imagen& imagen() { return imagen_; }
+  const Ext3Layout& layout() const { return layout_; }
+  long long n() const { return layout_.n; }
+  // The superblock as read when the partition was opened.
+  const Superbloque& superbloque() const { return superbloque_; }
+
+  Inodo inodo(long long k);
+  Bloque bloque(long long k);
+  void escribir_inodo(long long k, const Inodo& inodo);
+  void escribir_bloque(long long k, const Bloque& bloque);
+
+ private:
+  Contexto& ctx_;
+  Imagen imagen_;
+  Superbloque superbloque_;
+  Ext3Layout layout_;
+};
+
+}  // namespace tovarn

@@ -1,0 +1,103 @@
+// The read-only walks of the active partition: recursive listing, search, path trace.
+#include "ext3/recorridos.h"
+
+#include "ext3/cadena.h"
+#include "ext3/contenido.h"
+#include "ext3/descenso.h"
+
+namespace tovarn {
+
+namespace {
+
+constexpr int kActiva = 1;
+
+bool es_carpeta(const Inodo& ino) {
+  return ino.es(Inodo::i_tipo, "dir");
+}
+
+std::string tramo_de(const LineaCarpeta& l, const Inodo& ino) {
+  std::string t(l.nombre);
+  if (es_carpeta(ino)) t += "/";
+  return t;
+}
+
+}  // namespace
+
+void EXT3listar_recursivo(Contexto& ctx, std::string_view ruta, long long inodo,
+                          const Disco& disco) {
+  ParticionExt3 p(ctx, kActiva, disco);
+  Inodo raiz = p.inodo(inodo);
+  if (!es_carpeta(raiz)) return;
+  Descenso d(p, ruta, false);
+  d.entrar(inodo, "", recorrer_cadena(p, raiz).texto);
+  while (d.avanzar()) {
+    Descenso::Marco& m = d.actual();
+    std::size_t i = m.linea;
+    const LineaCarpeta& l = m.lineas[i];
+    ctx.consola.escribir(d.ruta() + std::string(l.nombre) + "\n");
+    if (i < 2) continue;
+    long long numero = 0;
+    Inodo hijo = inodo_de_linea(p, l, &numero);
+    if (numero == m.numero || !es_carpeta(hijo)) continue;
+    d.entrar(numero, tramo_de(l, hijo), recorrer_cadena(p, hijo).texto);
+  }
+}
+
+int EXT3buscar_carpeta_folder(Contexto& ctx, std::string_view ruta, long long inodo,
+                              std::string_view nombre, int tipo, int recursivo,
+                              const Disco& disco) {
+  ParticionExt3 p(ctx, kActiva, disco);
+  Inodo raiz = p.inodo(inodo);
+  if (!es_carpeta(raiz)) return 0;
+  if (recursivo != 1) return 1;
+  Descenso d(p, ruta, false);
+  d.entrar(inodo, "", recorrer_cadena(p, raiz).texto);
+  while (d.avanzar()) {
+    Descenso::Marco& m = d.actual();
+    std::size_t i = m.linea;
+    const LineaCarpeta& l = m.lineas[i];
+    long long numero = 0;
+    Inodo entrada = inodo_de_linea(p, l, &numero);
+    if (l.nombre == nombre && (es_carpeta(entrada) ? 1 : 0) == tipo) {
+      ctx.consola.escribir(d.ruta() + std::string(nombre) + "\n");
+    }
+    if (i < 2 || numero == m.numero || !es_carpeta(entrada)) continue;
+    d.entrar(numero, tramo_de(l, entrada), recorrer_cadena(p, entrada).texto);
+  }
+  return 1;
+}
+
+void EXT3ruta_inodos_bloques(Contexto& ctx, std::string_view ruta, long long inodo,
+                             std::string_view path, const Disco& disco) {
+  ParticionExt3 p(ctx, kActiva, disco);
+  Descenso d(p, ruta, true);
+  // Shows an inode and its blocks; a folder with a path left to follow is entered.
+  auto visitar = [&](long long numero, const Inodo& ino, std::string_view tramo,
+                     std::string_view camino) {
+    EXT3_inodo_mostrar_informacion(ctx, ino);
+    std::string texto = recorrer_cadena(p, ino, Lectura::kMostrar).texto;
+    if (!es_carpeta(ino) || camino.empty()) return;
+    d.entrar(numero, tramo, std::move(texto)).camino = std::string(camino);
+  };
+  visitar(inodo, p.inodo(inodo), "", path);
+  while (d.avanzar()) {
+    Descenso::Marco& m = d.actual();
+    std::size_t i = m.linea;
+    const LineaCarpeta& l = m.lineas[i];
+    std::string_view camino = m.camino;
+    std::size_t barra = camino.find('/');
+    std::string_view cabeza = camino.substr(0, barra);
+    std::string_view resto = barra == std::string_view::npos ? "" : camino.substr(barra + 1);
+    if (l.nombre != cabeza) continue;
+    ctx.consola.linea("::::Encontrado!");
+    ctx.consola.escribir(d.ruta() + std::string(cabeza) + "\n");
+    if (i < 2) continue;
+    long long numero = 0;
+    Inodo entrada = inodo_de_linea(p, l, &numero);
+    if (numero == m.numero) continue;
+    std::string sigue(resto);
+    visitar(numero, entrada, tramo_de(l, entrada), sigue);
+  }
+}
+
+}  // namespace tovarn

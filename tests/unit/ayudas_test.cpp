@@ -1,0 +1,134 @@
+// The shared helpers: text length, date stamps, the image path and directory making.
+#include "shell/ayudas.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "shell/imagen_memoria.h"
+
+namespace tovarn {
+namespace {
+
+TEST(Getsize, CuentaHastaElPrimerNulOByte127) {
+  EXPECT_EQ(getsize(""), 0);
+  EXPECT_EQ(getsize("abc"), 3);
+  EXPECT_EQ(getsize(std::string("ab\x7f"
+                                "cd")),
+            2);
+  EXPECT_EQ(getsize(std::string("ab\0cd", 5)), 2);
+  EXPECT_EQ(getsize("ñ"), 2);  // bytes, not characters
+}
+
+// Sets SOURCE_DATE_EPOCH for one test and restores what was there.
+class EpocaFija {
+ public:
+  explicit EpocaFija(const char* valor) {
+    if (const char* v = std::getenv("SOURCE_DATE_EPOCH")) antes_ = v;
+    if (valor != nullptr) {
+      ::setenv("SOURCE_DATE_EPOCH", valor, 1);
+    } else {
+      ::unsetenv("SOURCE_DATE_EPOCH");
+    }
+  }
+  ~EpocaFija() {
+    if (antes_) {
+      ::setenv("SOURCE_DATE_EPOCH", antes_->c_str(), 1);
+    } else {
+      ::unsetenv("SOURCE_DATE_EPOCH");
+    }
+  }
+  EpocaFija(const EpocaFija&) = delete;
+  EpocaFija& operator=(const EpocaFija&) = delete;
+
+ private:
+  std::optional<std::string> antes_;
+};
+
+struct Contextos {
+  std::istringstream in;
+  std::ostringstream out;
+  Consola consola{in, out};
+  EntornoMemoria entorno;
+  Contexto ctx{consola, entorno};
+};
+
+TEST(Fechas, ElMomentoFijoDaLasDosFormas) {
+  EpocaFija epoca("1362492420");  // 5 March 2013 14:07 UTC
+  Contextos c;
+  settime(c.ctx);
+  EXPECT_EQ(c.ctx.g.fecha, "05/03/13 14:07");
+  settime_reporte(c.ctx);
+  EXPECT_EQ(c.ctx.g.fecha, "05_03_13-14_07");
+}
+
+TEST(Fechas, UnMomentoFijoQueNoEsUnNumeroEnteroSeIgnora) {
+  std::string local;
+  {
+    EpocaFija sin(nullptr);
+    local = formato_fecha(momento_actual());
+  }
+  for (const char* malo :
+       {"abc", "12x", "-5", " 1362492420", "1.5", "+1362492420", "99999999999999999999999"}) {
+    EpocaFija epoca(malo);
+    std::string fecha = formato_fecha(momento_actual());
+    EXPECT_NE(fecha, "05/03/13 14:07") << malo;
+    EXPECT_NE(fecha, "01/01/70 00:00") << malo;
+    // The local time of this very minute (the two reads may straddle a minute).
+    EXPECT_EQ(fecha.substr(0, 9), local.substr(0, 9)) << malo;
+  }
+}
+
+TEST(Fechas, LasFormasTienenCatorceCaracteres) {
+  std::tm t{};
+  t.tm_year = 113;
+  t.tm_mon = 2;
+  t.tm_mday = 5;
+  t.tm_hour = 14;
+  t.tm_min = 7;
+  EXPECT_EQ(formato_fecha(t), "05/03/13 14:07");
+  EXPECT_EQ(formato_fecha_reporte(t), "05_03_13-14_07");
+}
+
+TEST(SetDisco, LaRutaEsElAlmacenSeguidoDelNombre) {
+  Contextos c;
+  set_disco(c.ctx, "d1");
+  EXPECT_EQ(c.ctx.g.directorio, "sistema/d1");
+}
+
+TEST(Formato, SustituyeComoPrintf) {
+  EXPECT_EQ(formato("%d. %s\n", 3, "Regresar"), "3. Regresar\n");
+  EXPECT_EQ(formato("sin conversion"), "sin conversion");
+}
+
+TEST(AsegurarDirectorio, UnDirectorioQueYaExisteNoImprimeNada) {
+  Contextos c;
+  auto dir =
+      std::filesystem::temp_directory_path() / ("tovarn-ayudas-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(asegurar_directorio(c.ctx, (dir.string() + "/").c_str()));
+  std::filesystem::path nuevo = dir / "nuevo";
+  EXPECT_TRUE(asegurar_directorio(c.ctx, (nuevo.string() + "/").c_str()));
+  EXPECT_TRUE(std::filesystem::is_directory(nuevo));
+  EXPECT_EQ(c.out.str(), "");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(AsegurarDirectorio, TrasCincoFallosImprimeCincoNoYUnFinDeLinea) {
+  Contextos c;
+  auto archivo =
+      std::filesystem::temp_directory_path() / ("tovarn-ayudas-f-" + std::to_string(::getpid()));
+  std::ofstream(archivo) << "x";
+  EXPECT_FALSE(asegurar_directorio(c.ctx, (archivo.string() + "/sub/").c_str()));
+  EXPECT_EQ(c.out.str(), "nonononono\n");
+  std::filesystem::remove(archivo);
+}
+
+}  // namespace
+}  // namespace tovarn

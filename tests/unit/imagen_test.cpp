@@ -1,0 +1,170 @@
+// The image layer: bounds, faults turned into DiscoDanado, real files and holds.
+#include "shell/imagen.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "shell/imagen_memoria.h"
+
+namespace tovarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImagenEnMemoria : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    entorno.crear("img", 100);
+    auto& b = entorno.bytes("img");
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i);
+    original = b;
+  }
+  Imagen abrir() { return Imagen(entorno.abrir("img")); }
+  EntornoMemoria entorno;
+  std::vector<unsigned char> original;
+};
+
+TEST_F(ImagenEnMemoria, LeeYEscribeDentroDeSusLimites) {
+  Imagen img = abrir();
+  std::vector<unsigned char> dos{7, 8};
+  img.escribir(98, dos);
+  std::vector<unsigned char> leidos(2);
+  img.leer(98, leidos);
+  EXPECT_EQ(leidos, dos);
+  EXPECT_TRUE(img.contiene(0, 100));
+  EXPECT_TRUE(img.contiene(100, 0));
+  EXPECT_FALSE(img.contiene(99, 2));
+  EXPECT_FALSE(img.contiene(-1, 1));
+}
+
+// Accesses that do not lie inside the image: refused as damage, nothing written.
+TEST_F(ImagenEnMemoria, LoQueCaeFueraEsDanoYNoSeEscribe) {
+  Imagen img = abrir();
+  std::vector<unsigned char> dos{1, 1};
+  std::vector<unsigned char> destino(2);
+  for (long long offset : {99LL, 100LL, -1LL, 1LL << 62}) {
+    EXPECT_THROW(img.escribir(offset, dos), DiscoDanado) << offset;
+    EXPECT_THROW(img.leer(offset, destino), DiscoDanado) << offset;
+  }
+  EXPECT_THROW(img.escribir_ceros(50, 51), DiscoDanado);
+  EXPECT_THROW(img.escribir_ceros(50, -1), DiscoDanado);
+  EXPECT_EQ(entorno.bytes("img"), original);
+  EXPECT_EQ(entorno.escrituras, 0);
+}
+
+TEST_F(ImagenEnMemoria, EscribirCerosSoloTocaSuTramo) {
+  Imagen img = abrir();
+  img.escribir_ceros(10, 20);
+  auto esperado = original;
+  std::fill(esperado.begin() + 10, esperado.begin() + 30, 0);
+  EXPECT_EQ(entorno.bytes("img"), esperado);
+}
+
+TEST_F(ImagenEnMemoria, UnaLecturaFallidaEsDano) {
+  Imagen img = abrir();
+  entorno.fallar_lectura = 1;
+  std::vector<unsigned char> destino(4);
+  EXPECT_THROW(img.leer(0, destino), DiscoDanado);
+  EXPECT_NO_THROW(img.leer(0, destino));  // the fault was one read
+}
+
+TEST_F(ImagenEnMemoria, UnaEscrituraCortaEsDano) {
+  Imagen img = abrir();
+  entorno.fallar_escritura = 2;
+  std::vector<unsigned char> cuatro(4, 0xee);
+  img.escribir(0, cuatro);
+  EXPECT_THROW(img.escribir(40, cuatro), DiscoDanado);
+  EXPECT_EQ(entorno.bytes("img").size(), 100u);  // never extended
+}
+
+TEST(Imagen, UnaImagenQueNoAbreEsDano) {
+  EntornoMemoria entorno;
+  EXPECT_THROW(Imagen(entorno.abrir("no-existe")), DiscoDanado);
+}
+
+TEST(EntornoMemoria, UnaSegundaReservaEncuentraLaImagenEnUso) {
+  EntornoMemoria entorno;
+  EXPECT_EQ(entorno.reservar("d").estado, EstadoReserva::kSinImagen);
+  entorno.crear("d", 10);
+  {
+    Reserva r = entorno.reservar("d");
+    ASSERT_EQ(r.estado, EstadoReserva::kTomada);
+    EXPECT_EQ(entorno.reservar("d").estado, EstadoReserva::kEnUso);
+  }
+  EXPECT_EQ(entorno.reservar("d").estado, EstadoReserva::kTomada);
+}
+
+TEST(EntornoMemoria, UnaCreacionFallidaNoDejaImagen) {
+  EntornoMemoria entorno;
+  entorno.crear("d", 10);
+  entorno.fallar_creacion = true;
+  EXPECT_FALSE(entorno.crear("d", 20));
+  EXPECT_FALSE(entorno.existe("d"));
+}
+
+class ArchivosReales : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tovarn-imagen-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string ruta(const char* nombre) const { return (dir / nombre).string(); }
+  fs::path dir;
+  EntornoPosix entorno;
+};
+
+TEST_F(ArchivosReales, CrearHaceUnArchivoDeCerosDelTamanoExacto) {
+  std::ofstream(ruta("d")) << "contenido viejo que se pierde";
+  ASSERT_TRUE(entorno.crear(ruta("d"), 3 << 20));
+  EXPECT_EQ(fs::file_size(ruta("d")), 3u << 20);
+  Imagen img(entorno.abrir(ruta("d")));
+  EXPECT_EQ(img.tamano(), 3u << 20);
+  std::vector<unsigned char> bytes(3 << 20, 1);
+  img.leer(0, bytes);
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; }));
+}
+
+TEST_F(ArchivosReales, UnaCreacionImposibleDevuelveFalsoSinDejarNada) {
+  EXPECT_FALSE(entorno.crear(ruta("falta/d"), 1 << 20));
+  fs::create_directory(dir / "carpeta");
+  EXPECT_FALSE(entorno.crear(ruta("carpeta"), 1 << 20));
+  EXPECT_TRUE(fs::is_directory(dir / "carpeta"));  // what was there is left alone
+}
+
+TEST_F(ArchivosReales, SoloUnArchivoRegularSeAbre) {
+  fs::create_directory(dir / "carpeta");
+  ASSERT_EQ(::mkfifo(ruta("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(entorno.abrir(ruta("carpeta")), nullptr);
+  EXPECT_EQ(entorno.abrir(ruta("fifo")), nullptr);  // and does not block
+  EXPECT_EQ(entorno.abrir(ruta("falta")), nullptr);
+  EXPECT_EQ(entorno.reservar(ruta("fifo")).estado, EstadoReserva::kSinImagen);
+  EXPECT_TRUE(entorno.existe(ruta("carpeta")));
+  EXPECT_TRUE(entorno.existe(ruta("fifo")));
+  EXPECT_FALSE(entorno.existe(ruta("falta")));
+}
+
+TEST_F(ArchivosReales, LaReservaSobreviveALasAperturasDeLasOperaciones) {
+  ASSERT_TRUE(entorno.crear(ruta("d"), 1 << 20));
+  EXPECT_EQ(entorno.reservar(ruta("falta")).estado, EstadoReserva::kSinImagen);
+  {
+    Reserva r = entorno.reservar(ruta("d"));
+    ASSERT_EQ(r.estado, EstadoReserva::kTomada);
+    {
+      // An operation opens the image, works and closes it.
+      Imagen img(entorno.abrir(ruta("d")));
+      std::vector<unsigned char> uno{1};
+      img.escribir(0, uno);
+    }
+    EXPECT_EQ(entorno.reservar(ruta("d")).estado, EstadoReserva::kEnUso);
+  }
+  EXPECT_EQ(entorno.reservar(ruta("d")).estado, EstadoReserva::kTomada);
+}
+
+}  // namespace
+}  // namespace tovarn
