@@ -5,7 +5,9 @@
 
 namespace tovarn {
 
-Mbr leer_mbr(Imagen& imagen) { return imagen.leer_registro<Mbr>(kOffsetMbr); }
+Mbr leer_mbr(Imagen& imagen) {
+  return imagen.leer_registro<Mbr>(kOffsetMbr);
+}
 
 bool mbr_nombra_sistema(const Mbr& mbr) {
   return mbr.es(Mbr::sistema_archivos, "EXT3") || mbr.es(Mbr::sistema_archivos, "FAT");

@@ -1,6 +1,7 @@
 // Appending records to either file system's journal.
 #include "journal/bitacora.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,23 +19,35 @@ Imagen abrir(Contexto& ctx, const Disco& disco) {
   return Imagen(ctx.entorno.abrir(ctx.g.directorio));
 }
 
-// The next free EXT3 slot: the first whose `estado` reads 0, scanned in large runs.
+// The next free EXT3 slot: the first whose `estado` reads 0.
 int siguiente_ext3(Imagen& img, const Ext3Layout& l) {
-  constexpr long long kPorLectura = 512;
-  std::vector<unsigned char> buf;
-  for (long long k = 1; k <= l.n; k += kPorLectura) {
-    long long cuantos = std::min(kPorLectura, l.n - k + 1);
-    buf.resize(static_cast<std::size_t>(cuantos * kTamanoLog));
-    img.leer(l.log(k), buf);
-    for (long long i = 0; i < cuantos; ++i) {
-      std::span<const unsigned char> r(buf.data() + i * kTamanoLog, Log::kTamano);
-      if (leer_numero_campo(r, Log::estado) == 0) return static_cast<int>(k + i);
-    }
-  }
-  return 0;
+  int libre = 0;
+  Bitacora_recorrer(img, l.log(1), l.n, [&](long long k, std::span<const unsigned char> r) {
+    if (leer_numero_campo(r, Log::estado) != 0) return true;
+    libre = static_cast<int>(k);
+    return false;
+  });
+  return libre;
 }
 
 }  // namespace
+
+void Bitacora_recorrer(
+    Imagen& imagen, long long inicio, long long slots,
+    const std::function<bool(long long k, std::span<const unsigned char> log)>& visitar) {
+  constexpr long long kTamano = Log::kTamano;
+  constexpr long long kPorLectura = (1 << 20) / kTamano;
+  std::vector<unsigned char> buf;
+  for (long long k = 1; k <= slots; k += kPorLectura) {
+    long long cuantos = std::min(kPorLectura, slots - k + 1);
+    buf.resize(static_cast<std::size_t>(cuantos * kTamano));
+    imagen.leer(inicio + (k - 1) * kTamano, buf);
+    for (long long i = 0; i < cuantos; ++i) {
+      std::span<const unsigned char> r(buf.data() + i * kTamano, Log::kTamano);
+      if (!visitar(k + i, r)) return;
+    }
+  }
+}
 
 Log Bitacora_construir(Contexto& ctx, std::string_view tipo_operacion, int es_carpeta,
                        std::string_view path, std::string_view contenido) {
@@ -43,7 +56,9 @@ Log Bitacora_construir(Contexto& ctx, std::string_view tipo_operacion, int es_ca
   log.poner(Log::estado, "1");
   log.poner(Log::tipo_operacion, tipo_operacion);
   log.poner(Log::es_carpeta, es_carpeta);
-  log.poner(Log::path, path.substr(0, kLogPathMaximo));
+  // A text field ends at its first NUL; a longer path keeps its first bytes.
+  path = path.substr(0, std::min(path.find('\0'), kLogPathMaximo));
+  log.poner(Log::path, path);
   std::string_view c = contenido.substr(0, static_cast<std::size_t>(getsize(contenido)));
   if (c.size() < 509) {
     log.poner(Log::contenido, c);

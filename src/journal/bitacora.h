@@ -6,11 +6,14 @@
 // no counter leaves the range 0..slots.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include "journal/log.h"
 #include "shell/contexto.h"
 #include "shell/disco.h"
+#include "shell/imagen.h"
 
 namespace tovarn {
 
@@ -34,6 +37,13 @@ void Bitacora_guardar(Contexto& ctx, int k, int selector, const Disco& disco, co
 
 // True when the selected partition's journal has a free slot.
 bool Bitacora_hay_espacio(Contexto& ctx, int selector, const Disco& disco);
+
+// Visits the slots 1..`slots` of a journal whose slot 1 lies at absolute offset
+// `inicio`, in order, reading them in runs of about 1 MiB; stops early when `visitar`
+// returns false. Each record is handed as its 1238 bytes.
+void Bitacora_recorrer(
+    Imagen& imagen, long long inicio, long long slots,
+    const std::function<bool(long long k, std::span<const unsigned char> log)>& visitar);
 
 // The record Bitacora_registro would append (exposed for tests and the verifier).
 Log Bitacora_construir(Contexto& ctx, std::string_view tipo_operacion, int es_carpeta,

@@ -12,6 +12,13 @@
 
 namespace tovarn {
 
+// A mirror position that matches nothing. A navigator passes it on when the mirror has
+// no entry of the name entered: then the mirror's side of every change there finds
+// nothing, changes nothing and journals nothing. No FAT name holds "/" and no inode is
+// number 0, so neither can name a real place.
+inline constexpr std::string_view kPadreSinEspejo = "/";
+inline constexpr long long kInodoSinEspejo = 0;
+
 // FAT active, EXT3 mirror.
 void FATcrear_data(Contexto& ctx, std::string_view tipo, long long nivel, const std::string& padre,
                    long long inodo_espejo, const std::string& ruta, const Disco& disco);

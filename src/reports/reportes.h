@@ -1,4 +1,9 @@
 // The reports menu and the report files under "reporte/".
+//
+// Every report concerns the active partition and is written straight into its own
+// file, "reporte/" + "EXT3" or "FAT" + disk name + "_" + report name + "_" + date +
+// ".txt"; the program's standard output is never redirected. A report file is
+// created anew (a report of the same kind in the same minute replaces the first).
 #pragma once
 
 #include <string_view>
@@ -8,6 +13,24 @@
 
 namespace tovarn {
 
+// The reports menu (disk menu option 6). A FAT partition asks for its login first
+// while `login` is 0, and leaving its menu sets `login` back to 0.
 void reportes(Contexto& ctx, const Disco& disco);
+
+// directorio_reporte <- the path of report `nombre` of the disk, from the boot record's
+// file system and the current report date.
+void set_disco_reporte(Contexto& ctx, std::string_view nombre, const Disco& disco);
+
+// Makes sure "reporte/" exists (at most five tries, "no" after each). When it cannot
+// be made, prints a line end and "No se pudo crear el directorio reporte/" and
+// returns false.
+bool inicializacion_reporte(Contexto& ctx);
+
+// The four reports. Each checks the active partition's layout before it creates its
+// file; a damaged image throws DiscoDanado and leaves no report file behind.
+void EXT3_reporte_inodos(Contexto& ctx, const Disco& disco);
+void EXT3_reporte_bloques(Contexto& ctx, const Disco& disco);
+void FAT_reporte_datos(Contexto& ctx, const Disco& disco);
+void Bitacora_reporte(Contexto& ctx, const Disco& disco);
 
 }  // namespace tovarn

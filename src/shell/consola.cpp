@@ -90,9 +90,9 @@ int Consola::leer_numero(std::string_view mensaje) {
   int leido = 0;
   if (escanear_entero(leido)) return leido;
   for (;;) {
+    // Data has been read in this call, so an input that ends here ends its last line.
     int c = siguiente();
-    if (c == EOF) throw FinDeEntrada();
-    if (c == '\n') return resultado;
+    if (c == EOF || c == '\n') return resultado;
     linea(mensaje);
     if (escanear_entero(leido)) resultado = leido;
   }

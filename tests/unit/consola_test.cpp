@@ -74,8 +74,11 @@ TEST(LeerNumero, UsaElMensajeDeReintentoQueSeLeDa) {
 }
 
 TEST(LeerNumero, UnaUltimaLineaSinFinDeLineaCuenta) {
-  Terminal t("6");
-  EXPECT_EQ(t.consola.leer_numero(), 6);
+  for (auto [entrada, valor] : {std::pair{"6", 6}, {"x5", 5}, {"-", 0}, {"x-", 0}}) {
+    Terminal t(entrada);
+    EXPECT_EQ(t.consola.leer_numero(), valor) << entrada;
+    EXPECT_THROW(t.consola.leer_numero(), FinDeEntrada) << entrada;
+  }
 }
 
 TEST(LeerOpcion, RechazaLoQueQuedaFueraDelMenu) {
@@ -153,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoFin{"NumeroVacio", "", [](Consola& c) { c.leer_numero(); }},
                       CasoFin{"NumeroSoloBlancos", " \n \n", [](Consola& c) { c.leer_numero(); }},
                       CasoFin{"NumeroTrasBasura", "abc", [](Consola& c) { c.leer_numero(); }},
-                      CasoFin{"NumeroTrasUnSigno", "-", [](Consola& c) { c.leer_numero(); }},
+                      CasoFin{"NumeroTrasUnaLetra", "x5y", [](Consola& c) { c.leer_numero(); }},
                       CasoFin{"OpcionFueraDeRango", "9\n", [](Consola& c) { c.leer_opcion(4); }},
                       CasoFin{"Palabra", "  \n", [](Consola& c) { c.leer_palabra(); }},
                       CasoFin{"RestoDeLinea", "\n", [](Consola& c) { c.leer_resto_linea(); }},

@@ -1,0 +1,177 @@
+// The EXT3 navigator: one folder or file of the active EXT3 partition at a time, with
+// the place in the FAT mirror that matches it (its entries' depth, the name they are
+// filed under, and a file's first data record).
+#include "ext3/navegador.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ext3/almacen.h"
+#include "ext3/contenido.h"
+#include "ext3/recorridos.h"
+#include "fat/entradas.h"
+#include "journal/espejo.h"
+#include "shell/ayudas.h"
+#include "shell/errores.h"
+#include "shell/menu_navegador.h"
+
+namespace tovarn {
+
+namespace {
+
+// The names of a folder content's lines, in order ("." and ".." first).
+std::vector<std::string> nombres_de_lineas(std::string_view contenido) {
+  std::vector<std::string> nombres;
+  while (!contenido.empty()) {
+    std::size_t fin = contenido.find('\n');
+    std::string_view linea = contenido.substr(0, fin);
+    nombres.emplace_back(linea.substr(0, linea.find(' ')));
+    if (fin == std::string_view::npos) break;
+    contenido.remove_prefix(fin + 1);
+  }
+  return nombres;
+}
+
+void imprimir_menu(Consola& c, int f) {
+  imprimir_opciones_navegador(c, f);
+  c.linea("\nFunciones especiales");
+  c.escribir(formato("%d. Rutas inodos y bloques de archivos y carpetas\n", f + 8));
+  c.escribir(formato("%d. Mostrar bloque segun id\n", f + 9));
+  c.linea("\nMas");
+  c.escribir(formato("%d. Regresar \n", f + 10));
+}
+
+struct Vista {
+  const std::string& ruta;
+  long long inodo;
+  long long nivel;
+  long long primer_bloque;
+  const std::string& padre;
+  const Disco& disco;
+};
+
+// Enters the entry on line `linea`. The mirror's place is the FAT entry of the same name
+// in the mirror folder, not the one at the same position: the two partitions list a
+// folder in different orders once a freed FAT record has been reused.
+void entrar(Contexto& ctx, const Vista& v, const Inodo& carpeta, int linea) {
+  Seleccion s = EXT3get_inodo_from_seleccion(ctx, linea, 1, carpeta, v.disco);
+  long long hijo = s.inodo.numero(Inodo::id);
+  if (hijo == v.inodo) return;
+  bool es_carpeta = s.inodo.es(Inodo::i_tipo, "dir");
+  std::string ruta = v.ruta + s.nombre + (es_carpeta ? "/" : "");
+
+  std::optional<Tabla> espejo;
+  if (v.padre != kPadreSinEspejo) {
+    espejo = FATbuscar_entrada(ctx, v.nivel, v.padre, s.nombre, 0, v.disco);
+  }
+  // An entry of the other kind is no match: its place would lead the copies astray.
+  if (espejo && espejo->es(Tabla::tipo, "dir") != es_carpeta) espejo.reset();
+  if (!espejo) {
+    ctx.consola.linea("¡Alerta RAID!\nLa entrada no existe en la particion espejo");
+    EXT3navegador(ctx, ruta, hijo, v.nivel + 1, -1, std::string(kPadreSinEspejo), v.disco);
+    return;
+  }
+  EXT3navegador(ctx, ruta, hijo, v.nivel + 1, espejo->numero(Tabla::primer_bloque),
+                espejo->texto(Tabla::nombre), v.disco);
+}
+
+void buscar(Contexto& ctx, const Vista& v, const char* titulo, const char* pregunta, int tipo) {
+  Consola& c = ctx.consola;
+  c.linea(titulo);
+  c.linea(pregunta);
+  std::string palabra = c.leer_palabra();
+  c.linea("Buscando...\n::::::::::\n");
+  EXT3buscar_carpeta_folder(ctx, v.ruta, v.inodo, palabra, tipo, 1, v.disco);
+  c.linea("\n::::::::::\n...finalizado");
+}
+
+void mostrar_bloque(Contexto& ctx, const Vista& v) {
+  Consola& c = ctx.consola;
+  c.linea("\n::::::Mostrar bloque segun id::::::\n");
+  c.linea("Ingrese id del bloque:");
+  int numero = c.leer_numero();
+  while (numero < 1) {
+    c.linea("Ingrese un numero valido");
+    numero = c.leer_numero();
+  }
+  c.linea("Analizando...\n::::::::::\n");
+  Bloque b = EXT3obtener_bloque(ctx, numero, 1, v.disco);
+  EXT3_bloque_mostrar_informacion(ctx, numero, b);
+  c.linea("\n::::::::::\n...finalizado");
+}
+
+// One showing of a folder; false when the user leaves it.
+bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta) {
+  Consola& c = ctx.consola;
+  c.linea("Opciones:");
+  std::vector<std::string> nombres = nombres_de_lineas(EXT3loaddata(ctx, "", 1, v.disco, carpeta));
+  if (nombres.size() < 2) throw DiscoDanado("carpeta sin las lineas . y ..");
+  for (std::size_t i = 0; i < nombres.size(); ++i) {
+    c.escribir(formato("%d. ", static_cast<int>(i + 1)));
+    c.linea(nombres[i]);
+  }
+  int f = static_cast<int>(nombres.size()) + 1;
+  imprimir_menu(c, f);
+  int opcion = c.leer_opcion(f + 10);
+
+  if (opcion <= 2) {
+    c.linea("¡Alerta RAID!\nDireccion no compatible con sistema FAT");
+  } else if (opcion < f) {
+    entrar(ctx, v, carpeta, opcion);
+  } else if (opcion == f || opcion == f + 4) {
+    EXT3crear_data(ctx, opcion == f ? "dir" : "file", v.inodo, v.nivel, v.padre, v.ruta, v.disco);
+  } else if (opcion == f + 1 || opcion == f + 5) {
+    EXT3eliminar_data(ctx, opcion == f + 1 ? "dir" : "file", v.inodo, v.nivel, v.padre, v.ruta,
+                      v.disco);
+  } else if (opcion == f + 6) {
+    EXT3renombrar_data(ctx, v.inodo, v.nivel, v.padre, v.ruta, v.disco);
+  } else if (opcion == f + 2) {
+    c.linea("\n::::::Directorio recursivo::::::\n");
+    EXT3listar_recursivo(ctx, v.ruta, v.inodo, v.disco);
+    c.linea("\n\n::::::::::::");
+  } else if (opcion == f + 3) {
+    buscar(ctx, v, "\n::::::Buscar directorio::::::\n",
+           "Ingrese nombre de la carpeta a buscar:", 1);
+  } else if (opcion == f + 7) {
+    buscar(ctx, v, "\n::::::Buscar archivo::::::\n", "Ingrese nombre del archivo a buscar:", 0);
+  } else if (opcion == f + 8) {
+    c.linea("\n::::::Rutas inodos bloques::::::\n");
+    c.linea("Ingrese ruta:");
+    std::string path = c.leer_palabra();
+    c.linea("Analizando...\n::::::::::\n");
+    EXT3ruta_inodos_bloques(ctx, v.ruta, v.inodo, path, v.disco);
+    c.linea("\n::::::::::\n...finalizado");
+  } else if (opcion == f + 9) {
+    mostrar_bloque(ctx, v);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void vista_archivo(Contexto& ctx, const Vista& v, const Inodo& archivo) {
+  if (vista_de_archivo(ctx.consola, EXT3loaddata(ctx, "", 1, v.disco, archivo))) {
+    EXT3editar_data(ctx, v.inodo, v.nivel, v.padre, v.primer_bloque, v.ruta, v.disco);
+  }
+}
+
+}  // namespace
+
+void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long long nivel,
+                   long long primer_bloque, const std::string& padre, const Disco& disco) {
+  Vista v{ruta, inodo, nivel, primer_bloque, padre, disco};
+  for (;;) {
+    Inodo actual = EXT3obtener_inodo_set_access(ctx, inodo, 1, disco);
+    ctx.consola.linea("\nSistema de archivos EXT3");
+    ctx.consola.linea(ruta);
+    if (!actual.es(Inodo::i_tipo, "dir")) {
+      vista_archivo(ctx, v, actual);
+      return;
+    }
+    if (!vista_carpeta(ctx, v, actual)) return;
+  }
+}
+
+}  // namespace tovarn

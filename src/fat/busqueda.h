@@ -1,0 +1,29 @@
+// Finding entries in a FAT table: the folder an entry belongs to, an entry by name.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "fat/particion.h"
+
+namespace tovarn {
+
+// The entry is one of folder (nivel, padre): exactly that depth, exactly that parent name.
+bool es_de_carpeta(const Tabla& t, long long nivel, std::string_view padre);
+
+struct EntradaFat {
+  long long numero;
+  Tabla tabla;
+};
+
+// The first entry of folder (nivel, padre) called `nombre`, of either kind.
+std::optional<EntradaFat> buscar_en_carpeta(ParticionFat& p, long long nivel,
+                                            std::string_view padre, std::string_view nombre);
+
+// The file a file view shows: the first used entry of depth `nivel_vista` - 1 called
+// `nombre` whose content starts at `primer_bloque`.
+std::optional<EntradaFat> buscar_archivo(ParticionFat& p, long long nivel_vista,
+                                         std::string_view nombre, long long primer_bloque);
+
+}  // namespace tovarn

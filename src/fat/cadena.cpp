@@ -1,0 +1,113 @@
+// Following a content's chain and laying out the data records a change writes.
+#include "fat/cadena.h"
+
+#include <algorithm>
+#include <string>
+
+#include "fat/almacen.h"
+#include "shell/ayudas.h"
+
+namespace tovarn {
+
+namespace {
+
+void ordenar(std::vector<long long>& v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// Sets the boot's data counters after `liberados` records are freed and `tomados` taken.
+void contar_datos(ParticionFat& p, long long liberados, long long tomados) {
+  long long usados = p.boot.numero(Boot::bloques_usados) - liberados + tomados;
+  long long libres = p.boot.numero(Boot::bloques_libres) + liberados - tomados;
+  if (usados < 0 || libres < 0)
+    throw DiscoDanado("contadores de bloques del boot FAT incoherentes");
+  p.boot.poner(Boot::bloques_usados, usados);
+  p.boot.poner(Boot::bloques_libres, libres);
+}
+
+}  // namespace
+
+Cadena seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
+                     std::vector<bool>& vistos) {
+  Cadena c;
+  for (long long k = primero; k != 0;) {
+    if (k < 1 || k > datos.n()) {
+      throw DiscoDanado("enlace de cadena fuera de la region de datos: " + std::to_string(k));
+    }
+    if (vistos[static_cast<std::size_t>(k)]) {
+      throw DiscoDanado("cadena de datos en bucle en el bloque " + std::to_string(k));
+    }
+    vistos[static_cast<std::size_t>(k)] = true;
+    auto r = datos.registro(k);
+    if (en_uso && es_libre(r)) {
+      throw DiscoDanado("cadena de datos por un bloque libre: " + std::to_string(k));
+    }
+    c.registros.push_back(k);
+    c.contenido += leer_texto(r, Datos::data);
+    k = leer_numero_campo(r, Datos::siguiente);
+  }
+  return c;
+}
+
+Cadena seguir_cadena(LectorRegion& datos, long long primero, bool en_uso) {
+  std::vector<bool> vistos(static_cast<std::size_t>(datos.n() + 1), false);
+  return seguir_cadena(datos, primero, en_uso, vistos);
+}
+
+void escribir_contenido(ParticionFat& p, std::string_view contenido, long long primero,
+                        Cambios cambios) {
+  contenido = contenido.substr(0, static_cast<std::size_t>(getsize(contenido)));
+  const long long m = FATbloques_para(static_cast<long long>(contenido.size()));
+  p.l.comprobar_datos(primero);
+  LectorRegion lector = lector_datos(p);
+  ordenar(cambios.liberados);
+  ordenar(cambios.tomados);
+  if (!cambios.libre(primero, es_libre(lector.registro(primero)))) {
+    throw DiscoDanado("el bloque de datos siguiente libre esta en uso: " + std::to_string(primero));
+  }
+  cambios.tomados.insert(std::upper_bound(cambios.tomados.begin(), cambios.tomados.end(), primero),
+                         primero);
+  // One scan finds every continuation record and the next free record after them.
+  std::vector<long long> libres = primeros_libres(lector, cambios, m);
+  if (static_cast<long long>(libres.size()) < m - 1) {
+    throw DiscoDanado("no hay bloques de datos libres para el contenido");
+  }
+  std::vector<long long> cadena{primero};
+  cadena.insert(cadena.end(), libres.begin(), libres.begin() + (m - 1));
+  contar_datos(p, static_cast<long long>(cambios.liberados.size()), m);
+
+  std::vector<std::pair<long long, Datos>> registros;
+  for (std::size_t i = 0; i < cadena.size(); ++i) {
+    Datos d;
+    d.poner(Datos::estado, "1");
+    const std::size_t desde = std::min(contenido.size(), i * std::size_t{kFatPorRegistro});
+    d.poner(Datos::data, contenido.substr(desde, kFatPorRegistro));
+    d.poner(Datos::id, cadena[i]);
+    d.poner(Datos::siguiente, i + 1 < cadena.size() ? cadena[i + 1] : 0);
+    registros.emplace_back(cadena[i], d);
+  }
+  std::sort(cadena.begin(), cadena.end());
+  for (long long k : cambios.liberados) {
+    if (!std::binary_search(cadena.begin(), cadena.end(), k))
+      registros.emplace_back(k, datos_libre());
+  }
+  escribir_registros(p.img, p.l.datos(1), registros);
+  p.boot.poner(Boot::siguiente_bloque_libre, static_cast<long long>(libres.size()) >= m
+                                                 ? libres[static_cast<std::size_t>(m - 1)]
+                                                 : 0);
+}
+
+void liberar_datos(ParticionFat& p, std::vector<long long> registros) {
+  ordenar(registros);
+  contar_datos(p, static_cast<long long>(registros.size()), 0);
+  LectorRegion lector = lector_datos(p);
+  Cambios cambios{registros, {}};
+  std::vector<long long> libre = primeros_libres(lector, cambios, 1);
+  std::vector<std::pair<long long, Datos>> escritos;
+  for (long long k : registros) escritos.emplace_back(k, datos_libre());
+  escribir_registros(p.img, p.l.datos(1), escritos);
+  p.boot.poner(Boot::siguiente_bloque_libre, libre.empty() ? 0 : libre.front());
+}
+
+}  // namespace tovarn

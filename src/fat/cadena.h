@@ -1,0 +1,41 @@
+// The chain of data records that holds a file's content: following one, and laying out
+// the records an operation frees and writes so that it can check all before it writes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fat/particion.h"
+
+namespace tovarn {
+
+inline constexpr long long kFatPorRegistro = 51;
+
+struct Cadena {
+  std::vector<long long> registros;  // in chain order
+  std::string contenido;
+};
+
+// Follows the chain from `primero`. Every link is checked against the data region, and
+// a record met twice (a loop, or with a shared `vistos` a record another chain already
+// holds) throws DiscoDanado. With `en_uso`, a free record in the chain is damage too:
+// freeing it would leave the counters wrong. `vistos` has n + 1 entries.
+Cadena seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
+                     std::vector<bool>& vistos);
+Cadena seguir_cadena(LectorRegion& datos, long long primero, bool en_uso);
+
+// Stores `contenido` (up to getsize) as a chain from `primero`, which must be free once
+// `cambios` apply, continuing in the lowest free records: the first 51 characters in
+// `primero`, each further 51 in the next record. Writes those records and the records
+// `cambios` frees that the chain does not take again, and sets the boot's data counters
+// and `siguiente_bloque_libre` (the caller writes the boot). Everything is checked
+// first: DiscoDanado, with nothing written, when the region cannot hold the content.
+void escribir_contenido(ParticionFat& p, std::string_view contenido, long long primero,
+                        Cambios cambios);
+
+// Frees the given data records (all in use, as seguir_cadena with `en_uso` found them):
+// writes them free and sets the boot's data counters and next-free field.
+void liberar_datos(ParticionFat& p, std::vector<long long> registros);
+
+}  // namespace tovarn

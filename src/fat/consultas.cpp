@@ -1,0 +1,51 @@
+// Lookups and room checks that the mirrored changes run before their first write.
+#include "fat/almacen.h"
+#include "fat/busqueda.h"
+#include "fat/cadena.h"
+#include "fat/entradas.h"
+
+namespace tovarn {
+
+std::optional<Tabla> FATbuscar_entrada(Contexto& ctx, long long nivel, std::string_view padre,
+                                       std::string_view nombre, int selector, const Disco& disco) {
+  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  std::optional<EntradaFat> e = buscar_en_carpeta(p, nivel, padre, nombre);
+  if (!e) return std::nullopt;
+  return e->tabla;
+}
+
+bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
+                             const Disco& disco) {
+  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  bool existe = false;
+  recorrer_tabla(p, [&](long long, const Tabla& t) {
+    existe = t.numero(Tabla::nivel) == nivel && es_carpeta(t) &&
+             texto_es(t.bytes, Tabla::nombre, nombre);
+    return !existe;
+  });
+  return existe;
+}
+
+bool FAThay_espacio_crear(Contexto& ctx, long long longitud, int selector, const Disco& disco) {
+  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  if (p.boot.numero(Boot::siguiente_tabla_libre) == 0 || p.boot.numero(Boot::tablas_libres) < 1) {
+    return false;
+  }
+  if (longitud < 0) return true;
+  return p.boot.numero(Boot::siguiente_bloque_libre) != 0 &&
+         p.boot.numero(Boot::bloques_libres) >= FATbloques_para(longitud);
+}
+
+bool FAThay_espacio_editar(Contexto& ctx, long long nivel, std::string_view nombre,
+                           long long primer_bloque, long long longitud, int selector,
+                           const Disco& disco) {
+  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  std::optional<EntradaFat> archivo = buscar_archivo(p, nivel, nombre, primer_bloque);
+  if (!archivo) return true;  // the edit will change nothing
+  LectorRegion datos = lector_datos(p);
+  long long devueltos =
+      static_cast<long long>(seguir_cadena(datos, primer_bloque, true).registros.size());
+  return FATbloques_para(longitud) <= p.boot.numero(Boot::bloques_libres) + devueltos;
+}
+
+}  // namespace tovarn

@@ -1,0 +1,202 @@
+// The FAT navigator, its recursive listing and its search: one folder or file of the
+// active FAT partition at a time, with the matching inode of the EXT3 mirror.
+#include "fat/navegador.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ext3/almacen.h"
+#include "ext3/carpetas.h"
+#include "fat/almacen.h"
+#include "fat/recorrido_tabla.h"
+#include "journal/espejo.h"
+#include "shell/ayudas.h"
+#include "shell/errores.h"
+#include "shell/menu_navegador.h"
+
+namespace tovarn {
+
+namespace {
+
+// The entries of folder (nivel, padre) of the active partition, in record order.
+std::vector<Tabla> entradas_de(Contexto& ctx, long long nivel, std::string_view padre,
+                               const Disco& disco) {
+  std::vector<Tabla> entradas;
+  FATrecorrer_tabla(ctx, 1, disco, [&](long long, const Tabla& t) {
+    if (t.numero(Tabla::nivel) == nivel && t.es(Tabla::padre, padre)) entradas.push_back(t);
+    return true;
+  });
+  return entradas;
+}
+
+// Every folder's entries, read in one pass over the table, for the walks below a view.
+struct Hijo {
+  std::string nombre;
+  bool carpeta;  // a folder's primer_bloque is -1
+};
+using Arbol = std::map<std::pair<long long, std::string>, std::vector<Hijo>>;
+
+Arbol leer_arbol(Contexto& ctx, const Disco& disco) {
+  Arbol arbol;
+  FATrecorrer_tabla(ctx, 1, disco, [&](long long, const Tabla& t) {
+    arbol[{t.numero(Tabla::nivel), t.texto(Tabla::padre)}].push_back(
+        {t.texto(Tabla::nombre), t.numero(Tabla::primer_bloque) == -1});
+    return true;
+  });
+  return arbol;
+}
+
+// Depth grows by one at each step and a `nivel` holds at most 999, so the walks end.
+void listar(Consola& c, const Arbol& arbol, const std::string& ruta, long long nivel,
+            const std::string& padre) {
+  auto it = arbol.find({nivel, padre});
+  if (it == arbol.end()) return;
+  for (const Hijo& h : it->second) {
+    c.linea(ruta + h.nombre);
+    if (h.carpeta) listar(c, arbol, ruta + h.nombre + "/", nivel + 1, h.nombre);
+  }
+}
+
+void buscar(Consola& c, const Arbol& arbol, const std::string& ruta, long long nivel,
+            const std::string& padre, std::string_view nombre, int tipo) {
+  auto it = arbol.find({nivel, padre});
+  if (it == arbol.end()) return;
+  for (const Hijo& h : it->second) {
+    if (h.nombre == nombre && h.carpeta == (tipo == 1)) c.linea(ruta + h.nombre);
+    if (h.carpeta) buscar(c, arbol, ruta + h.nombre + "/", nivel + 1, h.nombre, nombre, tipo);
+  }
+}
+
+void imprimir_menu(Consola& c, int f) {
+  imprimir_opciones_navegador(c, f);
+  c.linea("\nMas");
+  c.escribir(formato("%d. Regresar \n", f + 8));
+}
+
+struct Vista {
+  const std::string& ruta;
+  long long nivel;
+  long long primer_bloque;
+  const std::string& padre;
+  long long inodo_espejo;
+  const Disco& disco;
+};
+
+// The mirror's place is the EXT3 mirror folder's entry of the same name (and kind), not
+// the one at the same position: the two partitions list a folder in different orders
+// once a freed FAT record has been reused.
+std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std::string& nombre,
+                                       bool carpeta) {
+  if (v.inodo_espejo == kInodoSinEspejo) return std::nullopt;
+  auto inodo = EXT3buscar_entrada(ctx, v.inodo_espejo, nombre, 0, v.disco);
+  if (!inodo) return std::nullopt;
+  if (EXT3obtener_inodo(ctx, *inodo, 0, v.disco).es(Inodo::i_tipo, "dir") != carpeta) {
+    return std::nullopt;
+  }
+  return inodo;
+}
+
+void entrar(Contexto& ctx, const Vista& v, const Tabla& entrada) {
+  std::string nombre = entrada.texto(Tabla::nombre);
+  bool carpeta = entrada.es(Tabla::tipo, "dir");
+  long long primer_bloque = entrada.numero(Tabla::primer_bloque);
+  if (carpeta != (primer_bloque == -1)) {
+    throw DiscoDanado("entrada FAT de tipo y primer bloque incompatibles: " + nombre);
+  }
+  std::string ruta = v.ruta + nombre + (carpeta ? "/" : "");
+  std::optional<long long> espejo = par_en_espejo(ctx, v, nombre, carpeta);
+  if (!espejo) ctx.consola.linea("¡Alerta RAID!\nLa entrada no existe en la particion espejo");
+  FATnavegador(ctx, ruta, v.nivel + 1, primer_bloque, nombre, espejo.value_or(kInodoSinEspejo),
+               v.disco);
+}
+
+void buscar_desde(Contexto& ctx, const Vista& v, const char* titulo, const char* pregunta,
+                  int tipo) {
+  Consola& c = ctx.consola;
+  c.linea(titulo);
+  c.linea(pregunta);
+  std::string palabra = c.leer_palabra();
+  c.linea("Buscando...\n::::::::::\n");
+  FATbuscar_carpeta_folder(ctx, v.ruta, v.nivel, v.primer_bloque, v.padre, palabra, tipo, v.disco);
+  c.linea("\n::::::::::\n...finalizado");
+}
+
+// One showing of a folder; false when the user leaves it.
+bool vista_carpeta(Contexto& ctx, const Vista& v) {
+  Consola& c = ctx.consola;
+  c.linea("Opciones:");
+  std::vector<Tabla> entradas = entradas_de(ctx, v.nivel, v.padre, v.disco);
+  for (std::size_t i = 0; i < entradas.size(); ++i) {
+    c.escribir(formato("%d. ", static_cast<int>(i + 1)));
+    c.linea(entradas[i].texto(Tabla::nombre));
+  }
+  int f = static_cast<int>(entradas.size()) + 1;
+  imprimir_menu(c, f);
+  int opcion = c.leer_opcion(f + 8);
+
+  if (opcion < f) {
+    entrar(ctx, v, entradas[static_cast<std::size_t>(opcion - 1)]);
+  } else if (opcion == f || opcion == f + 4) {
+    FATcrear_data(ctx, opcion == f ? "dir" : "file", v.nivel, v.padre, v.inodo_espejo, v.ruta,
+                  v.disco);
+  } else if (opcion == f + 1 || opcion == f + 5) {
+    FATeliminar_data(ctx, opcion == f + 1 ? "dir" : "file", v.nivel, v.padre, v.inodo_espejo,
+                     v.ruta, v.disco);
+  } else if (opcion == f + 6) {
+    FATrenombrar_data(ctx, v.nivel, v.padre, v.inodo_espejo, v.ruta, v.disco);
+  } else if (opcion == f + 2) {
+    c.linea("\n::::::Directorio recursivo::::::\n");
+    FATlistar_recursivo(ctx, v.ruta, v.nivel, v.primer_bloque, v.padre, v.disco);
+    c.linea("\n\n::::::::::::");
+  } else if (opcion == f + 3) {
+    buscar_desde(ctx, v, "\n::::::Buscar directorio::::::\n",
+                 "Ingrese nombre de la carpeta a buscar:", 1);
+  } else if (opcion == f + 7) {
+    buscar_desde(ctx, v, "\n::::::Buscar archivo::::::\n",
+                 "Ingrese nombre del archivo a buscar:", 0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void vista_archivo(Contexto& ctx, const Vista& v) {
+  if (vista_de_archivo(ctx.consola, FATloaddata(ctx, v.primer_bloque, 1, v.disco))) {
+    FATeditar_data(ctx, v.nivel, v.padre, v.inodo_espejo, v.primer_bloque, v.ruta, v.disco);
+  }
+}
+
+}  // namespace
+
+void FATnavegador(Contexto& ctx, const std::string& ruta, long long nivel, long long primer_bloque,
+                  const std::string& padre, long long inodo_espejo, const Disco& disco) {
+  Vista v{ruta, nivel, primer_bloque, padre, inodo_espejo, disco};
+  for (;;) {
+    ctx.consola.linea("\nSistema de archivos FAT");
+    ctx.consola.linea(ruta);
+    if (primer_bloque != -1) {
+      vista_archivo(ctx, v);
+      return;
+    }
+    if (!vista_carpeta(ctx, v)) return;
+  }
+}
+
+void FATlistar_recursivo(Contexto& ctx, std::string_view ruta, long long nivel,
+                         long long primer_bloque, std::string_view padre, const Disco& disco) {
+  if (primer_bloque != -1) return;
+  listar(ctx.consola, leer_arbol(ctx, disco), std::string(ruta), nivel, std::string(padre));
+}
+
+void FATbuscar_carpeta_folder(Contexto& ctx, std::string_view ruta, long long nivel,
+                              long long primer_bloque, std::string_view padre,
+                              std::string_view nombre, int tipo, const Disco& disco) {
+  if (primer_bloque != -1) return;
+  buscar(ctx.consola, leer_arbol(ctx, disco), std::string(ruta), nivel, std::string(padre), nombre,
+         tipo);
+}
+
+}  // namespace tovarn

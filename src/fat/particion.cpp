@@ -1,0 +1,151 @@
+// Opening a FAT partition, reading its regions in runs and writing records in runs.
+#include "fat/particion.h"
+
+#include <cstring>
+#include <string>
+
+#include "disk/mbr.h"
+#include "shell/ayudas.h"
+
+namespace tovarn {
+
+namespace {
+
+constexpr std::size_t kRunMaximo = 1 << 20;
+constexpr std::size_t kRunInicial = 16 << 10;
+
+void comprobar_par(long long usados, long long libres, long long n, const char* que) {
+  if (usados < 0 || libres < 0 || usados > n || libres > n || usados + libres != n) {
+    throw DiscoDanado(std::string("contadores de ") + que + " del boot FAT incoherentes");
+  }
+}
+
+}  // namespace
+
+ParticionFat abrir_particion_fat(Contexto& ctx, int selector, const Disco& disco) {
+  set_disco(ctx, disco.texto(Disco::nombre));
+  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+  Particion particion = ubicar_particion(img, selector);
+  if (particion.sistema != SistemaArchivos::kFat) {
+    throw DiscoDanado("la particion seleccionada no es FAT");
+  }
+  Boot boot;
+  FatLayout l = abrir_fat(img, particion.inicio, &boot);
+  return ParticionFat{std::move(img), l, boot};
+}
+
+void comprobar_contadores(const ParticionFat& p) {
+  comprobar_par(p.boot.numero(Boot::tablas_usadas), p.boot.numero(Boot::tablas_libres), p.l.n,
+                "tablas");
+  comprobar_par(p.boot.numero(Boot::bloques_usados), p.boot.numero(Boot::bloques_libres), p.l.n,
+                "bloques");
+}
+
+ParticionFat abrir_para_cambiar(Contexto& ctx, int selector, const Disco& disco) {
+  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  comprobar_contadores(p);
+  return p;
+}
+
+void guardar_boot(ParticionFat& p) {
+  p.img.escribir_registro(p.l.inicio, p.boot);
+}
+
+bool es_libre(std::span<const unsigned char> registro) {
+  // Every FAT record opens with the same three-byte `estado`.
+  return leer_numero_campo(registro, Tabla::estado) == 0;
+}
+
+bool texto_es(std::span<const unsigned char> registro, const Campo& campo, std::string_view texto) {
+  if (texto.size() > campo.ancho) return false;
+  const unsigned char* f = registro.data() + campo.offset;
+  if (std::memcmp(f, texto.data(), texto.size()) != 0) return false;
+  return texto.size() == campo.ancho || f[texto.size()] == 0;
+}
+
+bool es_carpeta(const Tabla& t) {
+  return t.numero(Tabla::primer_bloque) == -1;
+}
+
+LectorRegion::LectorRegion(Imagen& img, long long inicio_region, std::size_t tamano_registro,
+                           long long n)
+    : img_(img),
+      inicio_(inicio_region),
+      tamano_(tamano_registro),
+      n_(n),
+      siguiente_run_(
+          static_cast<long long>(std::max<std::size_t>(1, kRunInicial / tamano_registro))) {}
+
+std::span<const unsigned char> LectorRegion::registro(long long k) {
+  if (k < 1 || k > n_) throw DiscoDanado("registro fuera de su region: " + std::to_string(k));
+  if (desde_ == 0 || k < desde_ || k >= desde_ + cuantos_) {
+    long long maximo = static_cast<long long>(kRunMaximo / tamano_);
+    cuantos_ = std::min(siguiente_run_, n_ - k + 1);
+    desde_ = k;
+    buf_.resize(static_cast<std::size_t>(cuantos_) * tamano_);
+    img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_), buf_);
+    siguiente_run_ = std::min(siguiente_run_ * 2, maximo);
+  }
+  return std::span<const unsigned char>(buf_).subspan(
+      static_cast<std::size_t>(k - desde_) * tamano_, tamano_);
+}
+
+LectorRegion lector_tabla(ParticionFat& p) {
+  return LectorRegion(p.img, p.l.tabla(1), Tabla::kTamano, p.l.n);
+}
+
+LectorRegion lector_datos(ParticionFat& p) {
+  return LectorRegion(p.img, p.l.datos(1), Datos::kTamano, p.l.n);
+}
+
+bool Cambios::libre(long long k, bool libre_en_imagen) const {
+  if (std::binary_search(tomados.begin(), tomados.end(), k)) return false;
+  return libre_en_imagen || std::binary_search(liberados.begin(), liberados.end(), k);
+}
+
+std::vector<long long> primeros_libres(LectorRegion& lector, const Cambios& cambios,
+                                       long long cuantos) {
+  std::vector<long long> libres;
+  for (long long k = 1; k <= lector.n() && static_cast<long long>(libres.size()) < cuantos; ++k) {
+    if (cambios.libre(k, es_libre(lector.registro(k)))) libres.push_back(k);
+  }
+  return libres;
+}
+
+void escribir_runs(Imagen& img, long long inicio_region, std::size_t tamano,
+                   std::vector<std::pair<long long, std::span<const unsigned char>>> registros) {
+  std::sort(registros.begin(), registros.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::size_t maximo = std::max<std::size_t>(1, kRunMaximo / tamano);
+  std::vector<unsigned char> buf;
+  std::size_t i = 0;
+  while (i < registros.size()) {
+    std::size_t j = i + 1;
+    while (j < registros.size() && j - i < maximo &&
+           registros[j].first == registros[j - 1].first + 1) {
+      ++j;
+    }
+    buf.clear();
+    for (std::size_t r = i; r < j; ++r) {
+      buf.insert(buf.end(), registros[r].second.begin(), registros[r].second.end());
+    }
+    img.escribir(inicio_region + (registros[i].first - 1) * static_cast<long long>(tamano), buf);
+    i = j;
+  }
+}
+
+Tabla tabla_libre() {
+  Tabla t;
+  t.poner(Tabla::estado, "0");
+  t.poner(Tabla::primer_bloque, "-1");
+  return t;
+}
+
+Datos datos_libre() {
+  Datos d;
+  d.poner(Datos::estado, "0");
+  d.poner(Datos::siguiente, "0");
+  return d;
+}
+
+}  // namespace tovarn

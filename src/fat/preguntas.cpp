@@ -1,0 +1,26 @@
+// The yes-or-no question and the credential word, asked again until answered well.
+#include "fat/preguntas.h"
+
+namespace tovarn {
+
+int preguntar_si_no(Consola& consola, std::string_view pregunta) {
+  for (;;) {
+    consola.linea(pregunta);
+    consola.linea("1. Si");
+    consola.linea("2. No");
+    int opcion = consola.leer_numero();
+    if (opcion == 1 || opcion == 2) return opcion;
+    consola.linea("Error");
+  }
+}
+
+std::string leer_credencial(Consola& consola, std::string_view pregunta, bool secreto) {
+  for (;;) {
+    consola.linea(pregunta);
+    std::string palabra = secreto ? consola.leer_secreto() : consola.leer_palabra();
+    if (palabra.size() <= kCredencialMaxima) return palabra;
+    consola.linea("Maximo 51 caracteres");
+  }
+}
+
+}  // namespace tovarn

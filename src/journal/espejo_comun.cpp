@@ -1,0 +1,142 @@
+// The checks and lookups that both families of mirrored changes run before writing.
+#include "journal/espejo_comun.h"
+
+#include "ext3/carpetas.h"
+#include "ext3/mapa.h"
+#include "ext3/particion.h"
+#include "fat/entradas.h"
+#include "fat/layout.h"
+#include "fat/login.h"
+#include "fat/recorrido_tabla.h"
+#include "journal/bitacora.h"
+#include "shell/ayudas.h"
+
+namespace tovarn::espejo {
+
+namespace {
+
+constexpr const char* kEstrellas = "**********************";
+constexpr std::size_t kNombreMaximo = 51;
+
+}  // namespace
+
+void banner(Consola& c, std::string_view sistema, std::string_view titulo) {
+  c.salto();
+  c.linea(kEstrellas);
+  if (!sistema.empty()) c.linea(std::string("Sistema de archivos ") + std::string(sistema));
+  c.linea(titulo);
+  c.linea(kEstrellas);
+}
+
+bool nombre_valido(Consola& c, std::string_view nombre) {
+  if (!nombre.empty() && nombre.size() <= kNombreMaximo &&
+      nombre.find('/') == std::string_view::npos) {
+    return true;
+  }
+  c.linea("Nombre no valido (1 a 51 caracteres, sin '/')");
+  return false;
+}
+
+std::optional<std::string> pedir_nombre(Consola& c, std::string_view pregunta) {
+  c.linea(pregunta);
+  std::string nombre = c.leer_palabra();
+  if (!nombre_valido(c, nombre)) return std::nullopt;
+  return nombre;
+}
+
+std::optional<std::string> dialogo_eliminar(Consola& c, std::string_view sistema,
+                                            std::string_view tipo) {
+  bool es_carpeta = tipo == "dir";
+  banner(c, sistema, es_carpeta ? "ELIMINAR DIRECTORIO" : "ELIMINAR ARCHIVO");
+  if (!es_carpeta && tipo != "file") return std::nullopt;
+  auto nombre = pedir_nombre(c, es_carpeta ? "Ingrese nombre de la carpeta a eliminar:"
+                                           : "Ingrese nombre del archivo a eliminar:");
+  if (nombre) c.linea(es_carpeta ? "Eliminando directorio..." : "Eliminando archivo...");
+  return nombre;
+}
+
+std::optional<Renombre> dialogo_renombrar(Consola& c, std::string_view sistema) {
+  banner(c, sistema, "RENOMBRAR ARCHIVO");
+  auto viejo = pedir_nombre(c, "Ingrese nombre del archivo a renombrar:");
+  if (!viejo) return std::nullopt;
+  auto nuevo = pedir_nombre(c, "Ingrese nuevo nombre:");
+  if (!nuevo) return std::nullopt;
+  return Renombre{*viejo, *nuevo};
+}
+
+bool profundidad_valida(Consola& c, long long nivel) {
+  if (nivel <= kFatNivelMaximo) return true;
+  c.linea("Error: profundidad maxima alcanzada");
+  return false;
+}
+
+bool carpeta_unica_en_fat(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
+                          const Disco& disco) {
+  if (!FATexiste_carpeta_nivel(ctx, nombre, nivel, selector, disco)) return true;
+  ctx.consola.linea(
+      "¡Alerta RAID!\nYa existe una carpeta con ese nombre en el mismo nivel del sistema FAT");
+  return false;
+}
+
+bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector,
+             const Disco& disco) {
+  if (inodo == 0) return false;
+  ParticionExt3 p(ctx, selector, disco);
+  p.layout().comprobar_inodo(inodo);
+  // A released inode keeps its record: only its bitmap byte tells that it is free.
+  return MapaLibre(p).inodo_usado(inodo) && p.inodo(inodo).es(Inodo::i_tipo, tipo);
+}
+
+bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
+                int selector, const Disco& disco) {
+  auto inodo = EXT3buscar_entrada(ctx, carpeta, nombre, selector, disco);
+  return inodo && ext3_es(ctx, *inodo, es_carpeta ? "dir" : "file", selector, disco);
+}
+
+bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::string_view nombre,
+               bool es_carpeta, int selector, const Disco& disco) {
+  auto tabla = FATbuscar_entrada(ctx, nivel, padre, nombre, selector, disco);
+  return tabla && (tabla->numero(Tabla::primer_bloque) == -1) == es_carpeta;
+}
+
+bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, int selector,
+                        const Disco& disco) {
+  if (padre.empty()) return nivel == 1;
+  return nivel >= 2 && FATexiste_carpeta_nivel(ctx, padre, nivel - 1, selector, disco);
+}
+
+bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
+                        long long primer_bloque, int selector, const Disco& disco) {
+  if (primer_bloque < 1) return false;  // a folder's -1 names no content
+  bool existe = false;
+  FATrecorrer_tabla(ctx, selector, disco, [&](long long, const Tabla& t) {
+    existe = t.numero(Tabla::nivel) == nivel - 1 && t.es(Tabla::nombre, nombre) &&
+             t.numero(Tabla::primer_bloque) == primer_bloque;
+    return !existe;
+  });
+  return existe;
+}
+
+bool hay_lugar(Contexto& ctx, bool espacio, bool bitacora_activa, bool bitacora_espejo,
+               const Disco& disco) {
+  if (!espacio) {
+    ctx.consola.linea("Error: no hay espacio suficiente en la particion");
+    return false;
+  }
+  if ((bitacora_activa && !Bitacora_hay_espacio(ctx, 1, disco)) ||
+      (bitacora_espejo && !Bitacora_hay_espacio(ctx, 0, disco))) {
+    ctx.consola.linea("Error: la bitacora esta llena");
+    return false;
+  }
+  return true;
+}
+
+void login_espejo(Contexto& ctx, const Disco& disco) {
+  while (ctx.g.login == 0) FATlogin(ctx, 0, disco);
+}
+
+long long longitud(std::string_view contenido) {
+  return getsize(contenido);
+}
+
+}  // namespace tovarn::espejo

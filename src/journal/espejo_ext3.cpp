@@ -1,0 +1,175 @@
+// The mirrored changes of an active EXT3 partition: each changes the EXT3 partition,
+// logs in to the FAT mirror, then copies the change to it.
+//
+// Every check (names, depth, room on both partitions and both journals) reads silently
+// and comes before the first write, the mirror's included, although the mirror's login
+// is only asked after the active partition has changed: reading needs no login, and the
+// login cannot fail (it is asked until it succeeds), so the room found stays good.
+#include <string>
+
+#include "ext3/carpetas.h"
+#include "ext3/entradas.h"
+#include "ext3/escritura.h"
+#include "fat/almacen.h"
+#include "fat/entradas.h"
+#include "journal/bitacora.h"
+#include "journal/espejo.h"
+#include "journal/espejo_comun.h"
+
+namespace tovarn {
+
+namespace {
+
+using espejo::hay_lugar;
+using espejo::login_espejo;
+
+constexpr const char* kSistema = "EXT3";
+
+// Whether the FAT mirror holds the folder the navigator paired with this view.
+bool espejo_en_carpeta(Contexto& ctx, long long nivel, const std::string& padre,
+                       const Disco& disco) {
+  return padre != kPadreSinEspejo && espejo::fat_carpeta_existe(ctx, nivel, padre, 0, disco);
+}
+
+void crear_carpeta(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
+                   const std::string& ruta, const Disco& disco) {
+  Consola& c = ctx.consola;
+  auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
+  if (!leido) return;
+  const std::string& nombre = *leido;
+  if (EXT3repetido_carpeta_folder(ctx, inodo, nombre, disco) == 1) return;
+  if (!espejo::carpeta_unica_en_fat(ctx, nombre, nivel, 0, disco)) return;
+  if (!espejo::profundidad_valida(c, nivel)) return;
+  c.linea("Guardando...");
+
+  bool espejo = espejo_en_carpeta(ctx, nivel, padre, disco);
+  bool espacio = EXT3hay_espacio_crear(ctx, inodo, nombre, true, 0, 1, disco) &&
+                 (!espejo || FAThay_espacio_crear(ctx, -1, 0, disco));
+  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+
+  std::string descripcion = "Carpeta creada: " + nombre;
+  Bitacora_registro(ctx, "Crear carpeta", 1, ruta, descripcion, 1, disco);
+  EXT3_crear_carpeta(ctx, nombre, inodo, 1, disco);
+  login_espejo(ctx, disco);
+  if (espejo) {
+    FAT_crear_carpeta(ctx, nombre, nivel, padre, 0, disco);
+    Bitacora_registro(ctx, "COPIA:Crear carpeta", 1, ruta, descripcion, 0, disco);
+  }
+  c.linea("Se creo el directorio exitosamente");
+}
+
+void crear_archivo(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
+                   const std::string& ruta, const Disco& disco) {
+  Consola& c = ctx.consola;
+  auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
+  if (!leido) return;
+  const std::string& nombre = *leido;
+  if (EXT3repetido_carpeta_folder(ctx, inodo, nombre, disco) == 1) return;
+  if (!espejo::profundidad_valida(c, nivel)) return;
+  c.linea("Ingrese contenido:");
+  std::string contenido = c.leer_resto_linea();
+
+  long long largo = espejo::longitud(contenido);
+  bool espejo = espejo_en_carpeta(ctx, nivel, padre, disco);
+  bool espacio = EXT3hay_espacio_crear(ctx, inodo, nombre, false, largo, 1, disco) &&
+                 (!espejo || FAThay_espacio_crear(ctx, largo, 0, disco));
+  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+
+  std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
+  Bitacora_registro(ctx, "Crear archivo", 0, ruta, descripcion, 1, disco);
+  EXT3_crear_archivo(ctx, nombre, contenido, inodo, 1, disco);
+  login_espejo(ctx, disco);
+  if (espejo) {
+    Bitacora_registro(ctx, "COPIA:Crear archivo", 0, ruta, descripcion, 0, disco);
+    FAT_crear_archivo(ctx, nombre, contenido, nivel, padre, 0, disco);
+  }
+  c.linea("Se creo el archivo exitosamente");
+}
+
+}  // namespace
+
+void EXT3crear_data(Contexto& ctx, std::string_view tipo, long long inodo, long long nivel,
+                    const std::string& padre, const std::string& ruta, const Disco& disco) {
+  espejo::banner(ctx.consola, kSistema, tipo == "dir" ? "CREAR DIRECTORIO" : "CREAR ARCHIVO");
+  if (tipo == "dir") {
+    crear_carpeta(ctx, inodo, nivel, padre, ruta, disco);
+  } else if (tipo == "file") {
+    crear_archivo(ctx, inodo, nivel, padre, ruta, disco);
+  }
+}
+
+void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, long long nivel,
+                       const std::string& padre, const std::string& ruta, const Disco& disco) {
+  auto leido = espejo::dialogo_eliminar(ctx.consola, kSistema, tipo);
+  if (!leido) return;
+  const std::string& nombre = *leido;
+  bool es_carpeta = tipo == "dir";
+
+  // A deletion frees room; it needs a journal slot only where it will find its entry.
+  bool activa = espejo::ext3_tiene(ctx, inodo, nombre, es_carpeta, 1, disco);
+  bool espejo = padre != kPadreSinEspejo &&
+                espejo::fat_tiene(ctx, nivel, padre, nombre, es_carpeta, 0, disco);
+  if (!hay_lugar(ctx, true, activa, espejo, disco)) return;
+
+  if (es_carpeta) {
+    EXT3_eliminar_carpeta(ctx, nombre, inodo, 1, ruta, disco);
+  } else {
+    EXT3_eliminar_archivo(ctx, nombre, inodo, 1, ruta, disco);
+  }
+  login_espejo(ctx, disco);
+  if (!espejo) return;
+  if (es_carpeta) {
+    FAT_eliminar_carpeta(ctx, nombre, nivel, padre, 0, ruta, disco);
+  } else {
+    FAT_eliminar_archivo(ctx, nombre, nivel, padre, 0, ruta, disco);
+  }
+}
+
+void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
+                        const std::string& ruta, const Disco& disco) {
+  auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
+  if (!nombres) return;
+  const auto& [viejo, nuevo] = *nombres;
+  if (EXT3repetido_carpeta_folder(ctx, inodo, nuevo, disco) == 1) return;
+  ctx.consola.linea("Renombrando archivo...");
+  std::string path = ruta + viejo;
+
+  // The FAT mirror renames in place; the EXT3 folder content may grow.
+  bool activa = espejo::ext3_tiene(ctx, inodo, viejo, false, 1, disco);
+  bool espejo =
+      padre != kPadreSinEspejo && espejo::fat_tiene(ctx, nivel, padre, viejo, false, 0, disco);
+  bool espacio = EXT3hay_espacio_renombrar(ctx, inodo, viejo, nuevo, 1, disco);
+  if (!hay_lugar(ctx, espacio, activa, espejo, disco)) return;
+
+  EXT3_renombrar_archivo(ctx, viejo, nuevo, inodo, 1, path, disco);
+  login_espejo(ctx, disco);
+  if (espejo) FAT_renombrar_archivo(ctx, viejo, nuevo, nivel, padre, 0, path, disco);
+}
+
+void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& nombre,
+                     long long primer_bloque, const std::string& ruta, const Disco& disco) {
+  Consola& c = ctx.consola;
+  espejo::banner(c, "", "EDITANDO ARCHIVO");
+  c.linea("Ingrese nuevo contenido:");
+  std::string contenido = c.leer_resto_linea();
+
+  long long largo = espejo::longitud(contenido);
+  bool espejo = nombre != kPadreSinEspejo &&
+                espejo::fat_archivo_existe(ctx, nivel, nombre, primer_bloque, 0, disco);
+  bool espacio =
+      EXT3hay_espacio_editar(ctx, inodo, largo, 1, disco) &&
+      (!espejo || FAThay_espacio_editar(ctx, nivel, nombre, primer_bloque, largo, 0, disco));
+  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+
+  std::string descripcion = "nuevo texto: " + contenido;
+  EXT3editar(ctx, contenido, inodo, 1, disco);
+  Bitacora_registro(ctx, "Editar archivo", 0, ruta, descripcion, 1, disco);
+  login_espejo(ctx, disco);
+  if (espejo) {
+    Bitacora_registro(ctx, "COPIA:Editar archivo", 0, ruta, descripcion, 0, disco);
+    FATeditar(ctx, contenido, nivel, nombre, 0, primer_bloque, disco);
+  }
+  c.linea("Archivo editado correctamente");
+}
+
+}  // namespace tovarn

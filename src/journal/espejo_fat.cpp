@@ -1,0 +1,156 @@
+// The mirrored changes of an active FAT partition: each changes the FAT partition, then
+// copies the change to the EXT3 mirror. The FAT family asks no login: its mirror is EXT3.
+#include <string>
+
+#include "ext3/carpetas.h"
+#include "ext3/entradas.h"
+#include "ext3/escritura.h"
+#include "fat/almacen.h"
+#include "fat/entradas.h"
+#include "journal/bitacora.h"
+#include "journal/espejo.h"
+#include "journal/espejo_comun.h"
+
+namespace tovarn {
+
+namespace {
+
+using espejo::hay_lugar;
+
+constexpr const char* kSistema = "FAT";
+
+// Whether the EXT3 mirror holds the folder the navigator paired with this view.
+bool espejo_en_carpeta(Contexto& ctx, long long inodo_espejo, const Disco& disco) {
+  return espejo::ext3_es(ctx, inodo_espejo, "dir", 0, disco);
+}
+
+void crear_carpeta(Contexto& ctx, long long nivel, const std::string& padre, long long inodo_espejo,
+                   const std::string& ruta, const Disco& disco) {
+  Consola& c = ctx.consola;
+  auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
+  if (!leido) return;
+  const std::string& nombre = *leido;
+  if (FATrepetido_carpeta_folder(ctx, nivel, padre, nombre, disco) == 1) return;
+  if (!espejo::carpeta_unica_en_fat(ctx, nombre, nivel, 1, disco)) return;
+  if (!espejo::profundidad_valida(c, nivel)) return;
+  c.linea("Guardando...");
+
+  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco);
+  bool espacio = FAThay_espacio_crear(ctx, -1, 1, disco) &&
+                 (!espejo || EXT3hay_espacio_crear(ctx, inodo_espejo, nombre, true, 0, 0, disco));
+  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+
+  std::string descripcion = "Carpeta creada: " + nombre;
+  FAT_crear_carpeta(ctx, nombre, nivel, padre, 1, disco);
+  if (espejo) EXT3_crear_carpeta(ctx, nombre, inodo_espejo, 0, disco);
+  Bitacora_registro(ctx, "Crear carpeta", 1, ruta, descripcion, 1, disco);
+  if (espejo) Bitacora_registro(ctx, "COPIA:Crear carpeta", 1, ruta, descripcion, 0, disco);
+  c.linea("Se creo el directorio exitosamente");
+}
+
+void crear_archivo(Contexto& ctx, long long nivel, const std::string& padre, long long inodo_espejo,
+                   const std::string& ruta, const Disco& disco) {
+  Consola& c = ctx.consola;
+  auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
+  if (!leido) return;
+  const std::string& nombre = *leido;
+  if (FATrepetido_carpeta_folder(ctx, nivel, padre, nombre, disco) == 1) return;
+  if (!espejo::profundidad_valida(c, nivel)) return;
+  c.linea("Ingrese contenido:");
+  std::string contenido = c.leer_resto_linea();
+
+  long long largo = espejo::longitud(contenido);
+  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco);
+  bool espacio =
+      FAThay_espacio_crear(ctx, largo, 1, disco) &&
+      (!espejo || EXT3hay_espacio_crear(ctx, inodo_espejo, nombre, false, largo, 0, disco));
+  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+
+  std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
+  FAT_crear_archivo(ctx, nombre, contenido, nivel, padre, 1, disco);
+  if (espejo) EXT3_crear_archivo(ctx, nombre, contenido, inodo_espejo, 0, disco);
+  Bitacora_registro(ctx, "Crear archivo", 0, ruta, descripcion, 1, disco);
+  if (espejo) Bitacora_registro(ctx, "COPIA:Crear archivo", 0, ruta, descripcion, 0, disco);
+  c.linea("Se creo el archivo exitosamente");
+}
+
+}  // namespace
+
+void FATcrear_data(Contexto& ctx, std::string_view tipo, long long nivel, const std::string& padre,
+                   long long inodo_espejo, const std::string& ruta, const Disco& disco) {
+  espejo::banner(ctx.consola, kSistema, tipo == "dir" ? "CREAR DIRECTORIO" : "CREAR ARCHIVO");
+  if (tipo == "dir") {
+    crear_carpeta(ctx, nivel, padre, inodo_espejo, ruta, disco);
+  } else if (tipo == "file") {
+    crear_archivo(ctx, nivel, padre, inodo_espejo, ruta, disco);
+  }
+}
+
+void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
+                      const std::string& padre, long long inodo_espejo, const std::string& ruta,
+                      const Disco& disco) {
+  auto leido = espejo::dialogo_eliminar(ctx.consola, kSistema, tipo);
+  if (!leido) return;
+  const std::string& nombre = *leido;
+  bool es_carpeta = tipo == "dir";
+
+  // A deletion frees room; it needs a journal slot only where it will find its entry.
+  // The EXT3 mirror is only touched when it holds the entry: a search that finds
+  // nothing there would still rewrite the folder.
+  bool activa = espejo::fat_tiene(ctx, nivel, padre, nombre, es_carpeta, 1, disco);
+  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
+                espejo::ext3_tiene(ctx, inodo_espejo, nombre, es_carpeta, 0, disco);
+  if (!hay_lugar(ctx, true, activa, espejo, disco)) return;
+
+  if (es_carpeta) {
+    FAT_eliminar_carpeta(ctx, nombre, nivel, padre, 1, ruta, disco);
+    if (espejo) EXT3_eliminar_carpeta(ctx, nombre, inodo_espejo, 0, ruta, disco);
+  } else {
+    FAT_eliminar_archivo(ctx, nombre, nivel, padre, 1, ruta, disco);
+    if (espejo) EXT3_eliminar_archivo(ctx, nombre, inodo_espejo, 0, ruta, disco);
+  }
+}
+
+void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
+                       long long inodo_espejo, const std::string& ruta, const Disco& disco) {
+  auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
+  if (!nombres) return;
+  const auto& [viejo, nuevo] = *nombres;
+  if (FATrepetido_carpeta_folder(ctx, nivel, padre, nuevo, disco) == 1) return;
+  ctx.consola.linea("Renombrando archivo...");
+  std::string path = ruta + viejo;
+
+  // FAT renames in place; the EXT3 mirror's folder content may grow.
+  bool activa = espejo::fat_tiene(ctx, nivel, padre, viejo, false, 1, disco);
+  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
+                espejo::ext3_tiene(ctx, inodo_espejo, viejo, false, 0, disco);
+  bool espacio = !espejo || EXT3hay_espacio_renombrar(ctx, inodo_espejo, viejo, nuevo, 0, disco);
+  if (!hay_lugar(ctx, espacio, activa, espejo, disco)) return;
+
+  FAT_renombrar_archivo(ctx, viejo, nuevo, nivel, padre, 1, path, disco);
+  if (espejo) EXT3_renombrar_archivo(ctx, viejo, nuevo, inodo_espejo, 0, path, disco);
+}
+
+void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
+                    long long inodo_espejo, long long primer_bloque, const std::string& ruta,
+                    const Disco& disco) {
+  Consola& c = ctx.consola;
+  espejo::banner(c, "", "EDITANDO ARCHIVO");
+  c.linea("Ingrese nuevo contenido:");
+  std::string contenido = c.leer_resto_linea();
+
+  long long largo = espejo::longitud(contenido);
+  bool espejo = espejo::ext3_es(ctx, inodo_espejo, "file", 0, disco);
+  bool espacio = FAThay_espacio_editar(ctx, nivel, nombre, primer_bloque, largo, 1, disco) &&
+                 (!espejo || EXT3hay_espacio_editar(ctx, inodo_espejo, largo, 0, disco));
+  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+
+  std::string descripcion = "nuevo texto: " + contenido;
+  Bitacora_registro(ctx, "Editar archivo", 0, ruta, descripcion, 1, disco);
+  if (espejo) Bitacora_registro(ctx, "COPIA:Editar archivo", 0, ruta, descripcion, 0, disco);
+  FATeditar(ctx, contenido, nivel, nombre, 1, primer_bloque, disco);
+  if (espejo) EXT3editar(ctx, contenido, inodo_espejo, 0, disco);
+  c.linea("Archivo editado correctamente");
+}
+
+}  // namespace tovarn

@@ -1,0 +1,212 @@
+// The journal: where records go, what they hold, the counters and a full journal.
+#include "journal/bitacora.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "disk/mbr.h"
+#include "ext3/layout.h"
+#include "fat/layout.h"
+#include "support/disco_prueba.h"
+#include "support/ejecucion.h"
+
+namespace tovarn {
+namespace {
+
+using prueba::DiscoPrueba;
+using prueba::Orden;
+
+class Bitacora : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("SOURCE_DATE_EPOCH", prueba::kEpocaFija, 1); }
+
+  Imagen imagen() { return Imagen(d.entorno().abrir(d.ctx().g.directorio)); }
+  Ext3Layout ext3(long long inicio) {
+    Imagen img = imagen();
+    return abrir_ext3(img, inicio);
+  }
+  FatLayout fat(long long inicio) {
+    Imagen img = imagen();
+    return abrir_fat(img, inicio);
+  }
+  template <class R>
+  R leer(long long offset) {
+    return prueba::registro_en<R>(d.bytes(), offset);
+  }
+  template <class R>
+  void escribir(long long offset, const R& r) {
+    imagen().escribir_registro(offset, r);
+  }
+  void registrar(int selector, const std::string& contenido = "Carpeta creada: a",
+                 const std::string& path = "d1://") {
+    Bitacora_registro(d.ctx(), selector != 0 ? "Crear carpeta" : "COPIA:Crear carpeta", 1, path,
+                      contenido, selector, d.disco());
+  }
+
+  DiscoPrueba d;  // EXT3 active at 132, FAT mirror after it
+};
+
+TEST_F(Bitacora, UnRegistroVaAlPrimerSlotConTodosSusCampos) {
+  registrar(1);
+  registrar(0);
+  Log activo = leer<Log>(ext3(d.inicio_activa()).log(1));
+  EXPECT_EQ(activo.texto(Log::estado), "1");
+  EXPECT_EQ(activo.texto(Log::tipo_operacion), "Crear carpeta");
+  EXPECT_EQ(activo.texto(Log::es_carpeta), "1");
+  EXPECT_EQ(activo.texto(Log::path), "d1://");
+  EXPECT_EQ(activo.texto(Log::contenido), "Carpeta creada: a");
+  EXPECT_EQ(activo.texto(Log::fecha_transaccion), "05/03/13 14:07");
+
+  Log copia = leer<Log>(fat(d.inicio_raid()).log(1));
+  Log esperado = activo;
+  esperado.poner(Log::tipo_operacion, "COPIA:Crear carpeta");
+  EXPECT_EQ(copia, esperado);
+}
+
+TEST_F(Bitacora, UnRegistroDescuentaSuSlotDeLosContadores) {
+  registrar(1);
+  registrar(0);
+  EXPECT_EQ(leer<Superbloque>(d.inicio_activa()).numero(Superbloque::logs_libres), 1455);
+  EXPECT_EQ(leer<Superbloque>(d.inicio_activa()).texto(Superbloque::siguiente_log_libre), "0");
+  Boot boot = leer<Boot>(d.inicio_raid());
+  EXPECT_EQ(boot.numero(Boot::siguiente_log_libre), 2);
+  EXPECT_EQ(boot.numero(Boot::logs_libres), 1424);
+  EXPECT_EQ(boot.numero(Boot::logs_usados), 1);
+}
+
+TEST_F(Bitacora, ElSiguienteSlotLibreSigueALosUsados) {
+  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), 1);
+  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 0, d.disco()), 1);
+  registrar(1);
+  registrar(1);
+  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), 3);
+  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 0, d.disco()), 1);
+  // EXT3 finds its slot by scanning: a freed slot 1 is taken again.
+  escribir(ext3(d.inicio_activa()).log(1), Log{});
+  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), 1);
+}
+
+TEST_F(Bitacora, UnaDescripcionLargaSeCortaAQuinientosSieteCaracteresYPuntos) {
+  struct Caso {
+    std::size_t largo;
+    std::string guardado;
+  } casos[] = {
+      {508, std::string(508, 'x')},
+      {509, std::string(507, 'x') + "..."},
+      {2000, std::string(507, 'x') + "..."},
+  };
+  for (const Caso& c : casos) {
+    Log log = Bitacora_construir(d.ctx(), "Crear archivo", 0, "d1://", std::string(c.largo, 'x'));
+    EXPECT_EQ(log.texto(Log::contenido), c.guardado) << c.largo;
+  }
+}
+
+TEST_F(Bitacora, UnaDescripcionSeMideHastaSuPrimerByteNuloODel) {
+  std::string con_del = "abc";
+  con_del += '\x7f';
+  con_del += "def";
+  EXPECT_EQ(Bitacora_construir(d.ctx(), "Crear archivo", 0, "d1://", con_del).texto(Log::contenido),
+            "abc");
+}
+
+TEST_F(Bitacora, UnaRutaLargaGuardaSusPrimeros642Bytes) {
+  std::string ruta = "d1://";
+  while (ruta.size() < 700) ruta += "carpeta/";
+  ruta.resize(700);
+  registrar(1, "Carpeta creada: a", ruta);
+  Log log = leer<Log>(ext3(d.inicio_activa()).log(1));
+  EXPECT_EQ(log.texto(Log::path), ruta.substr(0, 642));
+  // A path that holds a NUL keeps what lies before it, as a text field does.
+  Log con_nulo = Bitacora_construir(d.ctx(), "Crear carpeta", 1, std::string("d1://a\0b", 8), "");
+  EXPECT_EQ(con_nulo.texto(Log::path), "d1://a");
+}
+
+TEST_F(Bitacora, UnaBitacoraExt3LlenaNoEscribeNada) {
+  Ext3Layout l = ext3(d.inicio_activa());
+  Log usado;
+  usado.poner(Log::estado, "1");
+  for (long long k = 1; k <= l.n; ++k) escribir(l.log(k), usado);
+  Superbloque sb = leer<Superbloque>(d.inicio_activa());
+  sb.poner(Superbloque::logs_libres, 0);
+  escribir(d.inicio_activa(), sb);
+
+  auto antes = d.bytes();
+  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), 0);
+  EXPECT_FALSE(Bitacora_hay_espacio(d.ctx(), 1, d.disco()));
+  registrar(1);
+  EXPECT_EQ(d.bytes(), antes);
+}
+
+TEST_F(Bitacora, UnaBitacoraFatLlenaNoEscribeNada) {
+  FatLayout l = fat(d.inicio_raid());
+  Boot boot = leer<Boot>(d.inicio_raid());
+  boot.poner(Boot::siguiente_log_libre, l.n + 1);
+  boot.poner(Boot::logs_libres, 0);
+  boot.poner(Boot::logs_usados, l.n);
+  escribir(d.inicio_raid(), boot);
+
+  auto antes = d.bytes();
+  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 0, d.disco()), 0);
+  EXPECT_FALSE(Bitacora_hay_espacio(d.ctx(), 0, d.disco()));
+  registrar(0);
+  EXPECT_EQ(d.bytes(), antes);
+}
+
+TEST_F(Bitacora, GuardarFueraDeLaBitacoraNoEscribeNada) {
+  long long n = ext3(d.inicio_activa()).n;
+  Log log = Bitacora_construir(d.ctx(), "Crear carpeta", 1, "d1://", "");
+  auto antes = d.bytes();
+  for (int selector : {1, 0}) {
+    for (long long k : {0LL, -1LL, n + 1}) {
+      Bitacora_guardar(d.ctx(), static_cast<int>(k), selector, d.disco(), log);
+    }
+  }
+  EXPECT_EQ(d.bytes(), antes);
+}
+
+TEST_F(Bitacora, LosContadoresNoSalenDeCeroAN) {
+  // Counters that already sit at their bounds stay there after a record.
+  FatLayout l = fat(d.inicio_raid());
+  Boot boot = leer<Boot>(d.inicio_raid());
+  boot.poner(Boot::logs_libres, 0);
+  boot.poner(Boot::logs_usados, l.n);
+  escribir(d.inicio_raid(), boot);
+  Superbloque sb = leer<Superbloque>(d.inicio_activa());
+  sb.poner(Superbloque::logs_libres, 0);
+  escribir(d.inicio_activa(), sb);
+
+  registrar(1);
+  registrar(0);
+  EXPECT_EQ(leer<Superbloque>(d.inicio_activa()).numero(Superbloque::logs_libres), 0);
+  boot = leer<Boot>(d.inicio_raid());
+  EXPECT_EQ(boot.numero(Boot::logs_libres), 0);
+  EXPECT_EQ(boot.numero(Boot::logs_usados), l.n);
+  EXPECT_EQ(boot.numero(Boot::siguiente_log_libre), 2);
+}
+
+TEST_F(Bitacora, UnSiguienteLogLibreFueraDeLaBitacoraEsUnDiscoDanado) {
+  long long n = fat(d.inicio_raid()).n;
+  for (long long valor : {0LL, -3LL, n + 2}) {
+    Boot boot = leer<Boot>(d.inicio_raid());
+    boot.poner(Boot::siguiente_log_libre, valor);
+    escribir(d.inicio_raid(), boot);
+    auto antes = d.bytes();
+    EXPECT_THROW(Bitacora_nextfree(d.ctx(), 0, d.disco()), DiscoDanado) << valor;
+    EXPECT_THROW(registrar(0), DiscoDanado) << valor;
+    EXPECT_EQ(d.bytes(), antes) << valor;
+  }
+}
+
+TEST_F(Bitacora, UnSuperbloqueDanadoEsUnDiscoDanado) {
+  Superbloque sb = leer<Superbloque>(d.inicio_activa());
+  sb.poner(Superbloque::inicio_bitacora, 99999999);
+  escribir(d.inicio_activa(), sb);
+  auto antes = d.bytes();
+  EXPECT_THROW(registrar(1), DiscoDanado);
+  EXPECT_EQ(d.bytes(), antes);
+}
+
+}  // namespace
+}  // namespace tovarn

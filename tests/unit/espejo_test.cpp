@@ -1,0 +1,453 @@
+// Mirrored changes: each one lands on both partitions with one journal record on each,
+// or on neither.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ext3/entradas.h"
+#include "fat/entradas.h"
+#include "journal/espejo.h"
+#include "shell/errores.h"
+#include "support/arbol_particiones.h"
+#include "support/disco_prueba.h"
+
+namespace tovarn::prueba {
+namespace {
+
+// Where a change is asked, as both families receive it: the EXT3 inode (of the active
+// partition or of the mirror), the FAT depth and parent name, and for a file view the
+// file's first data record.
+struct Lugar {
+  long long inodo;
+  long long nivel;
+  std::string padre;
+  std::string ruta;
+  long long primer_bloque = -1;
+};
+const Lugar kRaiz{1, 1, "", "d1://"};
+
+// Marks every slot of one journal as used, straight in the image.
+void llenar_bitacora(DiscoPrueba& d, bool de_ext3) {
+  Bytes& img = d.bytes();
+  Ubicacion u = ubicacion(img);
+  if (de_ext3) {
+    Superbloque sb = superbloque(img);
+    long long n = sb.numero(Superbloque::cantidad_logs);
+    long long inicio = u.inicio_ext3() + sb.numero(Superbloque::inicio_bitacora);
+    for (long long k = 0; k < n; ++k) img[static_cast<std::size_t>(inicio + k * 1238)] = '1';
+    sb.poner(Superbloque::logs_libres, 0);
+    std::copy(sb.bytes.begin(), sb.bytes.end(), img.begin() + u.inicio_ext3());
+  } else {
+    Boot b = boot(img);
+    long long n = b.numero(Boot::tablas_libres) + b.numero(Boot::tablas_usadas);
+    b.poner(Boot::siguiente_log_libre, n + 1);
+    b.poner(Boot::logs_libres, 0);
+    b.poner(Boot::logs_usados, n);
+    std::copy(b.bytes.begin(), b.bytes.end(), img.begin() + u.inicio_fat());
+  }
+}
+
+class Espejo : public ::testing::TestWithParam<Orden> {
+ protected:
+  Espejo() : d(GetParam()) {}
+
+  bool ext3_activa() const { return GetParam() == Orden::kExt3Fat; }
+
+  std::string crear(const Lugar& l, std::string_view tipo, const std::string& entrada) {
+    d.entrada(entrada);
+    if (ext3_activa()) {
+      EXT3crear_data(d.ctx(), tipo, l.inodo, l.nivel, l.padre, l.ruta, d.disco());
+    } else {
+      FATcrear_data(d.ctx(), tipo, l.nivel, l.padre, l.inodo, l.ruta, d.disco());
+    }
+    return d.salida();
+  }
+  std::string eliminar(const Lugar& l, std::string_view tipo, const std::string& entrada) {
+    d.entrada(entrada);
+    if (ext3_activa()) {
+      EXT3eliminar_data(d.ctx(), tipo, l.inodo, l.nivel, l.padre, l.ruta, d.disco());
+    } else {
+      FATeliminar_data(d.ctx(), tipo, l.nivel, l.padre, l.inodo, l.ruta, d.disco());
+    }
+    return d.salida();
+  }
+  std::string renombrar(const Lugar& l, const std::string& entrada) {
+    d.entrada(entrada);
+    if (ext3_activa()) {
+      EXT3renombrar_data(d.ctx(), l.inodo, l.nivel, l.padre, l.ruta, d.disco());
+    } else {
+      FATrenombrar_data(d.ctx(), l.nivel, l.padre, l.inodo, l.ruta, d.disco());
+    }
+    return d.salida();
+  }
+  // `l` is a file view: the file's inode, its FAT nivel + 1, its name, its first record.
+  std::string editar(const Lugar& l, const std::string& entrada) {
+    d.entrada(entrada);
+    if (ext3_activa()) {
+      EXT3editar_data(d.ctx(), l.inodo, l.nivel, l.padre, l.primer_bloque, l.ruta, d.disco());
+    } else {
+      FATeditar_data(d.ctx(), l.nivel, l.padre, l.inodo, l.primer_bloque, l.ruta, d.disco());
+    }
+    return d.salida();
+  }
+
+  Arbol activo() { return ext3_activa() ? arbol_ext3(d.bytes()) : arbol_fat(d.bytes()); }
+  Arbol espejo() { return ext3_activa() ? arbol_fat(d.bytes()) : arbol_ext3(d.bytes()); }
+  std::vector<Registro> diario_activo() {
+    return registros(ext3_activa() ? bitacora_ext3(d.bytes()) : bitacora_fat(d.bytes()));
+  }
+  std::vector<Registro> diario_espejo() {
+    return registros(ext3_activa() ? bitacora_fat(d.bytes()) : bitacora_ext3(d.bytes()));
+  }
+  // The mirror's bytes, from its start to the end of the image.
+  Bytes bytes_espejo() { return Bytes(d.bytes().begin() + d.inicio_raid(), d.bytes().end()); }
+
+  // Every change that would journal on the full journal is refused whole.
+  void comprobar_bitacora_llena(bool de_ext3) {
+    crear(kRaiz, "file", "f\nhola\n");
+    llenar_bitacora(d, de_ext3);
+    Bytes antes = d.bytes();
+    for (const std::string& salida :
+         {crear(kRaiz, "dir", "a\n"), crear(kRaiz, "file", "g\nx\n"), renombrar(kRaiz, "f\ng\n"),
+          editar(Lugar{2, 2, "f", "d1://f", 1}, "\nx\n"), eliminar(kRaiz, "file", "f\n")}) {
+      EXPECT_NE(salida.find("Error: la bitacora esta llena\n"), std::string::npos) << salida;
+    }
+    EXPECT_EQ(d.bytes(), antes);
+    // Nothing found, nothing journaled: deleting an absent name is no change to refuse.
+    EXPECT_EQ(eliminar(kRaiz, "file", "nada\n").find("la bitacora esta llena"), std::string::npos);
+  }
+
+  DiscoPrueba d;
+};
+
+std::string nombre_orden(const ::testing::TestParamInfo<Orden>& info) {
+  return info.param == Orden::kExt3Fat ? "Ext3Activa" : "FatActiva";
+}
+
+TEST_P(Espejo, CadaCambioQuedaEnAmbasParticionesConUnRegistroEnCadaBitacora) {
+  crear(kRaiz, "dir", "docs\n");
+  EXPECT_EQ(activo(), (Arbol{{"docs/", kCarpeta}}));
+  crear(kRaiz, "file", "nota\nhola\n");
+  renombrar(kRaiz, "nota\ncarta\n");
+  // On a fresh disk carta is inode 3 (root 1, docs 2) and its FAT chain starts at 1.
+  Lugar carta{3, 2, "carta", "d1://carta", 1};
+  editar(carta, "\nadios\n");
+  EXPECT_EQ(activo(), (Arbol{{"docs/", kCarpeta}, {"carta", "adios"}}));
+  EXPECT_EQ(espejo(), activo());
+  eliminar(kRaiz, "file", "carta\n");
+  eliminar(kRaiz, "dir", "docs\n");
+  EXPECT_EQ(activo(), Arbol{});
+  EXPECT_EQ(espejo(), Arbol{});
+
+  std::vector<Registro> esperado{
+      {"Crear carpeta", 1, "d1://", "Carpeta creada: docs"},
+      {"Crear archivo", 0, "d1://", "Archivo creado: nota Contenido: hola"},
+      {"Renombrar archivo", 0, "d1://nota", "nuevo nombre: carta"},
+      {"Editar archivo", 0, "d1://carta", "nuevo texto: adios"},
+      {"Eliminar archivo", 0, "d1://", "Archivo eliminado: carta"},
+      {"Eliminar carpeta", 1, "d1://", "Carpeta eliminada: docs/"},
+  };
+  EXPECT_EQ(diario_activo(), esperado);
+  for (Registro& r : esperado) r.tipo = "COPIA:" + r.tipo;
+  EXPECT_EQ(diario_espejo(), esperado);
+}
+
+TEST_P(Espejo, UnaCarpetaHijaSeCreaDentroDeSuCarpetaEnAmbasParticiones) {
+  crear(kRaiz, "dir", "a\n");
+  crear(Lugar{2, 2, "a", "d1://a/"}, "file", "f\nhola\n");
+  Arbol esperado{{"a/", kCarpeta}, {"a/f", "hola"}};
+  EXPECT_EQ(activo(), esperado);
+  EXPECT_EQ(espejo(), esperado);
+  EXPECT_EQ(diario_espejo().back(),
+            (Registro{"COPIA:Crear archivo", 0, "d1://a/", "Archivo creado: f Contenido: hola"}));
+}
+
+TEST_P(Espejo, LosDialogosImprimenSuBannerYSusMensajes) {
+  std::string fs = ext3_activa() ? "EXT3" : "FAT";
+  std::string banner = "\n**********************\nSistema de archivos " + fs + "\n";
+  std::string login = ext3_activa() ? "\nInicio de sistema de archivos FAT...\nIniciando...\n" : "";
+  EXPECT_EQ(crear(kRaiz, "dir", "a\n"), banner +
+                                            "CREAR DIRECTORIO\n**********************\n"
+                                            "Ingrese nombre de la carpeta:\nGuardando...\n" +
+                                            login + "Se creo el directorio exitosamente\n");
+  // The mirror's login is asked once per mount.
+  EXPECT_EQ(
+      crear(kRaiz, "file", "f\nhola\n"),
+      banner +
+          "CREAR ARCHIVO\n**********************\n"
+          "Ingrese nombre del archivo:\nIngrese contenido:\nSe creo el archivo exitosamente\n");
+  EXPECT_EQ(renombrar(kRaiz, "f\ng\n"), banner +
+                                            "RENOMBRAR ARCHIVO\n**********************\n"
+                                            "Ingrese nombre del archivo a renombrar:\n"
+                                            "Ingrese nuevo nombre:\nRenombrando archivo...\n"
+                                            "Se renombro el archivo correctamente\n");
+  EXPECT_EQ(editar(Lugar{3, 2, "g", "d1://g", 1}, "\nchau\n"),
+            "\n**********************\nEDITANDO ARCHIVO\n**********************\n"
+            "Ingrese nuevo contenido:\nArchivo editado correctamente\n");
+  EXPECT_EQ(eliminar(kRaiz, "file", "g\n"), banner +
+                                                "ELIMINAR ARCHIVO\n**********************\n"
+                                                "Ingrese nombre del archivo a eliminar:\n"
+                                                "Eliminando archivo...\ng .. eliminado\n"
+                                                "Se elimino el archivo correctamente\n");
+  EXPECT_EQ(eliminar(kRaiz, "dir", "a\n"), banner +
+                                               "ELIMINAR DIRECTORIO\n**********************\n"
+                                               "Ingrese nombre de la carpeta a eliminar:\n"
+                                               "Eliminando directorio...\na/ .. eliminado\n"
+                                               "Se elimino la carpeta correctamente\n");
+}
+
+TEST_P(Espejo, UnTipoDesconocidoTerminaTrasElBanner) {
+  Bytes antes = d.bytes();
+  EXPECT_EQ(crear(kRaiz, "otro", "a\n").find("Ingrese"), std::string::npos);
+  EXPECT_EQ(eliminar(kRaiz, "otro", "a\n").find("Ingrese"), std::string::npos);
+  EXPECT_EQ(d.bytes(), antes);
+}
+
+TEST_P(Espejo, UnNombreNoValidoTerminaSinCambiosNiRegistros) {
+  crear(kRaiz, "file", "f\nhola\n");
+  const std::string largo(52, 'n');
+  struct Caso {
+    const char* que;
+    std::string entrada;
+  };
+  const std::vector<Caso> casos{
+      {"crear carpeta larga", largo + "\n"},         {"crear carpeta con barra", "a/b\n"},
+      {"crear archivo largo", largo + "\nhola\n"},   {"eliminar carpeta con barra", "a/b\n"},
+      {"eliminar archivo largo", largo + "\n"},      {"renombrar con viejo largo", largo + "\ng\n"},
+      {"renombrar con nuevo con barra", "f\ng/h\n"},
+  };
+  Bytes antes = d.bytes();
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    const Caso& c = casos[i];
+    std::string salida = i < 2   ? crear(kRaiz, "dir", c.entrada)
+                         : i < 3 ? crear(kRaiz, "file", c.entrada)
+                         : i < 4 ? eliminar(kRaiz, "dir", c.entrada)
+                         : i < 5 ? eliminar(kRaiz, "file", c.entrada)
+                                 : renombrar(kRaiz, c.entrada);
+    EXPECT_NE(salida.find("Nombre no valido (1 a 51 caracteres, sin '/')\n"), std::string::npos)
+        << c.que;
+    // Checked right after it is read: nothing else is asked.
+    std::string tras = salida.substr(salida.find("Nombre no valido"));
+    EXPECT_EQ(tras, "Nombre no valido (1 a 51 caracteres, sin '/')\n") << c.que;
+    EXPECT_EQ(d.bytes(), antes) << c.que;
+  }
+}
+
+TEST_P(Espejo, UnNombreDe51BytesSeAcepta) {
+  const std::string nombre(51, 'n');
+  crear(kRaiz, "dir", nombre + "\n");
+  EXPECT_EQ(activo(), (Arbol{{nombre + "/", kCarpeta}}));
+  EXPECT_EQ(espejo(), activo());
+}
+
+TEST_P(Espejo, UnNombreEnUsoPausaYNoCambiaNada) {
+  crear(kRaiz, "dir", "a\n");
+  Bytes antes = d.bytes();
+  for (const char* entrada : {"a\n\n", ".\n\n", "..\n\n"}) {
+    std::string salida = crear(kRaiz, "file", entrada);
+    EXPECT_NE(
+        salida.find("*********\nEl nombre ya esta en uso!\n*********\nEnter para continuar\n"),
+        std::string::npos)
+        << entrada;
+    EXPECT_EQ(salida.find("Ingrese contenido:"), std::string::npos);
+    EXPECT_EQ(d.bytes(), antes);
+  }
+  crear(kRaiz, "file", "f\nx\n");
+  antes = d.bytes();
+  EXPECT_NE(renombrar(kRaiz, "f\na\n\n").find("El nombre ya esta en uso!"), std::string::npos);
+  EXPECT_EQ(d.bytes(), antes);
+}
+
+TEST_P(Espejo, UnNombreDeDosPalabrasTomaLaSegundaComoContenido) {
+  crear(kRaiz, "file", "nota extra\n");
+  EXPECT_EQ(activo(), (Arbol{{"nota", "extra"}}));
+  crear(kRaiz, "file", "vacia\n\n");
+  EXPECT_EQ(activo(), (Arbol{{"nota", "extra"}, {"vacia", ""}}));
+  EXPECT_EQ(espejo(), activo());
+  EXPECT_EQ(diario_activo().back().contenido, "Archivo creado: vacia Contenido: ");
+}
+
+TEST_P(Espejo, UnNombreAusenteSeInformaUnaVezYNoDejaRegistro) {
+  crear(kRaiz, "dir", "a\n");
+  for (const char* nombre : {"b", ".", ".."}) {
+    std::string salida = eliminar(kRaiz, "dir", std::string(nombre) + "\n");
+    std::string mensaje = "Directorio no existe\n";
+    ASSERT_NE(salida.find(mensaje), std::string::npos) << nombre;
+    EXPECT_EQ(salida.find(mensaje, salida.find(mensaje) + 1), std::string::npos) << nombre;
+    EXPECT_NE(eliminar(kRaiz, "file", std::string(nombre) + "\n").find("Archivo no existe\n"),
+              std::string::npos);
+    EXPECT_NE(renombrar(kRaiz, std::string(nombre) + "\nz\n").find("Archivo no existe\n"),
+              std::string::npos);
+  }
+  EXPECT_EQ(activo(), (Arbol{{"a/", kCarpeta}}));
+  EXPECT_EQ(espejo(), activo());
+  EXPECT_EQ(diario_activo().size(), 1u);
+  EXPECT_EQ(diario_espejo().size(), 1u);
+}
+
+TEST_P(Espejo, UnaCarpetaDeNombreRepetidoEnElMismoNivelFatSeRechaza) {
+  crear(kRaiz, "dir", "p\n");
+  crear(kRaiz, "dir", "q\n");
+  crear(Lugar{2, 2, "p", "d1://p/"}, "dir", "x\n");
+  Bytes antes = d.bytes();
+  Lugar q{3, 2, "q", "d1://q/"};
+  EXPECT_NE(crear(q, "dir", "x\n")
+                .find("¡Alerta RAID!\nYa existe una carpeta con ese nombre en el mismo nivel del "
+                      "sistema FAT\n"),
+            std::string::npos);
+  EXPECT_EQ(d.bytes(), antes);
+  // A file of that name is no folder: it files nothing under its name.
+  crear(q, "file", "x\nhola\n");
+  EXPECT_EQ(activo(),
+            (Arbol{{"p/", kCarpeta}, {"p/x/", kCarpeta}, {"q/", kCarpeta}, {"q/x", "hola"}}));
+  EXPECT_EQ(espejo(), activo());
+}
+
+TEST_P(Espejo, UnaProfundidadFatDe1000SeRechaza) {
+  Bytes antes = d.bytes();
+  Lugar hondo{1, 1000, "z", "d1://"};
+  EXPECT_NE(crear(hondo, "dir", "a\n").find("Error: profundidad maxima alcanzada\n"),
+            std::string::npos);
+  std::string salida = crear(hondo, "file", "a\nhola\n");
+  EXPECT_NE(salida.find("Error: profundidad maxima alcanzada\n"), std::string::npos);
+  EXPECT_EQ(salida.find("Ingrese contenido:"), std::string::npos);
+  EXPECT_EQ(d.bytes(), antes);
+}
+
+TEST_P(Espejo, LaProfundidadFat999SeAcepta) {
+  if (ext3_activa()) GTEST_SKIP() << "the FAT mirror holds no folder at depth 998";
+  crear(Lugar{1, 999, "z", "d1://"}, "dir", "a\n");
+  Tabla t = tabla_fat(d.bytes(), 1);
+  EXPECT_EQ(t.numero(Tabla::nivel), 999);
+  EXPECT_EQ(t.texto(Tabla::nombre), "a");
+}
+
+// Fills the partitions with large files until the smaller one runs out of room.
+TEST_P(Espejo, SinEspacioNadaSeHaceEnNingunaParticion) {
+  const std::string contenido(5000, 'c');
+  std::string salida;
+  int creados = 0;
+  for (; creados < 40; ++creados) {
+    Bytes antes = d.bytes();
+    salida = crear(kRaiz, "file", "f" + std::to_string(creados) + "\n" + contenido + "\n");
+    if (salida.find("Error: no hay espacio suficiente en la particion\n") != std::string::npos) {
+      EXPECT_EQ(d.bytes(), antes);
+      break;
+    }
+  }
+  EXPECT_GT(creados, 0);
+  EXPECT_LT(creados, 40);
+  EXPECT_EQ(activo().size(), static_cast<std::size_t>(creados));
+  EXPECT_EQ(espejo(), activo());
+  EXPECT_EQ(diario_activo().size(), static_cast<std::size_t>(creados));
+  EXPECT_EQ(diario_espejo().size(), static_cast<std::size_t>(creados));
+  // A small file still fits; an edit that would grow one past the room does not.
+  crear(kRaiz, "file", "chico\nhola\n");
+  EXPECT_EQ(espejo(), activo());
+  Bytes antes = d.bytes();
+  Lugar f0{2, 2, "f0", "d1://f0", 1};
+  EXPECT_NE(editar(f0, "\n" + std::string(20000, 'e') + "\n")
+                .find("Error: no hay espacio suficiente en la particion\n"),
+            std::string::npos);
+  EXPECT_EQ(d.bytes(), antes);
+  // An edit counts what the old content gives back.
+  editar(f0, "\n" + std::string(5000, 'e') + "\n");
+  EXPECT_EQ(activo().at("f0"), std::string(5000, 'e'));
+  EXPECT_EQ(espejo(), activo());
+}
+
+TEST_P(Espejo, UnaBitacoraActivaLlenaImpideElCambioEnAmbasParticiones) {
+  comprobar_bitacora_llena(ext3_activa());
+}
+
+TEST_P(Espejo, UnaBitacoraEspejoLlenaImpideElCambioEnAmbasParticiones) {
+  comprobar_bitacora_llena(!ext3_activa());
+}
+
+TEST_P(Espejo, LaFaltaDeEspacioSeInformaAntesQueLaBitacoraLlena) {
+  llenar_bitacora(d, ext3_activa());
+  std::string salida = crear(kRaiz, "file", "f\n" + std::string(200000, 'c') + "\n");
+  EXPECT_NE(salida.find("Error: no hay espacio suficiente en la particion\n"), std::string::npos);
+  EXPECT_EQ(salida.find("bitacora"), std::string::npos);
+}
+
+TEST_P(Espejo, UnLugarSinEspejoCambiaSoloLaParticionActiva) {
+  Lugar sin_espejo{ext3_activa() ? 1 : kInodoSinEspejo, 1,
+                   ext3_activa() ? std::string(kPadreSinEspejo) : "", "d1://"};
+  Bytes espejo_antes = bytes_espejo();
+  std::string salida = crear(sin_espejo, "dir", "a\n");
+  crear(sin_espejo, "file", "f\nhola\n");
+  renombrar(sin_espejo, "f\ng\n");
+  eliminar(sin_espejo, "dir", "a\n");
+  EXPECT_EQ(activo(), (Arbol{{"g", "hola"}}));
+  EXPECT_EQ(bytes_espejo(), espejo_antes);
+  EXPECT_EQ(diario_activo().size(), 4u);
+  EXPECT_TRUE(diario_espejo().empty());
+  if (ext3_activa()) {
+    EXPECT_NE(salida.find("Inicio de sistema de archivos FAT..."), std::string::npos);
+  }
+}
+
+TEST_P(Espejo, UnEspejoQueNoTieneElArchivoNoCambiaNiRegistraCopia) {
+  crear(kRaiz, "file", "f\nhola\n");
+  crear(kRaiz, "file", "g\nhola\n");
+  // The mirror loses f behind the program's back.
+  if (ext3_activa()) {
+    FAT_eliminar_archivo(d.ctx(), "f", 1, "", 0, "d1://", d.disco());
+  } else {
+    EXT3_eliminar_archivo(d.ctx(), "f", 1, 0, "d1://", d.disco());
+  }
+  std::size_t copias = diario_espejo().size();
+  Bytes espejo_antes = bytes_espejo();
+  editar(Lugar{2, 2, "f", "d1://f", 1}, "\nnuevo\n");
+  renombrar(kRaiz, "f\nh\n");
+  eliminar(kRaiz, "file", "h\n");
+  EXPECT_EQ(bytes_espejo(), espejo_antes);
+  EXPECT_EQ(diario_espejo().size(), copias);
+  EXPECT_EQ(activo(), (Arbol{{"g", "hola"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AmbasFamilias, Espejo, ::testing::Values(Orden::kExt3Fat, Orden::kFatExt3),
+                         nombre_orden);
+
+TEST(EspejoProtegido, ElLoginDelEspejoSeRepiteHastaAcertarYSeHaceUnaVez) {
+  DiscoPrueba d(Orden::kExt3Fat, 4, "1\nana\nclave\n");
+  d.entrada("a\nana\nmal\n2\nana\nclave\n");
+  EXT3crear_data(d.ctx(), "dir", 1, 1, "", "d1://", d.disco());
+  std::string salida = d.salida();
+  std::size_t guardando = salida.find("Guardando...\n");
+  std::size_t mal = salida.find("Password incorrecto\nProbar de nuevo?\n1. Si\n2. No\n");
+  std::size_t bien = salida.find("Autentificado correctamente\nIniciando...\n");
+  std::size_t fin = salida.find("Se creo el directorio exitosamente\n");
+  ASSERT_NE(guardando, std::string::npos);
+  ASSERT_NE(mal, std::string::npos);
+  ASSERT_NE(bien, std::string::npos);
+  EXPECT_LT(guardando, mal);
+  EXPECT_LT(mal, bien);
+  EXPECT_LT(bien, fin);
+  EXPECT_EQ(d.ctx().g.login, 1);
+  EXPECT_EQ(arbol_fat(d.bytes()), (Arbol{{"a/", kCarpeta}}));
+
+  d.entrada("b\n");
+  EXT3crear_data(d.ctx(), "dir", 1, 1, "", "d1://", d.disco());
+  EXPECT_EQ(d.salida().find("Escriba nombre de usuario:"), std::string::npos);
+  EXPECT_EQ(arbol_fat(d.bytes()), arbol_ext3(d.bytes()));
+}
+
+TEST(EspejoFinDeEntrada, UnDialogoCortadoNoEscribeNada) {
+  for (Orden orden : {Orden::kExt3Fat, Orden::kFatExt3}) {
+    DiscoPrueba d(orden);
+    Bytes antes = d.bytes();
+    d.entrada("nota");  // the name, then the input ends before the content
+    if (orden == Orden::kExt3Fat) {
+      EXPECT_THROW(EXT3crear_data(d.ctx(), "file", 1, 1, "", "d1://", d.disco()), FinDeEntrada);
+    } else {
+      EXPECT_THROW(FATcrear_data(d.ctx(), "file", 1, "", 1, "d1://", d.disco()), FinDeEntrada);
+    }
+    EXPECT_EQ(d.bytes(), antes);
+  }
+}
+
+}  // namespace
+}  // namespace tovarn::prueba

@@ -1,0 +1,123 @@
+// The FAT navigator, its listing and search, and the EXT3 mirror's inode it carries down.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fat/entradas.h"
+#include "fat/navegador.h"
+#include "journal/espejo.h"
+#include "support/arbol_particiones.h"
+#include "support/disco_prueba.h"
+
+namespace tovarn::prueba {
+namespace {
+
+class NavegadorFat : public ::testing::Test {
+ protected:
+  std::string navegar(const std::string& entrada) {
+    d.entrada(entrada);
+    FATnavegador(d.ctx(), "d1://", 1, -1, "", 1, d.disco());
+    return d.salida();
+  }
+  void crear(long long nivel, const std::string& padre, long long inodo_espejo,
+             std::string_view tipo, const std::string& entrada) {
+    d.entrada(entrada);
+    FATcrear_data(d.ctx(), tipo, nivel, padre, inodo_espejo, "d1://", d.disco());
+    d.salida();
+  }
+  Bytes espejo() { return Bytes(d.bytes().begin() + d.inicio_raid(), d.bytes().end()); }
+
+  DiscoPrueba d{Orden::kFatExt3};
+};
+
+// Deleting a frees FAT record 1, which c then takes: FAT lists c before b while EXT3
+// lists b before c. The file made inside b must still land under b on both sides.
+TEST_F(NavegadorFat, UnRegistroFatReusadoNoDesviaLaCopiaDeLosCambios) {
+  std::string salida = navegar(
+      "1\na\n"        // create a     (no entries: menu from 1)
+      "2\nb\n"        // create b     (a)
+      "4\na\n"        // delete a     (a b: delete folder is 4)
+      "2\nc\n"        // create c     (b)
+      "2\n"           // enter b      (c b: b is listed second)
+      "5\nf\nhola\n"  // create file f inside b
+      "10\n11\n");    // leave b (f), leave the top level
+  EXPECT_NE(salida.find("Opciones:\n1. c\n2. b\n"), std::string::npos);
+  Arbol esperado{{"b/", kCarpeta}, {"b/f", "hola"}, {"c/", kCarpeta}};
+  EXPECT_EQ(arbol_fat(d.bytes()), esperado);
+  EXPECT_EQ(arbol_ext3(d.bytes()), esperado);
+}
+
+TEST_F(NavegadorFat, UnaEntradaSinParEnElEspejoAlertaYSusCambiosNoSeCopian) {
+  FAT_crear_carpeta(d.ctx(), "solo", 1, "", 1, d.disco());
+  Bytes espejo_antes = espejo();
+  std::string salida = navegar("1\n1\nx\n10\n10\n");
+  EXPECT_NE(salida.find("¡Alerta RAID!\nLa entrada no existe en la particion espejo\n"
+                        "\nSistema de archivos FAT\nd1://solo/\n"),
+            std::string::npos);
+  EXPECT_EQ(arbol_fat(d.bytes()), (Arbol{{"solo/", kCarpeta}, {"solo/x/", kCarpeta}}));
+  EXPECT_EQ(espejo(), espejo_antes);
+  EXPECT_TRUE(bitacora_ext3(d.bytes()).empty());
+}
+
+class NavegadorFatArbol : public NavegadorFat {
+ protected:
+  // a holds the file x and the folder b, which holds the file y (EXT3 inodes: a 2, x 3,
+  // b 4, y 5).
+  void SetUp() override {
+    crear(1, "", 1, "dir", "a\n");
+    crear(2, "a", 2, "file", "x\nequis\n");
+    crear(2, "a", 2, "dir", "b\n");
+    crear(3, "b", 4, "file", "y\nye\n");
+  }
+};
+
+TEST_F(NavegadorFatArbol, ElListadoRecorreEnProfundidadEnOrdenDeRegistros) {
+  FATlistar_recursivo(d.ctx(), "d1://", 1, -1, "", d.disco());
+  EXPECT_EQ(d.salida(), "d1://a\nd1://a/x\nd1://a/b\nd1://a/b/y\n");
+  FATlistar_recursivo(d.ctx(), "d1://a/b/", 3, -1, "b", d.disco());
+  EXPECT_EQ(d.salida(), "d1://a/b/y\n");
+  FATlistar_recursivo(d.ctx(), "d1://a/x", 3, 1, "x", d.disco());
+  EXPECT_EQ(d.salida(), "");
+}
+
+TEST_F(NavegadorFatArbol, LaBusquedaDistingueCarpetasDeArchivos) {
+  struct Caso {
+    const char* nombre;
+    int tipo;
+    const char* esperado;
+  };
+  for (const Caso& c : {Caso{"x", 1, ""}, Caso{"x", 0, "d1://a/x\n"}, Caso{"b", 1, "d1://a/b\n"},
+                        Caso{"y", 0, "d1://a/b/y\n"}, Caso{"", 0, ""}}) {
+    FATbuscar_carpeta_folder(d.ctx(), "d1://", 1, -1, "", c.nombre, c.tipo, d.disco());
+    EXPECT_EQ(d.salida(), c.esperado) << c.nombre << " " << c.tipo;
+  }
+}
+
+TEST_F(NavegadorFatArbol, LosMismosArbolesEnAmbasParticiones) {
+  EXPECT_EQ(arbol_fat(d.bytes()),
+            (Arbol{{"a/", kCarpeta}, {"a/x", "equis"}, {"a/b/", kCarpeta}, {"a/b/y", "ye"}}));
+  EXPECT_EQ(arbol_ext3(d.bytes()), arbol_fat(d.bytes()));
+}
+
+TEST_F(NavegadorFatArbol, UnArchivoSeMuestraYSeEditaEnAmbasParticiones) {
+  // Enter a, open x and edit it; back in a, leave it; leave the top level.
+  std::string salida = navegar("1\n1\n1\nnuevo\n11\n10\n");
+  EXPECT_NE(salida.find("\nSistema de archivos FAT\nd1://a/x\nContenido:\n----------\n\nequis\n\n"
+                        "----------\n\nArchivos\n1. Editar \n\nMas\n2. Regresar \n"),
+            std::string::npos);
+  EXPECT_NE(salida.find("Archivo editado correctamente\n\nSistema de archivos FAT\nd1://a/\n"),
+            std::string::npos);
+  EXPECT_EQ(arbol_fat(d.bytes()).at("a/x"), "nuevo");
+  EXPECT_EQ(arbol_ext3(d.bytes()).at("a/x"), "nuevo");
+  EXPECT_EQ(registros(bitacora_ext3(d.bytes())).back(),
+            (Registro{"COPIA:Editar archivo", 0, "d1://a/x", "nuevo texto: nuevo"}));
+}
+
+TEST_F(NavegadorFat, UnaOpcionFueraDelMenuSePideOtraVez) {
+  std::string salida = navegar("0\n10\n9\n");
+  EXPECT_NE(salida.find("Seleccione una opcion valida\nSeleccione una opcion valida\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovarn::prueba
