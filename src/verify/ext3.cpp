@@ -23,16 +23,22 @@ TipoInodo tipo_de(std::string_view t) {
   return TipoInodo::kOtro;
 }
 
-void comprobar_superbloque(const Superbloque& sb, const Ext3Layout& l, Informe& inf) {
-  comprobar_campo(inf, kSuperbloque, sb.bytes, Superbloque::cantidad_inodos, l.n);
-  comprobar_campo(inf, kSuperbloque, sb.bytes, Superbloque::cantidad_bloques, l.n);
-  comprobar_campo(inf, kSuperbloque, sb.bytes, Superbloque::cantidad_logs, l.n);
-  comprobar_campo(inf, kSuperbloque, sb.bytes, Superbloque::tamano_bloque, Bloque::kTamano);
+// The superblock's fields against n. False when its counts or region starts are not the
+// ones n gives: the records are then not where it says, and nothing more is read.
+bool comprobar_superbloque(const Superbloque& sb, const Ext3Layout& l, Informe& inf) {
+  auto campo = [&](const Campo& c, long long esperado) {
+    return comprobar_campo(inf, kSuperbloque, sb.bytes, c, esperado);
+  };
+  bool describe = campo(Superbloque::cantidad_inodos, l.n) &
+                  campo(Superbloque::cantidad_bloques, l.n) &
+                  campo(Superbloque::cantidad_logs, l.n) &
+                  campo(Superbloque::inicio_bitacora, l.rel_bitacora()) &
+                  campo(Superbloque::inicio_inodos, l.rel_inodos()) &
+                  campo(Superbloque::inicio_bloques, l.rel_bloques());
+  campo(Superbloque::tamano_bloque, Bloque::kTamano);
   comprobar_campo(inf, kSuperbloque, sb.bytes, Superbloque::firma_disco, "51493");
-  comprobar_campo(inf, kSuperbloque, sb.bytes, Superbloque::inicio_bitacora, l.rel_bitacora());
-  comprobar_campo(inf, kSuperbloque, sb.bytes, Superbloque::inicio_inodos, l.rel_inodos());
-  comprobar_campo(inf, kSuperbloque, sb.bytes, Superbloque::inicio_bloques, l.rel_bloques());
-  comprobar_campo(inf, kSuperbloque, sb.bytes, Superbloque::siguiente_log_libre, 0);
+  campo(Superbloque::siguiente_log_libre, 0);
+  return describe;
 }
 
 // Reads both bitmaps; every byte must be a raw 0 or 1.
@@ -244,7 +250,10 @@ std::optional<Arbol> verificar_ext3(Imagen& img, long long inicio, long long tam
     return std::nullopt;
   }
   auto sb = img.leer_registro<Superbloque>(inicio);
-  comprobar_superbloque(sb, v.l, inf);
+  if (!comprobar_superbloque(sb, v.l, inf)) {
+    inf.problema("EXT3: el superbloque no describe la particion; no se revisa el resto");
+    return std::nullopt;
+  }
   leer_mapas(img, v, inf);
   std::vector<unsigned char> estado = leer_bloques(img, v);
   std::vector<long long> dueno = leer_inodos(img, v, inf);

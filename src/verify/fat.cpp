@@ -16,16 +16,22 @@ namespace {
 constexpr const char* kBoot = "FAT: boot";
 constexpr std::size_t kPieza = 51;
 
-void comprobar_boot(const Boot& b, const FatLayout& l, long long tamano, const std::string& disco,
+// The boot's fields against n. False when its region starts are not the ones n gives:
+// the records are then not where it says, and nothing more is read.
+bool comprobar_boot(const Boot& b, const FatLayout& l, long long tamano, const std::string& disco,
                     Informe& inf) {
+  auto campo = [&](const Campo& c, long long esperado) {
+    return comprobar_campo(inf, kBoot, b.bytes, c, esperado);
+  };
   comprobar_campo(inf, kBoot, b.bytes, Boot::raiz, disco);
-  comprobar_campo(inf, kBoot, b.bytes, Boot::tamano_sistema, tamano);
-  comprobar_campo(inf, kBoot, b.bytes, Boot::inicio_tablas, l.rel_tablas());
-  comprobar_campo(inf, kBoot, b.bytes, Boot::inicio_bloques, l.rel_bloques());
-  comprobar_campo(inf, kBoot, b.bytes, Boot::inicio_log, l.rel_log());
-  comprobar_campo(inf, kBoot, b.bytes, Boot::tamano_tabla, Tabla::kTamano);
-  comprobar_campo(inf, kBoot, b.bytes, Boot::tamano_bloque, Datos::kTamano);
-  comprobar_campo(inf, kBoot, b.bytes, Boot::tamano_log, kFatTamanoLog);
+  campo(Boot::tamano_sistema, tamano);
+  bool describe = campo(Boot::inicio_tablas, l.rel_tablas()) &
+                  campo(Boot::inicio_bloques, l.rel_bloques()) &
+                  campo(Boot::inicio_log, l.rel_log());
+  campo(Boot::tamano_tabla, Tabla::kTamano);
+  campo(Boot::tamano_bloque, Datos::kTamano);
+  campo(Boot::tamano_log, kFatTamanoLog);
+  return describe;
 }
 
 // A region's used and free records against the boot's counters and next-free field.
@@ -218,7 +224,10 @@ std::optional<Arbol> verificar_fat(Imagen& img, long long inicio, long long tama
     return std::nullopt;
   }
   auto boot = img.leer_registro<Boot>(inicio);
-  comprobar_boot(boot, l, tamano, disco, inf);
+  if (!comprobar_boot(boot, l, tamano, disco, inf)) {
+    inf.problema("FAT: el boot no describe la particion; no se revisa el resto");
+    return std::nullopt;
+  }
   std::vector<EntradaFat> entradas = leer_tabla(img, l, boot, inf);
   {
     DatosVista d = leer_datos(img, l, boot, inf);

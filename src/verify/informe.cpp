@@ -30,12 +30,13 @@ std::string mostrar_ruta(std::string_view ruta) {
   return "/..." + imprimible(ruta.substr(ruta.size() - kMaximo));
 }
 
-void comprobar_campo(Informe& inf, std::string_view donde, std::span<const unsigned char> bytes,
+bool comprobar_campo(Informe& inf, std::string_view donde, std::span<const unsigned char> bytes,
                      const Campo& campo, const std::string& esperado) {
   std::string valor = leer_texto(bytes, campo);
-  if (valor == esperado) return;
+  if (valor == esperado) return true;
   inf.problema(std::string(donde) + ": " + std::string(campo.nombre) + " es '" + mostrar(valor) +
                "' y deberia ser '" + esperado + "'");
+  return false;
 }
 
 }  // namespace tovarn

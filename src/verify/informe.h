@@ -32,13 +32,13 @@ std::string mostrar(std::string_view texto);
 std::string mostrar_ruta(std::string_view ruta);
 
 // Reports "<donde>: <field> es '<text>' y deberia ser '<expected>'" when the field's
-// text is not exactly the expected one.
-void comprobar_campo(Informe& inf, std::string_view donde, std::span<const unsigned char> bytes,
+// text is not exactly the expected one; true when it is.
+bool comprobar_campo(Informe& inf, std::string_view donde, std::span<const unsigned char> bytes,
                      const Campo& campo, const std::string& esperado);
-inline void comprobar_campo(Informe& inf, std::string_view donde,
+inline bool comprobar_campo(Informe& inf, std::string_view donde,
                             std::span<const unsigned char> bytes, const Campo& campo,
                             long long esperado) {
-  comprobar_campo(inf, donde, bytes, campo, std::to_string(esperado));
+  return comprobar_campo(inf, donde, bytes, campo, std::to_string(esperado));
 }
 
 }  // namespace tovarn
