@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 struct EntradaArbol {
   std::string ruta;  // names from the root joined with "/", e.g. "docs/a"
@@ -50,4 +50,4 @@ inline bool nombre_entrada_valido(std::string_view nombre) {
   return !nombre.empty() && nombre.size() <= 51 && nombre.find('/') == std::string_view::npos;
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -9,7 +9,7 @@
 #include "shell/ayudas.h"
 #include "verify/lectura.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 namespace {
 
@@ -85,4 +85,4 @@ void verificar_bitacora_fat(Imagen& img, const FatLayout& l, const Boot& boot, I
   comprobar_campo(inf, "Bitacora FAT: boot", boot.bytes, Boot::siguiente_log_libre, usados + 1);
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -6,7 +6,7 @@
 #include "shell/imagen.h"
 #include "verify/informe.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 // The slots in use lie contiguous from slot 1, each a well-formed record (one of the
 // journal's operation names, its folder flag), every free slot blank; `logs_libres`
@@ -16,4 +16,4 @@ void verificar_bitacora_ext3(Imagen& img, const Ext3Layout& l, const Superbloque
 // `siguiente_log_libre` count the slots in use.
 void verificar_bitacora_fat(Imagen& img, const FatLayout& l, const Boot& boot, Informe& inf);
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -5,7 +5,7 @@
 #include "fat/layout.h"
 #include "shell/ayudas.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 namespace {
 
@@ -137,4 +137,4 @@ Disposicion verificar_arranque(Imagen& img, const Disco& disco, Informe& inf) {
   return d;
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -10,7 +10,7 @@
 #include "shell/imagen.h"
 #include "verify/informe.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 // Why the image is not a disk image at all (shorter than a header, its size not
 // `tamano` x 2^20, its `nombre` not the file's name), or nullopt when it is one; the
@@ -34,4 +34,4 @@ struct Disposicion {
 // Returns the file systems that lie inside the image, apart, where they can be checked.
 Disposicion verificar_arranque(Imagen& img, const Disco& disco, Informe& inf);
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -5,7 +5,7 @@
 
 #include "shell/ayudas.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 namespace {
 
@@ -65,4 +65,4 @@ void comparar_espejo(Arbol ext3, Arbol fat, Informe& inf) {
   }
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -8,7 +8,7 @@
 #include "verify/ext3_vista.h"
 #include "verify/lectura.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 namespace {
 
@@ -268,4 +268,4 @@ std::optional<Arbol> verificar_ext3(Imagen& img, long long inicio, long long tam
   return arbol;
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -7,7 +7,7 @@
 #include "verify/arbol.h"
 #include "verify/informe.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 // Checks the EXT3 partition at absolute `inicio`, laid out for `tamano` bytes: the
 // superblock against n, both bitmaps against the inodes and blocks in use, every inode
@@ -16,4 +16,4 @@ namespace tovarn {
 // for the mirror comparison; nullopt when the partition has no room for any inode.
 std::optional<Arbol> verificar_ext3(Imagen& img, long long inicio, long long tamano, Informe& inf);
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -5,7 +5,7 @@
 #include "shell/ayudas.h"
 #include "verify/ext3_vista.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 namespace {
 
@@ -222,4 +222,4 @@ Arbol recorrer_arbol_ext3(const Ext3Vista& v, Informe& inf) {
   return std::move(r.arbol);
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -10,7 +10,7 @@
 #include "verify/arbol.h"
 #include "verify/informe.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 enum class TipoInodo : unsigned char { kVacio, kCarpeta, kArchivo, kOtro };
 
@@ -45,4 +45,4 @@ struct Ext3Vista {
 // inodes through their chains). Returns the tree's folders and files.
 Arbol recorrer_arbol_ext3(const Ext3Vista& v, Informe& inf);
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -9,7 +9,7 @@
 #include "verify/fat_vista.h"
 #include "verify/lectura.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 namespace {
 
@@ -105,7 +105,7 @@ DatosVista leer_datos(Imagen& img, const FatLayout& l, const Boot& boot, Informe
 }
 
 // One used table record: its type, depth, name and first data record.
-bool revisar_tabla(long long k, std::span<const unsigned char> r, const FatLayout& l, EntradaFat& e,
+bool revisar_tabla(long long k, std::span<const unsigned char> r, const FatLayout& l, TablaEnUso& e,
                    Informe& inf) {
   std::string donde = formato("FAT: la tabla %lld", k);
   std::string tipo = leer_texto(r, Tabla::tipo);
@@ -139,9 +139,9 @@ bool revisar_tabla(long long k, std::span<const unsigned char> r, const FatLayou
   return true;
 }
 
-std::vector<EntradaFat> leer_tabla(Imagen& img, const FatLayout& l, const Boot& boot,
+std::vector<TablaEnUso> leer_tabla(Imagen& img, const FatLayout& l, const Boot& boot,
                                    Informe& inf) {
-  std::vector<EntradaFat> entradas;
+  std::vector<TablaEnUso> entradas;
   Cuenta cuenta;
   recorrer_registros<Tabla>(
       img, l.tabla(1), l.n, [&](long long k, std::span<const unsigned char> r) {
@@ -154,7 +154,7 @@ std::vector<EntradaFat> leer_tabla(Imagen& img, const FatLayout& l, const Boot& 
           }
           return;
         }
-        EntradaFat e;
+        TablaEnUso e;
         if (revisar_tabla(k, r, l, e, inf)) entradas.push_back(std::move(e));
       });
   cuenta.comprobar(boot, Boot::tablas_usadas, Boot::tablas_libres, Boot::siguiente_tabla_libre,
@@ -164,10 +164,10 @@ std::vector<EntradaFat> leer_tabla(Imagen& img, const FatLayout& l, const Boot& 
 
 // Follows every file's chain: each record in use, owned by one file once, every record
 // but the last full, the last ending in "0". Then every used record must be in a chain.
-void recorrer_cadenas(std::vector<EntradaFat>& entradas, const DatosVista& d, const FatLayout& l,
+void recorrer_cadenas(std::vector<TablaEnUso>& entradas, const DatosVista& d, const FatLayout& l,
                       Informe& inf) {
   std::vector<long long> dueno(static_cast<std::size_t>(l.n) + 1, 0);
-  for (EntradaFat& e : entradas) {
+  for (TablaEnUso& e : entradas) {
     if (e.carpeta) continue;
     long long r = e.primer;
     std::string archivo =
@@ -228,7 +228,7 @@ std::optional<Arbol> verificar_fat(Imagen& img, long long inicio, long long tama
     inf.problema("FAT: el boot no describe la particion; no se revisa el resto");
     return std::nullopt;
   }
-  std::vector<EntradaFat> entradas = leer_tabla(img, l, boot, inf);
+  std::vector<TablaEnUso> entradas = leer_tabla(img, l, boot, inf);
   {
     DatosVista d = leer_datos(img, l, boot, inf);
     recorrer_cadenas(entradas, d, l, inf);
@@ -238,4 +238,4 @@ std::optional<Arbol> verificar_fat(Imagen& img, long long inicio, long long tama
   return arbol;
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -8,7 +8,7 @@
 #include "verify/arbol.h"
 #include "verify/informe.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 // Checks the FAT partition at absolute `inicio`, laid out for `tamano` bytes, of the disk
 // called `disco`: the boot against n, the used and free counters and next-free fields,
@@ -20,4 +20,4 @@ namespace tovarn {
 std::optional<Arbol> verificar_fat(Imagen& img, long long inicio, long long tamano,
                                    const std::string& disco, Informe& inf);
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

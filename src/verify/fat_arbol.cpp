@@ -6,11 +6,11 @@
 #include "shell/ayudas.h"
 #include "verify/fat_vista.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
-Arbol construir_arbol_fat(const std::vector<EntradaFat>& entradas, Informe& inf) {
-  std::vector<std::vector<const EntradaFat*>> por_nivel(kFatNivelMaximo + 1);
-  for (const EntradaFat& e : entradas) por_nivel[static_cast<std::size_t>(e.nivel)].push_back(&e);
+Arbol construir_arbol_fat(const std::vector<TablaEnUso>& entradas, Informe& inf) {
+  std::vector<std::vector<const TablaEnUso*>> por_nivel(kFatNivelMaximo + 1);
+  for (const TablaEnUso& e : entradas) por_nivel[static_cast<std::size_t>(e.nivel)].push_back(&e);
 
   // A folder is known by its depth and name: the first one of each holds the entries.
   struct Carpeta {
@@ -21,7 +21,7 @@ Arbol construir_arbol_fat(const std::vector<EntradaFat>& entradas, Informe& inf)
   std::map<std::tuple<long long, std::string, std::string>, long long> nombres;
   Arbol arbol;
   for (long long d = 1; d <= kFatNivelMaximo; ++d) {
-    for (const EntradaFat* e : por_nivel[static_cast<std::size_t>(d)]) {
+    for (const TablaEnUso* e : por_nivel[static_cast<std::size_t>(d)]) {
       std::string entrada =
           formato("FAT: la tabla %lld ('%s', nivel %lld)", e->k, mostrar(e->nombre).c_str(), d);
       std::string ruta_padre;
@@ -67,4 +67,4 @@ Arbol construir_arbol_fat(const std::vector<EntradaFat>& entradas, Informe& inf)
   return arbol;
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -8,10 +8,10 @@
 #include "verify/arbol.h"
 #include "verify/informe.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 // A used table record of a known type and a depth inside 1..999.
-struct EntradaFat {
+struct TablaEnUso {
   long long k = 0;  // its record number
   std::string nombre;
   std::string padre;
@@ -26,6 +26,6 @@ struct EntradaFat {
 // level: `nivel` 1 and an empty `padre`), reports entries that have no such folder,
 // names used twice in one folder, and folders of one name at one depth, which share
 // their entries. `entradas` is in record order. Returns the tree's folders and files.
-Arbol construir_arbol_fat(const std::vector<EntradaFat>& entradas, Informe& inf);
+Arbol construir_arbol_fat(const std::vector<TablaEnUso>& entradas, Informe& inf);
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

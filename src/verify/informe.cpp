@@ -1,7 +1,7 @@
 // Printing the verifier's problems.
 #include "verify/informe.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 void Informe::problema(const std::string& texto) {
   ++problemas_;
@@ -39,4 +39,4 @@ bool comprobar_campo(Informe& inf, std::string_view donde, std::span<const unsig
   return false;
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -8,7 +8,7 @@
 #include "shell/consola.h"
 #include "shell/registro.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 class Informe {
  public:
@@ -41,4 +41,4 @@ inline bool comprobar_campo(Informe& inf, std::string_view donde,
   return comprobar_campo(inf, donde, bytes, campo, std::to_string(esperado));
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -8,7 +8,7 @@
 
 #include "shell/imagen.h"
 
-namespace tovarn {
+namespace tovarn::verificacion {
 
 // The most bytes one read of a scan takes.
 inline constexpr long long kTrozoLectura = 1 << 20;
@@ -31,4 +31,4 @@ void recorrer_registros(Imagen& img, long long inicio, long long cuantos, F&& f)
   }
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::verificacion

@@ -11,6 +11,9 @@
 
 namespace tovarn {
 
+using verificacion::Informe;
+using verificacion::mostrar;
+
 namespace {
 
 // The names the disk store gives: 1 to 50 bytes, no "/", neither "." nor "..".
@@ -26,17 +29,17 @@ void no_valido(Consola& c, const std::string& nombre, const std::string& motivo)
 
 int verificar_imagen(Imagen& img, const std::string& nombre, Consola& c) {
   Disco disco;
-  if (auto motivo = no_es_disco(img, nombre, disco)) {
+  if (auto motivo = verificacion::no_es_disco(img, nombre, disco)) {
     no_valido(c, nombre, *motivo);
     return kVerificacionImposible;
   }
   Informe inf(c);
-  Disposicion d = verificar_arranque(img, disco, inf);
-  std::optional<Arbol> ext3;
-  std::optional<Arbol> fat;
-  if (d.ext3) ext3 = verificar_ext3(img, d.ext3->inicio, d.tamano_particion, inf);
-  if (d.fat) fat = verificar_fat(img, d.fat->inicio, d.tamano_particion, nombre, inf);
-  if (ext3 && fat) comparar_espejo(std::move(*ext3), std::move(*fat), inf);
+  verificacion::Disposicion d = verificacion::verificar_arranque(img, disco, inf);
+  std::optional<verificacion::Arbol> ext3;
+  std::optional<verificacion::Arbol> fat;
+  if (d.ext3) ext3 = verificacion::verificar_ext3(img, d.ext3->inicio, d.tamano_particion, inf);
+  if (d.fat) fat = verificacion::verificar_fat(img, d.fat->inicio, d.tamano_particion, nombre, inf);
+  if (ext3 && fat) verificacion::comparar_espejo(std::move(*ext3), std::move(*fat), inf);
 
   if (inf.problemas() == 0) {
     c.escribir(formato("El disco %s esta sano\n", nombre.c_str()));
