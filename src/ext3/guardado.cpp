@@ -27,11 +27,17 @@ void llenar_piezas(Cambio& c, Inodo& ino, const Trozos& t, long long primero) {
   ino.poner(Inodo::i_Iblock, "0");
 }
 
-// A block the content keeps must be in use: otherwise a later allocation could hand it
-// to another content.
+// A block or continuation the content keeps must be in use and not yet written by this
+// change: otherwise it belongs to another content, or to none.
 void comprobar_propio(Cambio& c, long long b) {
-  if (!c.mapa().bloque_usado(b)) {
-    throw DiscoDanado("bloque en uso marcado libre: " + std::to_string(b));
+  if (!c.mapa().bloque_usado(b) || c.tiene_bloque(b)) {
+    throw DiscoDanado("bloque ajeno en el contenido: " + std::to_string(b));
+  }
+}
+
+void comprobar_continuacion(Cambio& c, long long k) {
+  if (!c.mapa().inodo_usado(k) || c.tiene_inodo(k)) {
+    throw DiscoDanado("inodo de continuacion ajeno: " + std::to_string(k));
   }
 }
 
@@ -105,6 +111,7 @@ void reescribir(Cambio& c, std::string_view contenido, std::string_view tipo, lo
         }
         c.poner_bloque(b, bloque_con(t.piezas[static_cast<std::size_t>(p)]));
       } else if (b != 0) {
+        comprobar_propio(c, b);
         c.mapa().liberar_bloque(b);
         c.poner_bloque(b, bloque_libre());
         ino.poner(campo, "0");
@@ -112,7 +119,7 @@ void reescribir(Cambio& c, std::string_view contenido, std::string_view tipo, lo
     }
     long long siguiente = ino.numero(Inodo::i_Iblock);
     if (t.n == 5 && siguiente != 0) {
-      part.layout().comprobar_inodo(siguiente);
+      comprobar_continuacion(c, siguiente);
       if (!vistos.insert(siguiente).second) {
         throw DiscoDanado("cadena de continuacion en bucle en el inodo " +
                           std::to_string(siguiente));
