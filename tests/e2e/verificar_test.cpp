@@ -26,7 +26,7 @@ Ejecucion con_argumentos(std::vector<std::string> argumentos, const std::string&
 }
 
 // A working directory of its own with a store of disk images, removed afterwards.
-class Almacen : public ::testing::Test {
+class Verificar : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string plantilla = (fs::temp_directory_path() / "tovarn-verificar-XXXXXX").string();
@@ -58,7 +58,7 @@ class Almacen : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(Almacen, UnDiscoSanoTerminaConEstadoCeroSinCambiarLaImagen) {
+TEST_F(Verificar, UnDiscoSanoTerminaConEstadoCeroSinCambiarLaImagen) {
   disco_en_blanco("d1");
   std::vector<unsigned char> antes;
   {
@@ -72,7 +72,7 @@ TEST_F(Almacen, UnDiscoSanoTerminaConEstadoCeroSinCambiarLaImagen) {
   EXPECT_EQ(r.imagen("d1"), antes);
 }
 
-TEST_F(Almacen, UnDiscoConProblemasTerminaConEstadoUnoYUnaLineaPorProblema) {
+TEST_F(Verificar, UnDiscoConProblemasTerminaConEstadoUnoYUnaLineaPorProblema) {
   disco_en_blanco("d1", 4, "80");
   Ejecucion r = correr({"--verificar", "d1"});
   EXPECT_EQ(r.estado, 1);
@@ -81,7 +81,7 @@ TEST_F(Almacen, UnDiscoConProblemasTerminaConEstadoUnoYUnaLineaPorProblema) {
             "Se encontro 1 problema en el disco d1\n");
 }
 
-TEST_F(Almacen, LoQueNoSePuedeVerificarTerminaConEstadoDos) {
+TEST_F(Verificar, LoQueNoSePuedeVerificarTerminaConEstadoDos) {
   disco_en_blanco("corto");
   fs::resize_file(dir_ / "sistema" / "corto", 1000);
   disco_en_blanco("otro");
@@ -107,7 +107,7 @@ TEST_F(Almacen, LoQueNoSePuedeVerificarTerminaConEstadoDos) {
   }
 }
 
-TEST_F(Almacen, UnDiscoAbiertoPorOtroProcesoEstaEnUso) {
+TEST_F(Verificar, UnDiscoAbiertoPorOtroProcesoEstaEnUso) {
   disco_en_blanco("d1");
   int fd = ::open((dir_ / "sistema" / "d1").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
@@ -119,12 +119,39 @@ TEST_F(Almacen, UnDiscoAbiertoPorOtroProcesoEstaEnUso) {
   EXPECT_EQ(correr({"--verificar", "d1"}).estado, 0);
 }
 
-TEST_F(Almacen, VerificarNoCreaElAlmacen) {
+TEST_F(Verificar, VerificarNoCreaElAlmacen) {
   fs::remove(dir_ / "sistema");
   Ejecucion r = correr({"--verificar", "d1"});
   EXPECT_EQ(r.estado, 2);
   EXPECT_EQ(r.salida, "Error: el disco d1 no existe\n");
   EXPECT_FALSE(fs::exists(dir_ / "sistema"));
+}
+
+TEST(VerificarUnDiscoDelPrograma, LoQueElProgramaHaceEstaSanoYUnContadorAlteradoNo) {
+  // Disk d1 of 4 MB, partitioned EXT3 - FAT without protection; mount, create folder a
+  // (option 3 of the fresh root), then file f with "hola mundo" in the root (option 8
+  // once a is listed), leave the root (15) and the program.
+  Ejecucion hecho = ejecutar("1\nd1\n4\n2\n1\n2\n1\n2\n1\n3\na\n8\nf\nhola mundo\n15\n9\n2\n3\n");
+  ASSERT_EQ(hecho.estado, 0) << hecho.salida;
+  OpcionesEjecucion o;
+  o.argumentos = {"--verificar", "d1"};
+  o.directorio = hecho.directorio;
+  Ejecucion sano = ejecutar("", o);
+  EXPECT_EQ(sano.estado, 0);
+  EXPECT_EQ(sano.salida, "El disco d1 esta sano\n");
+
+  // The EXT3 superblock's bloques_libres (offset 38, 9 bytes) of the partition at 132:
+  // three blocks are in use (root, a, f), so it reads 1453; make it 1454.
+  std::fstream f(hecho.directorio / "sistema" / "d1",
+                 std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(132 + 38);
+  f.write("1454", 4);
+  f.close();
+  Ejecucion roto = ejecutar("", o);
+  EXPECT_EQ(roto.estado, 1);
+  EXPECT_EQ(roto.salida,
+            "EXT3: superbloque: bloques_libres es '1454' y deberia ser '1453'\n"
+            "Se encontro 1 problema en el disco d1\n");
 }
 
 TEST(LineaDeOrdenes, AyudaMuestraElUsoYLasOpciones) {
