@@ -60,22 +60,21 @@ void leer_mapas(Imagen& img, Ext3Vista& v, Informe& inf) {
   }
 }
 
-// Reads every block's piece and `estado`: 1 for "1", 0 for "0", 2 for anything else.
-std::vector<unsigned char> leer_bloques(Imagen& img, Ext3Vista& v) {
-  const auto n = static_cast<std::size_t>(v.l.n);
-  v.piezas.assign(n * kPieza, 0);
-  v.largo.assign(n, 0);
-  std::vector<unsigned char> estado(n, 0);
-  recorrer_registros<Bloque>(img, v.l.bloque(1), v.l.n,
-                             [&](long long k, std::span<const unsigned char> r) {
-                               auto i = static_cast<std::size_t>(k - 1);
-                               std::string pieza = leer_texto(r, Bloque::data);
-                               pieza.resize(static_cast<std::size_t>(getsize(pieza)));
-                               std::copy(pieza.begin(), pieza.end(), v.piezas.begin() + i * kPieza);
-                               v.largo[i] = static_cast<unsigned char>(pieza.size());
-                               std::string e = leer_texto(r, Bloque::estado);
-                               estado[i] = e == "1" ? 1 : e == "0" ? 0 : 2;
-                             });
+// Reads every block's `estado` (1 for "1", 0 for "0", 2 for anything else) and keeps
+// the pieces of the blocks that in-use inodes own.
+std::vector<unsigned char> leer_bloques(Imagen& img, Ext3Vista& v,
+                                        const std::vector<std::int32_t>& dueno) {
+  v.piezas = Piezas(v.l.n);
+  std::vector<unsigned char> estado(static_cast<std::size_t>(v.l.n), 0);
+  recorrer_registros<Bloque>(
+      img, v.l.bloque(1), v.l.n, [&](long long k, std::span<const unsigned char> r) {
+        std::string e = leer_texto(r, Bloque::estado);
+        estado[static_cast<std::size_t>(k - 1)] = e == "1" ? 1 : e == "0" ? 0 : 2;
+        if (dueno[static_cast<std::size_t>(k)] == 0) return;
+        std::string pieza = leer_texto(r, Bloque::data);
+        pieza.resize(static_cast<std::size_t>(getsize(pieza)));
+        v.piezas.guardar(k, pieza);
+      });
   return estado;
 }
 
@@ -114,7 +113,7 @@ InodoVista revisar_inodo(long long k, std::span<const unsigned char> r, const Ex
                            std::string(Inodo::kBloques[j].nombre).c_str(), b, l.n));
       b = 0;
     }
-    in.bloques[j] = b;
+    in.bloques[j] = static_cast<std::int32_t>(b);
     if (b == 0) hueco = true;
     if (b != 0 && hueco) {
       inf.problema(formato("EXT3: el inodo %lld tiene un bloque despues de un i_block en 0", k));
@@ -127,7 +126,7 @@ InodoVista revisar_inodo(long long k, std::span<const unsigned char> r, const Ex
         formato("EXT3: el inodo %lld tiene i_Iblock %lld, fuera de 1..%lld", k, iblock, l.n));
     iblock = 0;
   }
-  in.iblock = iblock;
+  in.iblock = static_cast<std::int32_t>(iblock);
   if (in.tam < 0) {
     inf.problema(formato("EXT3: el inodo %lld tiene i_tam_archivo %lld", k, in.tam));
     return in;
@@ -148,8 +147,8 @@ InodoVista revisar_inodo(long long k, std::span<const unsigned char> r, const Ex
 }
 
 // Every in-use inode's fields, and each block's single owner.
-std::vector<long long> leer_inodos(Imagen& img, Ext3Vista& v, Informe& inf) {
-  std::vector<long long> dueno(static_cast<std::size_t>(v.l.n) + 1, 0);
+std::vector<std::int32_t> leer_inodos(Imagen& img, Ext3Vista& v, Informe& inf) {
+  std::vector<std::int32_t> dueno(static_cast<std::size_t>(v.l.n) + 1, 0);
   v.inodos.assign(static_cast<std::size_t>(v.l.n), InodoVista{});
   recorrer_registros<Inodo>(
       img, v.l.inodo(1), v.l.n, [&](long long k, std::span<const unsigned char> r) {
@@ -157,14 +156,14 @@ std::vector<long long> leer_inodos(Imagen& img, Ext3Vista& v, Informe& inf) {
         InodoVista in = revisar_inodo(k, r, v.l, inf);
         for (long long b : in.bloques) {
           if (b == 0) continue;
-          long long& d = dueno[static_cast<std::size_t>(b)];
+          std::int32_t& d = dueno[static_cast<std::size_t>(b)];
           if (d == k) {
             inf.problema(formato("EXT3: el inodo %lld nombra mas de una vez el bloque %lld", k, b));
           } else if (d != 0) {
-            inf.problema(
-                formato("EXT3: el bloque %lld pertenece a los inodos %lld y %lld", b, d, k));
+            inf.problema(formato("EXT3: el bloque %lld pertenece a los inodos %lld y %lld", b,
+                                 static_cast<long long>(d), k));
           } else {
-            d = k;
+            d = static_cast<std::int32_t>(k);
           }
         }
         v.inodos[static_cast<std::size_t>(k - 1)] = in;
@@ -186,13 +185,13 @@ void revisar_continuaciones(Ext3Vista& v, Informe& inf) {
       inf.problema(formato("EXT3: el inodo %lld continua en el inodo %lld, que esta libre", k, c));
       continue;
     }
-    long long& p = v.predecesor[static_cast<std::size_t>(c)];
+    std::int32_t& p = v.predecesor[static_cast<std::size_t>(c)];
     if (p != 0) {
-      inf.problema(
-          formato("EXT3: el inodo %lld es continuacion de los inodos %lld y %lld", c, p, k));
+      inf.problema(formato("EXT3: el inodo %lld es continuacion de los inodos %lld y %lld", c,
+                           static_cast<long long>(p), k));
       continue;
     }
-    p = k;
+    p = static_cast<std::int32_t>(k);
     if (v.inodo(c).tipo != v.inodo(k).tipo) {
       inf.problema(formato("EXT3: el inodo %lld continua en el inodo %lld, de otro i_tipo", k, c));
     }
@@ -206,7 +205,7 @@ void revisar_continuaciones(Ext3Vista& v, Informe& inf) {
 }
 
 // Each block against its owner, the block bitmap and its `estado`.
-void revisar_bloques(const Ext3Vista& v, const std::vector<long long>& dueno,
+void revisar_bloques(const Ext3Vista& v, const std::vector<std::int32_t>& dueno,
                      const std::vector<unsigned char>& estado, Informe& inf) {
   for (long long b = 1; b <= v.l.n; ++b) {
     auto i = static_cast<std::size_t>(b - 1);
@@ -255,8 +254,8 @@ std::optional<Arbol> verificar_ext3(Imagen& img, long long inicio, long long tam
     return std::nullopt;
   }
   leer_mapas(img, v, inf);
-  std::vector<unsigned char> estado = leer_bloques(img, v);
-  std::vector<long long> dueno = leer_inodos(img, v, inf);
+  std::vector<std::int32_t> dueno = leer_inodos(img, v, inf);
+  std::vector<unsigned char> estado = leer_bloques(img, v, dueno);
   revisar_continuaciones(v, inf);
   revisar_bloques(v, dueno, estado, inf);
   revisar_libres(sb, v.mapa_inodos, Superbloque::inodos_libres, Superbloque::siguiente_inodo_libre,

@@ -3,12 +3,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "ext3/layout.h"
 #include "verify/arbol.h"
 #include "verify/informe.h"
+#include "verify/lectura.h"
 
 namespace tovarn::verificacion {
 
@@ -18,8 +20,8 @@ enum class TipoInodo : unsigned char { kVacio, kCarpeta, kArchivo, kOtro };
 // reads 0 here, so that nothing follows it.
 struct InodoVista {
   long long tam = 0;
-  long long iblock = 0;
-  std::array<long long, 4> bloques{};
+  std::int32_t iblock = 0;
+  std::array<std::int32_t, 4> bloques{};
   TipoInodo tipo = TipoInodo::kVacio;
 };
 
@@ -28,16 +30,12 @@ struct Ext3Vista {
   std::vector<unsigned char> mapa_inodos;   // raw bitmap bytes, [k - 1]
   std::vector<unsigned char> mapa_bloques;  // raw bitmap bytes, [k - 1]
   std::vector<InodoVista> inodos;           // [k - 1]
-  std::vector<long long> predecesor;        // [k]: the inode naming k as continuation
-  std::vector<unsigned char> piezas;        // 64 bytes per block, [(k - 1) * 64]
-  std::vector<unsigned char> largo;         // each block's piece length, [k - 1]
+  std::vector<std::int32_t> predecesor;     // [k]: the inode naming k as continuation
+  Piezas piezas{0};                         // the pieces of the blocks in-use inodes own
 
   bool en_uso(long long k) const { return mapa_inodos[static_cast<std::size_t>(k - 1)] != 0; }
   const InodoVista& inodo(long long k) const { return inodos[static_cast<std::size_t>(k - 1)]; }
-  std::string_view pieza(long long b) const {
-    return {reinterpret_cast<const char*>(piezas.data()) + (b - 1) * 64,
-            largo[static_cast<std::size_t>(b - 1)]};
-  }
+  std::string_view pieza(long long b) const { return piezas.pieza(b); }
 };
 
 // Walks the folder tree from the root: every line of every folder content, every entry

@@ -2,6 +2,7 @@
 #include "verify/fat.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "fat/layout.h"
 #include "shell/ayudas.h"
@@ -57,21 +58,16 @@ struct Cuenta {
 
 // The data region: each record's state, link and piece.
 struct DatosVista {
-  std::vector<unsigned char> usado;  // [k - 1]
-  std::vector<long long> siguiente;  // [k - 1]; -1 when outside 0..n
-  std::vector<unsigned char> piezas;
-  std::vector<unsigned char> largo;
+  std::vector<unsigned char> usado;     // [k - 1]
+  std::vector<std::int32_t> siguiente;  // [k - 1]; -1 when outside 0..n
+  Piezas piezas;                        // those of the records in use
 
-  std::string_view pieza(long long k) const {
-    return {reinterpret_cast<const char*>(piezas.data()) + (k - 1) * kPieza,
-            largo[static_cast<std::size_t>(k - 1)]};
-  }
+  std::string_view pieza(long long k) const { return piezas.pieza(k); }
 };
 
 DatosVista leer_datos(Imagen& img, const FatLayout& l, const Boot& boot, Informe& inf) {
   const auto n = static_cast<std::size_t>(l.n);
-  DatosVista d{std::vector<unsigned char>(n, 0), std::vector<long long>(n, 0),
-               std::vector<unsigned char>(n * kPieza, 0), std::vector<unsigned char>(n, 0)};
+  DatosVista d{std::vector<unsigned char>(n, 0), std::vector<std::int32_t>(n, 0), Piezas(l.n)};
   Cuenta cuenta;
   recorrer_registros<Datos>(
       img, l.datos(1), l.n, [&](long long k, std::span<const unsigned char> r) {
@@ -93,11 +89,10 @@ DatosVista leer_datos(Imagen& img, const FatLayout& l, const Boot& boot, Informe
           inf.problema(formato("%s tiene siguiente %lld, fuera de 0..%lld", donde.c_str(), s, l.n));
           s = -1;
         }
-        d.siguiente[i] = s;
+        d.siguiente[i] = static_cast<std::int32_t>(s);
         std::string pieza = leer_texto(r, Datos::data);
         pieza.resize(static_cast<std::size_t>(getsize(pieza)));
-        std::copy(pieza.begin(), pieza.end(), d.piezas.begin() + i * kPieza);
-        d.largo[i] = static_cast<unsigned char>(pieza.size());
+        d.piezas.guardar(k, pieza);
       });
   cuenta.comprobar(boot, Boot::bloques_usados, Boot::bloques_libres, Boot::siguiente_bloque_libre,
                    inf);
@@ -166,7 +161,7 @@ std::vector<TablaEnUso> leer_tabla(Imagen& img, const FatLayout& l, const Boot& 
 // but the last full, the last ending in "0". Then every used record must be in a chain.
 void recorrer_cadenas(std::vector<TablaEnUso>& entradas, const DatosVista& d, const FatLayout& l,
                       Informe& inf) {
-  std::vector<long long> dueno(static_cast<std::size_t>(l.n) + 1, 0);
+  std::vector<std::int32_t> dueno(static_cast<std::size_t>(l.n) + 1, 0);
   for (TablaEnUso& e : entradas) {
     if (e.carpeta) continue;
     long long r = e.primer;
@@ -175,7 +170,7 @@ void recorrer_cadenas(std::vector<TablaEnUso>& entradas, const DatosVista& d, co
     Huella h;
     while (r > 0) {
       auto i = static_cast<std::size_t>(r - 1);
-      long long& du = dueno[static_cast<std::size_t>(r)];
+      std::int32_t& du = dueno[static_cast<std::size_t>(r)];
       if (d.usado[i] == 0) {
         inf.problema(
             formato("%s sigue al registro de datos %lld, que esta libre", archivo.c_str(), r));
@@ -190,10 +185,10 @@ void recorrer_cadenas(std::vector<TablaEnUso>& entradas, const DatosVista& d, co
         inf.problema(
             formato("FAT: el registro de datos %lld es de las cadenas de las tablas %lld "
                     "y %lld",
-                    r, du, e.k));
+                    r, static_cast<long long>(du), e.k));
         break;
       }
-      du = e.k;
+      du = static_cast<std::int32_t>(e.k);
       std::string_view pieza = d.pieza(r);
       long long s = d.siguiente[i];
       if (s > 0 && pieza.size() < kPieza) {

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/imagen.h"
@@ -30,5 +33,30 @@ void recorrer_registros(Imagen& img, long long inicio, long long cuantos, F&& f)
     }
   }
 }
+
+// The text pieces of some records of a region (those in use), by record number; a record
+// whose piece was not kept reads as empty. Memory grows with what is kept only.
+class Piezas {
+ public:
+  explicit Piezas(long long n)
+      : inicio_(static_cast<std::size_t>(n), -1), largo_(static_cast<std::size_t>(n), 0) {}
+
+  void guardar(long long k, std::string_view pieza) {
+    auto i = static_cast<std::size_t>(k - 1);
+    inicio_[i] = static_cast<std::int32_t>(texto_.size());
+    largo_[i] = static_cast<std::uint8_t>(pieza.size());
+    texto_.append(pieza);
+  }
+  std::string_view pieza(long long k) const {
+    auto i = static_cast<std::size_t>(k - 1);
+    if (inicio_[i] < 0) return {};
+    return std::string_view(texto_).substr(static_cast<std::size_t>(inicio_[i]), largo_[i]);
+  }
+
+ private:
+  std::string texto_;
+  std::vector<std::int32_t> inicio_;
+  std::vector<std::uint8_t> largo_;
+};
 
 }  // namespace tovarn::verificacion
