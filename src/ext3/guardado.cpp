@@ -144,7 +144,7 @@ void reemplazar_archivo(Cambio& c, std::string_view contenido, long long inodo) 
   ParticionExt3& part = c.particion();
   Inodo ino = part.inodo(inodo);
   if (!ino.es(Inodo::i_tipo, "file")) return;
-  Cadena viejo = recorrer_cadena(part, ino, Lectura::kNumeros);
+  CadenaExt3 viejo = recorrer_cadena(part, ino, Lectura::kNumeros);
   c.liberar(viejo.bloques, viejo.continuaciones);
   c.mapa().liberar_inodo(inodo);
 
@@ -161,7 +161,7 @@ void reemplazar_archivo(Cambio& c, std::string_view contenido, long long inodo) 
 void liberar_continuaciones(Cambio& c, long long primera,
                             const std::unordered_set<long long>& conservados) {
   ParticionExt3& part = c.particion();
-  Cadena cadena = recorrer_cadena(part, part.inodo(primera), Lectura::kNumeros);
+  CadenaExt3 cadena = recorrer_cadena(part, part.inodo(primera), Lectura::kNumeros);
   cadena.continuaciones.insert(cadena.continuaciones.begin(), primera);
   for (long long k : cadena.continuaciones) {
     if (conservados.count(k) != 0) {

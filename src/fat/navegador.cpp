@@ -11,7 +11,8 @@
 #include "ext3/almacen.h"
 #include "ext3/carpetas.h"
 #include "fat/almacen.h"
-#include "fat/recorrido_tabla.h"
+#include "fat/busqueda.h"
+#include "fat/particion.h"
 #include "journal/espejo.h"
 #include "shell/ayudas.h"
 #include "shell/errores.h"
@@ -25,8 +26,9 @@ namespace {
 std::vector<Tabla> entradas_de(Contexto& ctx, long long nivel, std::string_view padre,
                                const Disco& disco) {
   std::vector<Tabla> entradas;
-  FATrecorrer_tabla(ctx, 1, disco, [&](long long, const Tabla& t) {
-    if (t.numero(Tabla::nivel) == nivel && t.es(Tabla::padre, padre)) entradas.push_back(t);
+  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+  recorrer_tabla(p, [&](long long, const Tabla& t) {
+    if (es_de_carpeta(t, nivel, padre)) entradas.push_back(t);
     return true;
   });
   return entradas;
@@ -41,9 +43,10 @@ using Arbol = std::map<std::pair<long long, std::string>, std::vector<Hijo>>;
 
 Arbol leer_arbol(Contexto& ctx, const Disco& disco) {
   Arbol arbol;
-  FATrecorrer_tabla(ctx, 1, disco, [&](long long, const Tabla& t) {
+  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+  recorrer_tabla(p, [&](long long, const Tabla& t) {
     arbol[{t.numero(Tabla::nivel), t.texto(Tabla::padre)}].push_back(
-        {t.texto(Tabla::nombre), t.numero(Tabla::primer_bloque) == -1});
+        {t.texto(Tabla::nombre), es_carpeta(t)});
     return true;
   });
   return arbol;
