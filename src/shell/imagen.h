@@ -74,7 +74,8 @@ class EntornoPosix : public EntornoImagenes {
  public:
   std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override;
   // A regular file opened read-only under a non-blocking shared flock(2), held while it
-  // is open: kEnUso when another process holds the exclusive lock.
+  // is open: kEnUso when another process holds the exclusive lock (a file system without
+  // locks cannot tell, and the image is then read unguarded).
   std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
                                                Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
