@@ -34,7 +34,7 @@ build-bench:
 
 bench: build-bench
 	@for s in bench/*.sh; do [ -f "$$s" ] && bash "$$s" build-bench/tovarn || exit 1; done
-	@[ ! -x build-bench/tovarn_bench ] || build-bench/tovarn_bench
+	@[ ! -x build-bench/bench/tovarn_bench ] || build-bench/bench/tovarn_bench
 
 # Random-operation stress: the e2e stress test with many more sessions per kind of disk
 # (TOVARN_ESTRES_SESIONES, TOVARN_ESTRES_PASOS, TOVARN_ESTRES_SEMILLA may be set).
