@@ -1,6 +1,6 @@
 // Random sessions through the real program, as fsstress drives a file system: each seed
 // writes a long session on one kind of disk, the program runs it, and the output and
-// both partitions must be what the model expects.
+// both partitions must be what the model expects; the verifier must find the image sound.
 //
 // TOVARN_ESTRES_SESIONES sessions per kind, TOVARN_ESTRES_PASOS navigator actions per
 // session, TOVARN_ESTRES_SEMILLA the first seed. A failing session's script is saved
@@ -66,6 +66,13 @@ std::string probar(const Sesion& s) {
     const Marca& m = s.marcas[static_cast<std::size_t>(i)];
     return "falta en la salida, en el paso '" + m.paso + "':\n" + m.texto +
            "\n--- la salida sigue asi desde la marca anterior ---\n" + r.salida.substr(donde, 3000);
+  }
+  OpcionesEjecucion verificar;
+  verificar.argumentos = {"--verificar", s.disco};
+  verificar.directorio = r.directorio;
+  Ejecucion v = ejecutar("", verificar);
+  if (v.estado != 0) {
+    return "el verificador salio con estado " + std::to_string(v.estado) + ":\n" + v.salida;
   }
   try {
     auto ok = imagen_como_modelo(s.modelo, r.imagen(s.disco));
