@@ -134,7 +134,8 @@ TEST_P(Estres, CadaSesionDejaLaSalidaYLasParticionesDelModelo) {
 
 INSTANTIATE_TEST_SUITE_P(Clases, Estres,
                          ::testing::Values(Clase::kExt3, Clase::kFat, Clase::kExt3Cambiada,
-                                           Clase::kLlenado, Clase::kBitacora),
+                                           Clase::kLlenado, Clase::kBitacora, Clase::kProfunda,
+                                           Clase::kCorte),
                          [](const ::testing::TestParamInfo<Clase>& i) {
                            return std::string(nombre_clase(i.param));
                          });

@@ -76,6 +76,13 @@ class Generador {
   }
   void opcion(int n) { teclear(std::to_string(n) + "\n"); }
 
+  // A disk to fill goes on until room has run out a few times (within bounds).
+  bool falta_llenar(int i) const {
+    return clase_ == Clase::kLlenado && cuentas_.sin_espacio < 5 && i < 3 * pasos_;
+  }
+  void proteccion();
+  void entre_montajes();
+  void cortar();
   void esperar_vista();
   bool montar();
   void desmontar();
@@ -118,6 +125,14 @@ class Generador {
   bool login_ = false;
   std::string usuario_;
   std::string clave_;
+  // Where the input may end: after each action, with the disk that action left.
+  struct Corte {
+    std::size_t entrada;
+    std::size_t marcas;
+    Modelo modelo;
+    Cuentas cuentas;
+  };
+  std::vector<Corte> cortes_;
 };
 
 std::string Generador::palabra(int minimo, int maximo, const std::string& letras) {
@@ -161,6 +176,9 @@ std::string Generador::nombre_raro() {
 }
 
 std::string Generador::nombre_nuevo() {
+  if (clase_ == Clase::kProfunda && azar_.prob(70)) {
+    return palabra(30, 51, "abcdefghijklmnopqrstuvwxyz0123456789");
+  }
   int r = static_cast<int>(azar_.entre(1, 100));
   if (r <= 12) return nombre_raro();
   if (r <= 20) {
@@ -541,6 +559,18 @@ void Generador::accion() {
     if (r <= 95) return abrir_archivo();
     return crear_carpeta();
   }
+  if (clase_ == Clase::kProfunda) {
+    // Long names ever deeper: paths past what the journal's path field holds.
+    if (r <= 30) return crear_carpeta();
+    if (r <= 60) return entrar();
+    if (r <= 72) return crear_archivo();
+    if (r <= 80) return renombrar();
+    if (r <= 90) return abrir_archivo();
+    if (r <= 92) return listar();
+    if (r <= 94) return buscar();
+    if (r <= 96 && profundidad > 0) return salir();
+    return eliminar(azar_.prob(30));
+  }
   bool hondo = profundidad >= 6;
   if (r <= 20) return crear_archivo();
   if (r <= 32) return crear_carpeta();
@@ -555,6 +585,38 @@ void Generador::accion() {
   return especial();
 }
 
+// The FAT protection question of the formatter: none, or a user and password.
+void Generador::proteccion() {
+  usuario_.clear();
+  clave_.clear();
+  if (clase_ != Clase::kBitacora && azar_.prob(30)) {
+    usuario_ = palabra(1, 8, "abcdefgh");
+    clave_ = palabra(1, 8, "12345678");
+    teclear("1\n" + usuario_ + "\n" + clave_ + "\n");
+  } else {
+    teclear("2\n");
+  }
+}
+
+// Between two mounts: the partitions' roles swapped, or both laid out again empty.
+void Generador::entre_montajes() {
+  if (azar_.prob(40)) {
+    paso_ = "cambiar la particion activa";
+    teclear("5\n");
+    esperar("Editando gestor de arranque...\nFinalizado...\n");
+    modelo_.activa = ext3() ? Sistema::kFat : Sistema::kExt3;
+  }
+  if (clase_ != Clase::kLlenado && clase_ != Clase::kBitacora && azar_.prob(10)) {
+    paso_ = "formatear las particiones";
+    teclear("3\n1\n");
+    proteccion();
+    esperar("\nParticiones formateadas\n");
+    Sistema activa = modelo_.activa;
+    modelo_ = Modelo(disco_, megas_);
+    modelo_.activa = activa;
+  }
+}
+
 Sesion Generador::correr() {
   paso_ = "crear el disco";
   teclear("1\n" + disco_ + "\n" + std::to_string(megas_) + "\n");
@@ -563,15 +625,9 @@ Sesion Generador::correr() {
 
   paso_ = "crear particiones";
   bool fat_primero = clase_ == Clase::kFat ||
-                     ((clase_ == Clase::kLlenado || clase_ == Clase::kBitacora) && azar_.prob(50));
+                     (clase_ != Clase::kExt3 && clase_ != Clase::kExt3Cambiada && azar_.prob(50));
   teclear(fat_primero ? "2\n2\n" : "2\n1\n");
-  if (clase_ != Clase::kBitacora && azar_.prob(30)) {
-    usuario_ = palabra(1, 8, "abcdefgh");
-    clave_ = palabra(1, 8, "12345678");
-    teclear("1\n" + usuario_ + "\n" + clave_ + "\n");
-  } else {
-    teclear("2\n");
-  }
+  proteccion();
   esperar("\nParticiones creadas\n");
   modelo_.activa = fat_primero ? Sistema::kFat : Sistema::kExt3;
   if (clase_ == Clase::kExt3Cambiada) {
@@ -580,22 +636,43 @@ Sesion Generador::correr() {
     modelo_.activa = Sistema::kFat;
   }
 
-  int montajes = clase_ == Clase::kBitacora ? 1 : static_cast<int>(azar_.entre(1, 3));
+  bool una_vez = clase_ == Clase::kBitacora || clase_ == Clase::kProfunda;
+  int montajes = una_vez ? 1 : static_cast<int>(azar_.entre(1, 3));
   for (int m = 0; m < montajes; ++m) {
-    if (m > 0 && azar_.prob(40)) {
-      paso_ = "cambiar la particion activa";
-      teclear("5\n");
-      esperar("Editando gestor de arranque...\nFinalizado...\n");
-      modelo_.activa = ext3() ? Sistema::kFat : Sistema::kExt3;
-    }
+    if (m > 0) entre_montajes();
     if (!montar()) continue;
-    for (int i = 0; i < pasos_ / montajes; ++i) accion();
+    for (int i = 0; i < pasos_ / montajes || falta_llenar(i); ++i) {
+      accion();
+      cortes_.push_back({entrada_.size(), marcas_.size(), modelo_, cuentas_});
+    }
     desmontar();
   }
   paso_ = "salir";
   teclear("9\n2\n3\n");
   esperar("Apagando el sistema... \n");
+  if (clase_ == Clase::kCorte && !cortes_.empty()) cortar();
   return Sesion{disco_, entrada_, marcas_, modelo_, cuentas_};
+}
+
+// The input ends after a random action: the program must end there, at once and with
+// status 0, leaving the disk as that action left it. Half the time the last line lacks
+// its line end, which still counts as a line; the view after that action is then not
+// awaited, since a pause that reads past the end ends the run before showing it.
+void Generador::cortar() {
+  std::size_t k =
+      static_cast<std::size_t>(azar_.entre(0, static_cast<long long>(cortes_.size()) - 1));
+  const Corte& c = cortes_[k];
+  entrada_.resize(c.entrada);
+  modelo_ = c.modelo;
+  cuentas_ = c.cuentas;
+  std::size_t marcas = c.marcas;
+  if (azar_.prob(50)) {
+    entrada_.pop_back();
+    marcas = k == 0 ? 0 : cortes_[k - 1].marcas;
+  }
+  marcas_.resize(marcas);
+  paso_ = "fin de la entrada";
+  esperar("\nTovarn 51493 OS \n\nApagando el sistema... \n");
 }
 
 }  // namespace
@@ -612,6 +689,10 @@ const char* nombre_clase(Clase c) {
       return "llenado";
     case Clase::kBitacora:
       return "bitacora";
+    case Clase::kProfunda:
+      return "profunda";
+    case Clase::kCorte:
+      return "corte";
   }
   return "?";
 }

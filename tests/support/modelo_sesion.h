@@ -17,6 +17,8 @@ enum class Clase {
   kExt3Cambiada,  // "1. EXT3 - FAT " then option 5: FAT active on the second partition
   kLlenado,       // a 4 MB disk filled with long contents until room runs out
   kBitacora,      // a 4 MB disk with more changes than the FAT journal has slots
+  kProfunda,      // long names, deep folders: paths longer than a journal record holds
+  kCorte,         // the input ends after a random action
 };
 const char* nombre_clase(Clase c);
 
