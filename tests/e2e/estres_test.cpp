@@ -93,6 +93,10 @@ TEST_P(Estres, CadaSesionDejaLaSalidaYLasParticionesDelModelo) {
   long long semilla = entorno_o("TOVARN_ESTRES_SEMILLA", 1);
   if (clase == Clase::kLlenado) pasos = std::max(pasos, 800LL);
   // More changes than the FAT journal of a 4 MB disk has slots (1425).
+  if (larga && kSanitizado && std::getenv("TOVARN_ESTRES_SESIONES") == nullptr) {
+    GTEST_SKIP() << "the journal-filling session runs in the plain build (or with "
+                    "TOVARN_ESTRES_SESIONES set)";
+  }
   if (larga) {
     pasos = std::max(pasos, 2600LL);
     sesiones = std::max(1LL, sesiones / 10);
