@@ -55,7 +55,8 @@ class Generador {
 
  private:
   static int megas(Clase clase, std::uint64_t semilla) {
-    if (clase == Clase::kLlenado || clase == Clase::kBitacora) return 4;
+    if (clase == Clase::kLlenado || clase == Clase::kBitacora || clase == Clase::kCarpetas)
+      return 4;
     return semilla % 3 == 0 ? 8 : 4;
   }
 
@@ -78,7 +79,8 @@ class Generador {
 
   // A disk to fill goes on until room has run out a few times (within bounds).
   bool falta_llenar(int i) const {
-    return clase_ == Clase::kLlenado && cuentas_.sin_espacio < 5 && i < 3 * pasos_;
+    bool llenar = clase_ == Clase::kLlenado || clase_ == Clase::kCarpetas;
+    return llenar && cuentas_.sin_espacio < 5 && i < 3 * pasos_;
   }
   void proteccion();
   void entre_montajes();
@@ -179,6 +181,9 @@ std::string Generador::nombre_nuevo() {
   if (clase_ == Clase::kProfunda && azar_.prob(70)) {
     return palabra(30, 51, "abcdefghijklmnopqrstuvwxyz0123456789");
   }
+  if (clase_ == Clase::kCarpetas && azar_.prob(85)) {
+    return palabra(30, 51, "abcdefghijklmnopqrstuvwxyz");
+  }
   int r = static_cast<int>(azar_.entre(1, 100));
   if (r <= 12) return nombre_raro();
   if (r <= 20) {
@@ -213,7 +218,7 @@ std::string Generador::contenido() {
   int r = static_cast<int>(azar_.entre(1, 100));
   if (clase_ == Clase::kLlenado) {
     largo = r <= 80 ? azar_.entre(200, 600) : azar_.entre(0, 80);
-  } else if (clase_ == Clase::kBitacora) {
+  } else if (clase_ == Clase::kBitacora || clase_ == Clase::kCarpetas) {
     largo = azar_.entre(0, 40);
   } else if (r <= 5) {
     largo = 0;
@@ -559,6 +564,16 @@ void Generador::accion() {
     if (r <= 95) return abrir_archivo();
     return crear_carpeta();
   }
+  if (clase_ == Clase::kCarpetas) {
+    // Folders take EXT3 blocks and no FAT data: the EXT3 side runs out first.
+    if (r <= 75) return crear_carpeta();
+    if (r <= 83) return entrar();
+    if (r <= 86 && profundidad > 0) return salir();
+    if (r <= 92) return crear_archivo();
+    if (r <= 93) return eliminar(azar_.prob(50));
+    if (r <= 97) return renombrar();
+    return abrir_archivo();
+  }
   if (clase_ == Clase::kProfunda) {
     // Long names ever deeper: paths past what the journal's path field holds.
     if (r <= 30) return crear_carpeta();
@@ -606,7 +621,8 @@ void Generador::entre_montajes() {
     esperar("Editando gestor de arranque...\nFinalizado...\n");
     modelo_.activa = ext3() ? Sistema::kFat : Sistema::kExt3;
   }
-  if (clase_ != Clase::kLlenado && clase_ != Clase::kBitacora && azar_.prob(10)) {
+  if (clase_ != Clase::kLlenado && clase_ != Clase::kBitacora && clase_ != Clase::kCarpetas &&
+      azar_.prob(10)) {
     paso_ = "formatear las particiones";
     teclear("3\n1\n");
     proteccion();
@@ -636,7 +652,8 @@ Sesion Generador::correr() {
     modelo_.activa = Sistema::kFat;
   }
 
-  bool una_vez = clase_ == Clase::kBitacora || clase_ == Clase::kProfunda;
+  bool una_vez =
+      clase_ == Clase::kBitacora || clase_ == Clase::kProfunda || clase_ == Clase::kCarpetas;
   int montajes = una_vez ? 1 : static_cast<int>(azar_.entre(1, 3));
   for (int m = 0; m < montajes; ++m) {
     if (m > 0) entre_montajes();
@@ -693,6 +710,8 @@ const char* nombre_clase(Clase c) {
       return "profunda";
     case Clase::kCorte:
       return "corte";
+    case Clase::kCarpetas:
+      return "carpetas";
   }
   return "?";
 }
