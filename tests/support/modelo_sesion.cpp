@@ -76,6 +76,10 @@ class Generador {
     return pos + (ext3() ? 3 : 1);
   }
   void opcion(int n) { teclear(std::to_string(n) + "\n"); }
+  // A folder view's choice, now and then typed as "%d" scanning also takes it.
+  void elegir(int n);
+  // A user name or password, now and then after a word too long for its field.
+  void credencial(const std::string& palabra);
 
   // A disk to fill goes on until room has run out a few times (within bounds).
   bool falta_llenar(int i) const {
@@ -136,6 +140,36 @@ class Generador {
   };
   std::vector<Corte> cortes_;
 };
+
+void Generador::elegir(int n) {
+  std::string numero = std::to_string(n);
+  switch (azar_.entre(0, 19)) {
+    case 0:
+      teclear("  " + numero + "\n");
+      break;
+    case 1:
+      teclear("+0" + numero + "\n");
+      break;
+    case 2:  // one stray character, then the number
+      teclear("x" + numero + "\n");
+      esperar("Error, ingrese numero: \n");
+      break;
+    case 3:  // a line of letters: one complaint per letter, then the next line's number
+      teclear("abc\n" + numero + "\n");
+      esperar("Error, ingrese numero: \nError, ingrese numero: \nError, ingrese numero: \n");
+      break;
+    default:
+      opcion(n);
+  }
+}
+
+void Generador::credencial(const std::string& palabra_escrita) {
+  if (azar_.prob(10)) {
+    teclear(palabra(52, 60, "qrstuvw") + "\n");
+    esperar("Maximo 51 caracteres\n");
+  }
+  teclear(palabra_escrita + "\n");
+}
 
 std::string Generador::palabra(int minimo, int maximo, const std::string& letras) {
   std::string p;
@@ -265,15 +299,19 @@ void Generador::dialogo_login(bool al_montar, bool& exito) {
       return;
     }
     for (;;) {
-      esperar("Escriba nombre de usuario:\nPassword:\n");
+      esperar("Escriba nombre de usuario:\n");
       if (!azar_.prob(20)) {
-        teclear(usuario_ + "\n" + clave_ + "\n");
+        credencial(usuario_);
+        esperar("Password:\n");
+        credencial(clave_);
         esperar("Autentificado correctamente\nIniciando...\n");
         exito = true;
         return;
       }
       bool mal_usuario = azar_.prob(50);
-      teclear((mal_usuario ? usuario_ + "x" : usuario_) + "\n" + clave_ + "y\n");
+      credencial(mal_usuario ? usuario_ + "x" : usuario_);
+      esperar("Password:\n");
+      credencial(clave_ + "y");
       esperar(mal_usuario ? "Usuario incorrecto\n" : "Password incorrecto\n");
       esperar(kProbar);
       if (azar_.prob(10)) {
@@ -323,7 +361,7 @@ void Generador::desmontar() {
 
 void Generador::salir() {
   paso_ = "regresar de " + ruta();
-  opcion(regresar());
+  elegir(regresar());
   pila_.pop_back();
   rutas_.pop_back();
   if (!pila_.empty()) esperar_vista();
@@ -337,7 +375,7 @@ void Generador::entrar() {
   if (carpetas.empty()) return;
   int h = azar_.uno(carpetas);
   paso_ = "entrar en " + ruta() + modelo_.nodo(h).nombre;
-  opcion(opcion_de(h));
+  elegir(opcion_de(h));
   pila_.push_back(h);
   rutas_.push_back(ruta() + modelo_.nodo(h).nombre + "/");
   esperar_vista();
@@ -346,7 +384,7 @@ void Generador::entrar() {
 void Generador::crear_carpeta() {
   std::string nombre = nombre_nuevo();
   paso_ = "crear carpeta '" + nombre + "' en " + ruta();
-  opcion(primera());
+  elegir(primera());
   teclear(nombre + "\n");
   Desenlace d = modelo_.crear(carpeta(), true, nombre, "", ruta());
   if (d == Desenlace::kEnUso) teclear("\n");
@@ -361,7 +399,7 @@ void Generador::crear_archivo() {
   std::string nombre = nombre_nuevo();
   std::string texto = contenido();
   paso_ = "crear archivo '" + nombre + "' en " + ruta();
-  opcion(primera() + 4);
+  elegir(primera() + 4);
   teclear(nombre);
   Desenlace d = modelo_.crear(carpeta(), false, nombre, texto, ruta());
   if (d == Desenlace::kNombreNoValido || d == Desenlace::kEnUso) {
@@ -379,7 +417,7 @@ void Generador::eliminar(bool es_carpeta) {
   std::string nombre = nombre_existente(es_carpeta);
   paso_ = std::string(es_carpeta ? "eliminar carpeta '" : "eliminar archivo '") + nombre + "' en " +
           ruta();
-  opcion(primera() + (es_carpeta ? 1 : 5));
+  elegir(primera() + (es_carpeta ? 1 : 5));
   teclear(nombre + "\n");
   std::vector<std::string> notas;
   Desenlace d = modelo_.eliminar(carpeta(), es_carpeta, nombre, ruta(), notas);
@@ -409,7 +447,7 @@ void Generador::renombrar() {
   std::string viejo = nombre_existente(false);
   std::string nuevo = nombre_nuevo();
   paso_ = "renombrar '" + viejo + "' a '" + nuevo + "' en " + ruta();
-  opcion(primera() + 6);
+  elegir(primera() + 6);
   teclear(viejo + "\n");
   Desenlace d = modelo_.renombrar(carpeta(), viejo, nuevo, ruta());
   if (d != Desenlace::kNombreNoValido) teclear(nuevo + "\n");
@@ -437,7 +475,7 @@ void Generador::abrir_archivo() {
   int h = azar_.uno(archivos);
   std::string ruta_archivo = ruta() + modelo_.nodo(h).nombre;
   paso_ = "abrir " + ruta_archivo;
-  opcion(opcion_de(h));
+  elegir(opcion_de(h));
   esperar("\nSistema de archivos " + std::string(ext3() ? "EXT3" : "FAT") + "\n" + ruta_archivo +
           "\nContenido:\n----------\n\n" + modelo_.nodo(h).contenido + "\n\n----------\n");
   if (azar_.prob(25)) {
@@ -457,7 +495,7 @@ void Generador::abrir_archivo() {
 
 void Generador::listar() {
   paso_ = "listar " + ruta();
-  opcion(primera() + 2);
+  elegir(primera() + 2);
   esperar("\n::::::Directorio recursivo::::::\n\n" + modelo_.listado(carpeta(), ruta()) +
           "\n\n::::::::::::\n");
   esperar_vista();
@@ -469,7 +507,7 @@ void Generador::buscar() {
   if (nombre.empty()) nombre = "x";
   paso_ =
       std::string("buscar ") + (carpetas ? "carpeta '" : "archivo '") + nombre + "' en " + ruta();
-  opcion(primera() + (carpetas ? 3 : 7));
+  elegir(primera() + (carpetas ? 3 : 7));
   teclear(nombre + "\n");
   esperar("Buscando...\n::::::::::\n\n" + modelo_.busqueda(carpeta(), ruta(), nombre, carpetas) +
           "\n::::::::::\n...finalizado\n");
@@ -482,22 +520,26 @@ void Generador::especial() {
   paso_ = "especial en " + ruta();
   int r = static_cast<int>(azar_.entre(1, ext3() ? 4 : 1));
   if (r == 1) {
-    opcion(azar_.prob(50) ? 0 : regresar() + static_cast<int>(azar_.entre(1, 3)));
+    // Numbers beyond an int read as its nearest bound; a lone sign reads 0.
+    const std::vector<std::string> fuera{"0", "-", "-7", "99999999999", "-99999999999"};
+    teclear(azar_.prob(50) ? azar_.uno(fuera) + "\n"
+                           : std::to_string(regresar() + azar_.entre(1, 3)) + "\n");
     esperar("Seleccione una opcion valida\n");
     return;
   }
   if (r == 2) {
-    opcion(static_cast<int>(azar_.entre(1, 2)));
+    elegir(static_cast<int>(azar_.entre(1, 2)));
     esperar("¡Alerta RAID!\nDireccion no compatible con sistema FAT\n");
   } else if (r == 3) {
-    opcion(primera() + 8);
+    elegir(primera() + 8);
     std::string camino = hijos().empty() ? "." : modelo_.nodo(azar_.uno(hijos())).nombre;
     teclear(camino + "\n");
     esperar("Analizando...\n::::::::::\n\n");
   } else {
     opcion(primera() + 9);
     teclear(azar_.prob(30) ? "0\n-3\n" : "");
-    opcion(static_cast<int>(azar_.entre(1, modelo_.n_ext3() + 5)));
+    teclear(azar_.prob(20) ? "99999999999\n"
+                           : std::to_string(azar_.entre(1, modelo_.n_ext3() + 5)) + "\n");
     esperar("Analizando...\n::::::::::\n\n");
   }
   esperar_vista();
@@ -607,7 +649,9 @@ void Generador::proteccion() {
   if (clase_ != Clase::kBitacora && azar_.prob(30)) {
     usuario_ = palabra(1, 8, "abcdefgh");
     clave_ = palabra(1, 8, "12345678");
-    teclear("1\n" + usuario_ + "\n" + clave_ + "\n");
+    teclear("1\n");
+    credencial(usuario_);
+    credencial(clave_);
   } else {
     teclear("2\n");
   }
@@ -685,7 +729,14 @@ void Generador::cortar() {
   std::size_t marcas = c.marcas;
   if (azar_.prob(50)) {
     entrada_.pop_back();
-    marcas = k == 0 ? 0 : cortes_[k - 1].marcas;
+    // The marks up to the last action that typed less (some actions type nothing).
+    marcas = 0;
+    for (std::size_t j = k; j-- > 0;) {
+      if (cortes_[j].entrada < c.entrada) {
+        marcas = cortes_[j].marcas;
+        break;
+      }
+    }
   }
   marcas_.resize(marcas);
   paso_ = "fin de la entrada";
