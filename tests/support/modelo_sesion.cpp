@@ -57,6 +57,7 @@ class Generador {
   static int megas(Clase clase, std::uint64_t semilla) {
     if (clase == Clase::kLlenado || clase == Clase::kBitacora || clase == Clase::kCarpetas)
       return 4;
+    if (semilla % 20 == 7) return 128;
     return semilla % 3 == 0 ? 8 : 4;
   }
 
