@@ -204,7 +204,8 @@ std::string Generador::nombre_raro() {
     case 4:
       return azar_.uno(std::vector<std::string>{"/", "a/b", "/x", "x/", "//"});
     case 5:
-      return azar_.uno(std::vector<std::string>{"...", ".a", "a.", "%s%n", "%d", "-1", "0", "é"});
+      return azar_.uno(std::vector<std::string>{"...", ".a", "a.", "%s%n", "%d", "-1", "0", "é",
+                                                "a\x7f", std::string("b\0c", 3)});
     case 6:
       return palabra(40, 51, "abcdefghijklmnopqrstuvwxyz0123456789_-.");
     default:
@@ -268,6 +269,8 @@ std::string Generador::contenido() {
   while (static_cast<long long>(c.size()) < largo) {
     if (azar_.prob(3)) {
       c += azar_.prob(50) ? "ñ" : "%s";
+    } else if (azar_.prob(1) && azar_.prob(20)) {
+      c += azar_.prob(50) ? '\x7f' : '\0';  // the content ends here where it is measured
     } else {
       c += static_cast<char>(azar_.entre(32, 126));
     }
