@@ -85,6 +85,14 @@ std::string probar(const Sesion& s) {
 
 class Estres : public ::testing::TestWithParam<Clase> {};
 
+}  // namespace
+
+void PrintTo(Clase c, std::ostream* os) {
+  *os << nombre_clase(c);
+}
+
+namespace {
+
 TEST_P(Estres, CadaSesionDejaLaSalidaYLasParticionesDelModelo) {
   Clase clase = GetParam();
   bool larga = clase == Clase::kBitacora;
@@ -94,9 +102,10 @@ TEST_P(Estres, CadaSesionDejaLaSalidaYLasParticionesDelModelo) {
   if (clase == Clase::kLlenado) pasos = std::max(pasos, 800LL);
   if (clase == Clase::kCarpetas) pasos = std::max(pasos, 1200LL);
   // More changes than the FAT journal of a 4 MB disk has slots (1425).
-  if (larga && kSanitizado && std::getenv("TOVARN_ESTRES_SESIONES") == nullptr) {
-    GTEST_SKIP() << "the journal-filling session runs in the plain build (or with "
-                    "TOVARN_ESTRES_SESIONES set)";
+  // The sessions of a thousand changes and more run in the plain build, or when asked for.
+  bool miles = larga || clase == Clase::kCarpetas;
+  if (miles && kSanitizado && std::getenv("TOVARN_ESTRES_SESIONES") == nullptr) {
+    GTEST_SKIP() << "runs in the plain build, or with TOVARN_ESTRES_SESIONES set";
   }
   if (larga) {
     pasos = std::max(pasos, 2600LL);

@@ -705,7 +705,9 @@ Sesion Generador::correr() {
   int montajes = una_vez ? 1 : static_cast<int>(azar_.entre(1, 3));
   for (int m = 0; m < montajes; ++m) {
     if (m > 0) entre_montajes();
-    if (!montar()) continue;
+    while (!montar()) {
+      // A login given up at mount: the disk menu is back, and the user mounts again.
+    }
     for (int i = 0; i < pasos_ / montajes || falta_llenar(i); ++i) {
       accion();
       cortes_.push_back({entrada_.size(), marcas_.size(), modelo_, cuentas_});
