@@ -37,16 +37,66 @@ constexpr int kRondas = 200;
 const std::string kTextoA(200, 'a');
 const std::string kTextoB(200, 'b');
 
+// What the timed part of a case asked of the image layer.
+struct Cuentas {
+  bool activas = false;
+  double aperturas = 0, lecturas = 0, leidos = 0, escrituras = 0, escritos = 0;
+};
+
+// An image that counts its transfers, in front of a real file or an in-memory one.
+class ArchivoContado : public ArchivoImagen {
+ public:
+  ArchivoContado(std::unique_ptr<ArchivoImagen> base, Cuentas& c) : base_(std::move(base)), c_(c) {}
+  std::uint64_t tamano() const override { return base_->tamano(); }
+  bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
+    if (c_.activas) c_.lecturas += 1, c_.leidos += static_cast<double>(n);
+    return base_->leer(offset, destino, n);
+  }
+  bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
+    if (c_.activas) c_.escrituras += 1, c_.escritos += static_cast<double>(n);
+    return base_->escribir(offset, origen, n);
+  }
+  bool poner_a_cero(std::uint64_t offset, std::uint64_t n) override {
+    if (c_.activas) c_.escrituras += 1, c_.escritos += static_cast<double>(n);
+    return base_->poner_a_cero(offset, n);
+  }
+
+ private:
+  std::unique_ptr<ArchivoImagen> base_;
+  Cuentas& c_;
+};
+
+class EntornoContado : public EntornoImagenes {
+ public:
+  EntornoContado(EntornoImagenes& base, Cuentas& c) : base_(base), c_(c) {}
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override {
+    if (c_.activas) c_.aperturas += 1;
+    auto a = base_.abrir(ruta);
+    return a ? std::make_unique<ArchivoContado>(std::move(a), c_) : nullptr;
+  }
+  bool crear(const std::string& ruta, std::uint64_t tamano) override {
+    return base_.crear(ruta, tamano);
+  }
+  bool existe(const std::string& ruta) const override { return base_.existe(ruta); }
+  Reserva reservar(const std::string& ruta) override { return base_.reservar(ruta); }
+
+ private:
+  EntornoImagenes& base_;
+  Cuentas& c_;
+};
+
 // A partitioned disk whose top folder holds ten folders and ten files of 200
 // characters, with the mirror already logged in; in memory, or copied to a real image
-// file in a temporary directory that is the working directory while it lives.
+// file in a temporary directory that is the working directory while it lives. Every
+// image access goes through the counting environment.
 class Banco {
  public:
   Banco(bool ext3, int megas, bool archivo)
       : ext3_(ext3),
         memoria_(ext3 ? Orden::kExt3Fat : Orden::kFatExt3, megas),
         consola_(in_, out_),
-        ctx_archivo_(consola_, posix_) {
+        contado_(archivo ? static_cast<EntornoImagenes&>(posix_) : memoria_.entorno(), cuentas_),
+        ctx_(consola_, contado_) {
     if (archivo) {
       char plantilla[] = "/tmp/tovarn-operaciones-XXXXXX";
       dir_ = mkdtemp(plantilla);
@@ -57,15 +107,13 @@ class Banco {
           .write(reinterpret_cast<const char*>(memoria_.bytes().data()),
                  static_cast<std::streamsize>(memoria_.bytes().size()));
       std::vector<unsigned char>().swap(memoria_.bytes());
-      ctx_ = &ctx_archivo_;
-    } else {
-      ctx_ = &memoria_.ctx();
     }
-    ctx_->g.login = 1;
+    ctx_.g.login = 1;
     for (char i = '0'; i <= '9'; ++i) {
       crear("dir", std::string{'c', i}, "");
       crear("file", std::string{'p', i}, kTextoA);
     }
+    vaciar_salida();
   }
   ~Banco() {
     if (dir_.empty()) return;
@@ -75,31 +123,45 @@ class Banco {
   Banco(const Banco&) = delete;
   Banco& operator=(const Banco&) = delete;
 
-  Contexto& ctx() { return *ctx_; }
+  // Counts only what runs between the two calls.
+  void contar(bool si) { cuentas_.activas = si; }
+  // The counts per round, as the case's counters.
+  void informar(benchmark::State& state) const {
+    auto por_ronda = [](double v) {
+      return benchmark::Counter(v, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["aperturas"] = por_ronda(cuentas_.aperturas);
+    state.counters["lecturas"] = por_ronda(cuentas_.lecturas);
+    state.counters["KiB_leidos"] = por_ronda(cuentas_.leidos / 1024);
+    state.counters["escrituras"] = por_ronda(cuentas_.escrituras);
+    state.counters["KiB_escritos"] = por_ronda(cuentas_.escritos / 1024);
+  }
+
+  Contexto& ctx() { return ctx_; }
   const Disco& disco() const { return memoria_.disco(); }
 
   void crear(const char* tipo, const std::string& nombre, const std::string& contenido) {
     entrada(nombre + "\n" + contenido + "\n");
     if (ext3_) {
-      EXT3crear_data(*ctx_, tipo, kRaizExt3, 1, "", kRuta, disco());
+      EXT3crear_data(ctx_, tipo, kRaizExt3, 1, "", kRuta, disco());
     } else {
-      FATcrear_data(*ctx_, tipo, 1, "", kRaizExt3, kRuta, disco());
+      FATcrear_data(ctx_, tipo, 1, "", kRaizExt3, kRuta, disco());
     }
   }
   void eliminar(const char* tipo, const std::string& nombre) {
     entrada(nombre + "\n");
     if (ext3_) {
-      EXT3eliminar_data(*ctx_, tipo, kRaizExt3, 1, "", kRuta, disco());
+      EXT3eliminar_data(ctx_, tipo, kRaizExt3, 1, "", kRuta, disco());
     } else {
-      FATeliminar_data(*ctx_, tipo, 1, "", kRaizExt3, kRuta, disco());
+      FATeliminar_data(ctx_, tipo, 1, "", kRaizExt3, kRuta, disco());
     }
   }
   void renombrar(const std::string& viejo, const std::string& nuevo) {
     entrada(viejo + "\n" + nuevo + "\n");
     if (ext3_) {
-      EXT3renombrar_data(*ctx_, kRaizExt3, 1, "", kRuta, disco());
+      EXT3renombrar_data(ctx_, kRaizExt3, 1, "", kRuta, disco());
     } else {
-      FATrenombrar_data(*ctx_, 1, "", kRaizExt3, kRuta, disco());
+      FATrenombrar_data(ctx_, 1, "", kRaizExt3, kRuta, disco());
     }
   }
 
@@ -111,37 +173,30 @@ class Banco {
   };
   VistaArchivo vista(const std::string& nombre) {
     int lado_ext3 = ext3_ ? kActiva : kEspejo;
-    Inodo raiz = EXT3obtener_inodo(*ctx_, kRaizExt3, lado_ext3, disco());
+    Inodo raiz = EXT3obtener_inodo(ctx_, kRaizExt3, lado_ext3, disco());
     long long inodo = 0;
     for (int linea = 3; inodo == 0; ++linea) {
-      Seleccion s = EXT3get_inodo_from_seleccion(*ctx_, linea, lado_ext3, raiz, disco());
+      Seleccion s = EXT3get_inodo_from_seleccion(ctx_, linea, lado_ext3, raiz, disco());
       if (s.nombre == nombre) inodo = s.inodo.numero(Inodo::id);
     }
-    auto tabla = FATbuscar_entrada(*ctx_, 1, "", nombre, ext3_ ? kEspejo : kActiva, disco());
+    auto tabla = FATbuscar_entrada(ctx_, 1, "", nombre, ext3_ ? kEspejo : kActiva, disco());
     return {inodo, tabla ? tabla->numero(Tabla::primer_bloque) : -1};
   }
   void editar(const std::string& nombre, const VistaArchivo& v, const std::string& texto) {
     entrada("\n" + texto + "\n");
     if (ext3_) {
-      EXT3editar_data(*ctx_, v.inodo, 2, nombre, v.primer_bloque, kRuta + nombre, disco());
+      EXT3editar_data(ctx_, v.inodo, 2, nombre, v.primer_bloque, kRuta + nombre, disco());
     } else {
-      FATeditar_data(*ctx_, 2, nombre, v.inodo, v.primer_bloque, kRuta + nombre, disco());
+      FATeditar_data(ctx_, 2, nombre, v.inodo, v.primer_bloque, kRuta + nombre, disco());
     }
   }
 
-  void vaciar_salida() {
-    out_.str("");
-    memoria_.salida();
-  }
+  void vaciar_salida() { out_.str(""); }
 
  private:
   void entrada(const std::string& texto) {
-    if (ctx_ == &ctx_archivo_) {
-      in_.clear();
-      in_.str(texto);
-    } else {
-      memoria_.entrada(texto);
-    }
+    in_.clear();
+    in_.str(texto);
   }
 
   bool ext3_;
@@ -150,8 +205,9 @@ class Banco {
   std::ostringstream out_;
   Consola consola_;
   EntornoPosix posix_;
-  Contexto ctx_archivo_;
-  Contexto* ctx_ = nullptr;
+  Cuentas cuentas_;
+  EntornoContado contado_;
+  Contexto ctx_;
   std::string dir_;
   fs::path anterior_;
 };
@@ -161,77 +217,76 @@ Banco banco(const benchmark::State& state) {
   return Banco(state.range(0) == 1, static_cast<int>(state.range(1)), state.range(2) == 1);
 }
 
-// Untimed work inside a round.
+// Untimed, uncounted work inside a round.
 template <class F>
-void sin_medir(benchmark::State& state, F&& f) {
+void sin_medir(benchmark::State& state, Banco& b, F&& f) {
   state.PauseTiming();
+  b.contar(false);
   f();
+  b.vaciar_salida();
+  b.contar(true);
   state.ResumeTiming();
+}
+
+// Runs the rounds, counting the image accesses of their timed parts.
+template <class F>
+void rondas(benchmark::State& state, Banco& b, F&& ronda) {
+  b.contar(true);
+  for (auto _ : state) ronda();
+  b.contar(false);
+  b.informar(state);
 }
 
 void BM_Operacion_CrearCarpeta(benchmark::State& state) {
   Banco b = banco(state);
-  for (auto _ : state) {
+  rondas(state, b, [&] {
     b.crear("dir", "nueva", "");
-    sin_medir(state, [&] {
-      b.eliminar("dir", "nueva");
-      b.vaciar_salida();
-    });
-  }
+    sin_medir(state, b, [&] { b.eliminar("dir", "nueva"); });
+  });
 }
 
 void BM_Operacion_CrearArchivo(benchmark::State& state) {
   Banco b = banco(state);
-  for (auto _ : state) {
+  rondas(state, b, [&] {
     b.crear("file", "nuevo", kTextoA);
-    sin_medir(state, [&] {
-      b.eliminar("file", "nuevo");
-      b.vaciar_salida();
-    });
-  }
+    sin_medir(state, b, [&] { b.eliminar("file", "nuevo"); });
+  });
 }
 
 void BM_Operacion_Editar(benchmark::State& state) {
   Banco b = banco(state);
   bool a = false;
-  for (auto _ : state) {
+  rondas(state, b, [&] {
     Banco::VistaArchivo v{};
-    sin_medir(state, [&] {
-      v = b.vista("p0");
-      b.vaciar_salida();
-    });
+    sin_medir(state, b, [&] { v = b.vista("p0"); });
     b.editar("p0", v, a ? kTextoA : kTextoB);
     a = !a;
-  }
+  });
 }
 
 void BM_Operacion_Renombrar(benchmark::State& state) {
   Banco b = banco(state);
   bool ida = true;
-  for (auto _ : state) {
+  rondas(state, b, [&] {
     b.renombrar(ida ? "p1" : "q1", ida ? "q1" : "p1");
     ida = !ida;
-    sin_medir(state, [&] { b.vaciar_salida(); });
-  }
+  });
 }
 
 void BM_Operacion_EliminarArchivo(benchmark::State& state) {
   Banco b = banco(state);
-  for (auto _ : state) {
-    sin_medir(state, [&] {
-      b.crear("file", "borrable", kTextoA);
-      b.vaciar_salida();
-    });
+  rondas(state, b, [&] {
+    sin_medir(state, b, [&] { b.crear("file", "borrable", kTextoA); });
     b.eliminar("file", "borrable");
-  }
+  });
 }
 
 void BM_Operacion_Bitacora(benchmark::State& state) {
   Banco b = banco(state);
-  for (auto _ : state) {
+  rondas(state, b, [&] {
     Bitacora_registro(b.ctx(), "Crear carpeta", 1, kRuta, "Carpeta creada: nueva", kActiva,
                       b.disco());
-  }
+  });
 }
 
 void casos(benchmark::internal::Benchmark* bm) {
