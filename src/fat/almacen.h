@@ -30,9 +30,8 @@ void FAT_delete_all_tabla(Contexto& ctx, std::string_view path, long long nivel_
                           const Disco& disco);
 // `nivel` is the depth of the file view (the file's nivel + 1). A file that no record
 // matches frees and writes nothing.
-void FATeditar(Contexto& ctx, std::string_view contenido, long long nivel,
-               std::string_view nombre, int selector, long long primer_bloque,
-               const Disco& disco);
+void FATeditar(Contexto& ctx, std::string_view contenido, long long nivel, std::string_view nombre,
+               int selector, long long primer_bloque, const Disco& disco);
 
 // Data records a content of `longitud` characters takes (at least 1).
 long long FATbloques_para(long long longitud);

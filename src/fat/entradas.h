@@ -22,8 +22,7 @@ int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view 
 void FAT_crear_carpeta(Contexto& ctx, std::string_view nombre, long long nivel,
                        std::string_view padre, int selector, const Disco& disco);
 void FAT_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view contenido,
-                       long long nivel, std::string_view padre, int selector,
-                       const Disco& disco);
+                       long long nivel, std::string_view padre, int selector, const Disco& disco);
 void FAT_eliminar_carpeta(Contexto& ctx, std::string_view nombre, long long nivel,
                           std::string_view padre, int selector, std::string_view ruta,
                           const Disco& disco);
@@ -37,11 +36,10 @@ void FAT_renombrar_archivo(Contexto& ctx, std::string_view nombre, std::string_v
 // Lookups, nothing written:
 // the entry of folder (nivel, padre) called `nombre`, or nullopt;
 std::optional<Tabla> FATbuscar_entrada(Contexto& ctx, long long nivel, std::string_view padre,
-                                       std::string_view nombre, int selector,
-                                       const Disco& disco);
+                                       std::string_view nombre, int selector, const Disco& disco);
 // whether any folder called `nombre` lies at depth `nivel`, whatever its parent;
-bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long nivel,
-                             int selector, const Disco& disco);
+bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
+                             const Disco& disco);
 // whether there is a free table record and the data records a new file of `longitud`
 // characters needs (a folder: longitud < 0, no data record);
 bool FAThay_espacio_crear(Contexto& ctx, long long longitud, int selector, const Disco& disco);

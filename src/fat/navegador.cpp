@@ -11,7 +11,8 @@
 #include "ext3/almacen.h"
 #include "ext3/carpetas.h"
 #include "fat/almacen.h"
-#include "fat/recorrido_tabla.h"
+#include "fat/busqueda.h"
+#include "fat/particion.h"
 #include "journal/espejo.h"
 #include "shell/ayudas.h"
 #include "shell/errores.h"
@@ -21,12 +22,23 @@ namespace tovarn {
 
 namespace {
 
+// What a folder view keeps of each entry it lists.
+struct Entrada {
+  std::string nombre;
+  bool tipo_carpeta;  // `tipo` reads "dir"
+  long long primer_bloque;
+};
+
 // The entries of folder (nivel, padre) of the active partition, in record order.
-std::vector<Tabla> entradas_de(Contexto& ctx, long long nivel, std::string_view padre,
-                               const Disco& disco) {
-  std::vector<Tabla> entradas;
-  FATrecorrer_tabla(ctx, 1, disco, [&](long long, const Tabla& t) {
-    if (t.numero(Tabla::nivel) == nivel && t.es(Tabla::padre, padre)) entradas.push_back(t);
+std::vector<Entrada> entradas_de(Contexto& ctx, long long nivel, std::string_view padre,
+                                 const Disco& disco) {
+  std::vector<Entrada> entradas;
+  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+  recorrer_tabla(p, [&](long long, const Tabla& t) {
+    if (es_de_carpeta(t, nivel, padre)) {
+      entradas.push_back(
+          {t.texto(Tabla::nombre), t.es(Tabla::tipo, "dir"), t.numero(Tabla::primer_bloque)});
+    }
     return true;
   });
   return entradas;
@@ -41,9 +53,10 @@ using Arbol = std::map<std::pair<long long, std::string>, std::vector<Hijo>>;
 
 Arbol leer_arbol(Contexto& ctx, const Disco& disco) {
   Arbol arbol;
-  FATrecorrer_tabla(ctx, 1, disco, [&](long long, const Tabla& t) {
+  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+  recorrer_tabla(p, [&](long long, const Tabla& t) {
     arbol[{t.numero(Tabla::nivel), t.texto(Tabla::padre)}].push_back(
-        {t.texto(Tabla::nombre), t.numero(Tabla::primer_bloque) == -1});
+        {t.texto(Tabla::nombre), es_carpeta(t)});
     return true;
   });
   return arbol;
@@ -99,10 +112,10 @@ std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std:
   return inodo;
 }
 
-void entrar(Contexto& ctx, const Vista& v, const Tabla& entrada) {
-  std::string nombre = entrada.texto(Tabla::nombre);
-  bool carpeta = entrada.es(Tabla::tipo, "dir");
-  long long primer_bloque = entrada.numero(Tabla::primer_bloque);
+void entrar(Contexto& ctx, const Vista& v, const Entrada& entrada) {
+  const std::string& nombre = entrada.nombre;
+  bool carpeta = entrada.tipo_carpeta;
+  long long primer_bloque = entrada.primer_bloque;
   if (carpeta != (primer_bloque == -1)) {
     throw DiscoDanado("entrada FAT de tipo y primer bloque incompatibles: " + nombre);
   }
@@ -128,10 +141,10 @@ void buscar_desde(Contexto& ctx, const Vista& v, const char* titulo, const char*
 bool vista_carpeta(Contexto& ctx, const Vista& v) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
-  std::vector<Tabla> entradas = entradas_de(ctx, v.nivel, v.padre, v.disco);
+  std::vector<Entrada> entradas = entradas_de(ctx, v.nivel, v.padre, v.disco);
   for (std::size_t i = 0; i < entradas.size(); ++i) {
     c.escribir(formato("%d. ", static_cast<int>(i + 1)));
-    c.linea(entradas[i].texto(Tabla::nombre));
+    c.linea(entradas[i].nombre);
   }
   int f = static_cast<int>(entradas.size()) + 1;
   imprimir_menu(c, f);

@@ -4,10 +4,11 @@
 #include "ext3/carpetas.h"
 #include "ext3/mapa.h"
 #include "ext3/particion.h"
+#include "fat/busqueda.h"
 #include "fat/entradas.h"
 #include "fat/layout.h"
 #include "fat/login.h"
-#include "fat/recorrido_tabla.h"
+#include "fat/particion.h"
 #include "journal/bitacora.h"
 #include "shell/ayudas.h"
 
@@ -108,13 +109,8 @@ bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, 
 bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
                         long long primer_bloque, int selector, const Disco& disco) {
   if (primer_bloque < 1) return false;  // a folder's -1 names no content
-  bool existe = false;
-  FATrecorrer_tabla(ctx, selector, disco, [&](long long, const Tabla& t) {
-    existe = t.numero(Tabla::nivel) == nivel - 1 && t.es(Tabla::nombre, nombre) &&
-             t.numero(Tabla::primer_bloque) == primer_bloque;
-    return !existe;
-  });
-  return existe;
+  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  return buscar_archivo(p, nivel, nombre, primer_bloque).has_value();
 }
 
 bool hay_lugar(Contexto& ctx, bool espacio, bool bitacora_activa, bool bitacora_espejo,

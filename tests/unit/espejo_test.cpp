@@ -316,11 +316,13 @@ TEST_P(Espejo, UnaProfundidadFatDe1000SeRechaza) {
 }
 
 TEST_P(Espejo, LaProfundidadFat999SeAcepta) {
-  if (ext3_activa()) GTEST_SKIP() << "the FAT mirror holds no folder at depth 998";
+  // With EXT3 active the FAT mirror needs the folder z at depth 998 to copy into.
+  if (ext3_activa()) FAT_crear_carpeta(d.ctx(), "z", 998, "y", 0, d.disco());
   crear(Lugar{1, 999, "z", "d1://"}, "dir", "a\n");
-  Tabla t = tabla_fat(d.bytes(), 1);
-  EXPECT_EQ(t.numero(Tabla::nivel), 999);
+  Tabla t = tabla_fat(d.bytes(), ext3_activa() ? 2 : 1);
   EXPECT_EQ(t.texto(Tabla::nombre), "a");
+  EXPECT_EQ(t.numero(Tabla::nivel), 999);
+  EXPECT_EQ(t.texto(Tabla::padre), "z");
 }
 
 // Fills the partitions with large files until the smaller one runs out of room.
