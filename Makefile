@@ -34,7 +34,7 @@ build-bench:
 
 bench: build-bench
 	@for s in bench/*.sh; do [ -f "$$s" ] && bash "$$s" build-bench/tovarn || exit 1; done
-	@[ ! -x build-bench/tovarn_bench ] || build-bench/tovarn_bench
+	@[ ! -x build-bench/bench/tovarn_bench ] || build-bench/bench/tovarn_bench
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

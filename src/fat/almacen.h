@@ -22,7 +22,8 @@ void FATguardar_datos(Contexto& ctx, long long numero, int selector, const Disco
                       const Datos& datos);
 std::string FATloaddata(Contexto& ctx, long long primero, int selector, const Disco& disco);
 // Stores a content as a chain starting at the boot's `siguiente_bloque_libre`
-// (51 characters a record, the further ones lowest free first). Callers check room.
+// (51 characters a record, the further ones lowest free first). Callers check room:
+// a content the data region cannot hold throws DiscoDanado with nothing written.
 void FATguardar(Contexto& ctx, std::string_view contenido, int selector, const Disco& disco);
 void FAT_delete_all_data(Contexto& ctx, long long primero, int selector, const Disco& disco);
 void FAT_delete_all_tabla(Contexto& ctx, std::string_view path, long long nivel_hijos,

@@ -7,7 +7,7 @@
 #include "fat/almacen.h"
 #include "shell/ayudas.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 namespace {
 
@@ -112,4 +112,4 @@ void liberar_datos(ParticionFat& p, std::vector<long long> registros) {
   p.boot.poner(Boot::siguiente_bloque_libre, libre.empty() ? 0 : libre.front());
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

@@ -19,6 +19,9 @@ Tabla FATget_tabla_from_seleccion(Contexto& ctx, int posicion, long long nivel,
 // always count as taken): prints the in-use message and pauses. Else 0, silent.
 int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view padre,
                                std::string_view nombre, const Disco& disco);
+// Creations take the boot's next free table record (and a file its data records from
+// the next free one); callers check room first, and a partition without it throws
+// DiscoDanado with nothing written. Deletion and renaming journal what they change.
 void FAT_crear_carpeta(Contexto& ctx, std::string_view nombre, long long nivel,
                        std::string_view padre, int selector, const Disco& disco);
 void FAT_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view contenido,

@@ -20,6 +20,12 @@
 
 namespace tovarn {
 
+using fat_interno::abrir_particion_fat;
+using fat_interno::es_carpeta;
+using fat_interno::es_de_carpeta;
+using fat_interno::ParticionFat;
+using fat_interno::recorrer_tabla;
+
 namespace {
 
 // What a folder view keeps of each entry it lists.
@@ -49,38 +55,60 @@ struct Hijo {
   std::string nombre;
   bool carpeta;  // a folder's primer_bloque is -1
 };
-using Arbol = std::map<std::pair<long long, std::string>, std::vector<Hijo>>;
+struct Arbol {
+  std::map<std::pair<long long, std::string>, std::vector<Hijo>> hijos;
+  long long entradas = 0;  // used table records
+};
 
 Arbol leer_arbol(Contexto& ctx, const Disco& disco) {
   Arbol arbol;
   ParticionFat p = abrir_particion_fat(ctx, 1, disco);
   recorrer_tabla(p, [&](long long, const Tabla& t) {
-    arbol[{t.numero(Tabla::nivel), t.texto(Tabla::padre)}].push_back(
+    arbol.hijos[{t.numero(Tabla::nivel), t.texto(Tabla::padre)}].push_back(
         {t.texto(Tabla::nombre), es_carpeta(t)});
+    ++arbol.entradas;
     return true;
   });
   return arbol;
 }
 
-// Depth grows by one at each step and a `nivel` holds at most 999, so the walks end.
+// One walk below a view. Depth grows by one at each step and a `nivel` holds at most
+// 999, so a walk ends; on a sound table it also meets every record at most once. Two
+// folders of one name at one depth share their entries, and a chain of such pairs would
+// make the walk grow without bound: meeting more entries than the table holds is damage.
+class Recorrido {
+ public:
+  explicit Recorrido(const Arbol& arbol) : arbol_(arbol) {}
+
+  template <class Visita>
+  void bajar(const std::string& ruta, long long nivel, const std::string& padre, Visita&& visita) {
+    auto it = arbol_.hijos.find({nivel, padre});
+    if (it == arbol_.hijos.end()) return;
+    for (const Hijo& h : it->second) {
+      if (++vistas_ > arbol_.entradas) {
+        throw DiscoDanado("carpetas FAT de un mismo nombre en un mismo nivel");
+      }
+      visita(ruta, h);
+      if (h.carpeta) bajar(ruta + h.nombre + "/", nivel + 1, h.nombre, visita);
+    }
+  }
+
+ private:
+  const Arbol& arbol_;
+  long long vistas_ = 0;
+};
+
 void listar(Consola& c, const Arbol& arbol, const std::string& ruta, long long nivel,
             const std::string& padre) {
-  auto it = arbol.find({nivel, padre});
-  if (it == arbol.end()) return;
-  for (const Hijo& h : it->second) {
-    c.linea(ruta + h.nombre);
-    if (h.carpeta) listar(c, arbol, ruta + h.nombre + "/", nivel + 1, h.nombre);
-  }
+  Recorrido(arbol).bajar(ruta, nivel, padre,
+                         [&](const std::string& r, const Hijo& h) { c.linea(r + h.nombre); });
 }
 
 void buscar(Consola& c, const Arbol& arbol, const std::string& ruta, long long nivel,
             const std::string& padre, std::string_view nombre, int tipo) {
-  auto it = arbol.find({nivel, padre});
-  if (it == arbol.end()) return;
-  for (const Hijo& h : it->second) {
-    if (h.nombre == nombre && h.carpeta == (tipo == 1)) c.linea(ruta + h.nombre);
-    if (h.carpeta) buscar(c, arbol, ruta + h.nombre + "/", nivel + 1, h.nombre, nombre, tipo);
-  }
+  Recorrido(arbol).bajar(ruta, nivel, padre, [&](const std::string& r, const Hijo& h) {
+    if (h.nombre == nombre && h.carpeta == (tipo == 1)) c.linea(r + h.nombre);
+  });
 }
 
 void imprimir_menu(Consola& c, int f) {

@@ -6,7 +6,7 @@
 
 #include "shell/consola.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 // The longest user name or password a boot field holds.
 inline constexpr std::size_t kCredencialMaxima = 51;
@@ -20,4 +20,4 @@ int preguntar_si_no(Consola& consola, std::string_view pregunta);
 // prompt again. Throws FinDeEntrada at end of input.
 std::string leer_credencial(Consola& consola, std::string_view pregunta, bool secreto);
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

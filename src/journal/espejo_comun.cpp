@@ -14,6 +14,10 @@
 
 namespace tovarn::espejo {
 
+using fat_interno::abrir_particion_fat;
+using fat_interno::buscar_archivo;
+using fat_interno::ParticionFat;
+
 namespace {
 
 constexpr const char* kEstrellas = "**********************";
@@ -30,8 +34,11 @@ void banner(Consola& c, std::string_view sistema, std::string_view titulo) {
 }
 
 bool nombre_valido(Consola& c, std::string_view nombre) {
+  // A NUL or a byte 127 would end the name where every length is measured, cutting the
+  // entry line that holds it.
   if (!nombre.empty() && nombre.size() <= kNombreMaximo &&
-      nombre.find('/') == std::string_view::npos) {
+      nombre.find('/') == std::string_view::npos &&
+      static_cast<std::size_t>(getsize(nombre)) == nombre.size()) {
     return true;
   }
   c.linea("Nombre no valido (1 a 51 caracteres, sin '/')");

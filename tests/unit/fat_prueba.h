@@ -25,9 +25,7 @@ class DiscoFat {
   explicit DiscoFat(const std::string& proteccion = "2\n", Orden orden = Orden::kFatExt3)
       : disco_(orden, 4, proteccion),
         sel(orden == Orden::kFatExt3 ? 1 : 0),
-        l(FatLayout::para(sel == 1 ? disco_.inicio_activa() : disco_.inicio_raid(), 1425)) {
-    setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1);  // dates read 05/03/13 14:07
-  }
+        l(FatLayout::para(sel == 1 ? disco_.inicio_activa() : disco_.inicio_raid(), 1425)) {}
 
   Contexto& ctx() { return disco_.ctx(); }
   const Disco& disco() const { return disco_.disco(); }
@@ -65,6 +63,9 @@ class DiscoFat {
   }
 
  private:
+  // Dates read 05/03/13 14:07, from the formatting of the disk on.
+  static int fijar_fecha() { return setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1); }
+  int fecha_fija_ = fijar_fecha();
   DiscoPrueba disco_;
 
  public:
