@@ -36,5 +36,12 @@ bench: build-bench
 	@for s in bench/*.sh; do [ -f "$$s" ] && bash "$$s" build-bench/tovarn || exit 1; done
 	@[ ! -x build-bench/bench/tovarn_bench ] || build-bench/bench/tovarn_bench
 
+# Random-operation stress: the e2e stress test with many more sessions per kind of disk
+# (TOVARN_ESTRES_SESIONES, TOVARN_ESTRES_PASOS, TOVARN_ESTRES_SEMILLA may be set).
+STRESS_SESIONES ?= 200
+stress: build
+	TOVARN_ESTRES_SESIONES=$${TOVARN_ESTRES_SESIONES:-$(STRESS_SESIONES)} \
+	  ./build/tests/tovarn_e2e --gtest_filter='Clases/Estres.*'
+
 clean:
 	rm -rf build build-asan build-bench build-fuzz
