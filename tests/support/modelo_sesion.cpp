@@ -262,8 +262,10 @@ std::string Generador::contenido() {
     largo = azar_.entre(1, 64);
   } else if (r <= 85) {
     largo = azar_.entre(50, 300);
-  } else {
+  } else if (r <= 97) {
     largo = azar_.entre(250, 600);
+  } else {
+    largo = azar_.entre(640, 2000);  // longer than any fixed line buffer would hold
   }
   std::string c;
   while (static_cast<long long>(c.size()) < largo) {
@@ -508,7 +510,7 @@ void Generador::listar() {
 void Generador::buscar() {
   bool carpetas = azar_.prob(50);
   std::string nombre = azar_.prob(70) ? nombre_existente(carpetas) : nombre_nuevo();
-  if (nombre.empty()) nombre = "x";
+  if (azar_.prob(5)) nombre = palabra(640, 900, "abc");
   paso_ =
       std::string("buscar ") + (carpetas ? "carpeta '" : "archivo '") + nombre + "' en " + ruta();
   elegir(primera() + (carpetas ? 3 : 7));
