@@ -724,9 +724,10 @@ Sesion Generador::correr() {
 }
 
 // The input ends after a random action: the program must end there, at once and with
-// status 0, leaving the disk as that action left it. Half the time the last line lacks
-// its line end, which still counts as a line; the view after that action is then not
-// awaited, since a pause that reads past the end ends the run before showing it.
+// status 0, leaving the disk as that action left it. Half the time a last line that
+// holds text lacks its line end, which still counts as a line; the view after that
+// action is then not awaited, since a pause that reads past the end ends the run
+// before showing it.
 void Generador::cortar() {
   std::size_t k =
       static_cast<std::size_t>(azar_.entre(0, static_cast<long long>(cortes_.size()) - 1));
@@ -735,7 +736,9 @@ void Generador::cortar() {
   modelo_ = c.modelo;
   cuentas_ = c.cuentas;
   std::size_t marcas = c.marcas;
-  if (azar_.prob(50)) {
+  // An empty last line has nothing left once its line end goes: that read finds the end.
+  bool ultima_con_texto = entrada_.size() >= 2 && entrada_[entrada_.size() - 2] != '\n';
+  if (ultima_con_texto && azar_.prob(50)) {
     entrada_.pop_back();
     // The marks up to the last action that typed less (some actions type nothing).
     marcas = 0;
