@@ -101,13 +101,13 @@ TEST_P(Estres, CadaSesionDejaLaSalidaYLasParticionesDelModelo) {
   long long semilla = entorno_o("TOVARN_ESTRES_SEMILLA", 1);
   if (clase == Clase::kLlenado) pasos = std::max(pasos, 800LL);
   if (clase == Clase::kCarpetas) pasos = std::max(pasos, 1200LL);
-  // More changes than the FAT journal of a 4 MB disk has slots (1425).
   // The sessions of a thousand changes and more run in the plain build, or when asked for.
   bool miles = larga || clase == Clase::kCarpetas;
   if (miles && kSanitizado && std::getenv("TOVARN_ESTRES_SESIONES") == nullptr) {
     GTEST_SKIP() << "runs in the plain build, or with TOVARN_ESTRES_SESIONES set";
   }
   if (larga) {
+    // More changes than the FAT journal of a 4 MB disk has slots (1425).
     pasos = std::max(pasos, 2600LL);
     sesiones = std::max(1LL, sesiones / 10);
   }
