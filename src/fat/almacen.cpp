@@ -60,7 +60,7 @@ void FATguardar(Contexto& ctx, std::string_view contenido, int selector, const D
 void FAT_delete_all_data(Contexto& ctx, long long primero, int selector, const Disco& disco) {
   ParticionFat p = abrir_para_cambiar(ctx, selector, disco);
   LectorRegion datos = lector_datos(p);
-  Cadena c = seguir_cadena(datos, primero, true);
+  CadenaFat c = seguir_cadena(datos, primero, true);
   liberar_datos(p, std::move(c.registros));
   guardar_boot(p);
 }

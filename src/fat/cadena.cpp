@@ -28,9 +28,9 @@ void contar_datos(ParticionFat& p, long long liberados, long long tomados) {
 
 }  // namespace
 
-Cadena seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
-                     std::vector<bool>& vistos) {
-  Cadena c;
+CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
+                        std::vector<bool>& vistos) {
+  CadenaFat c;
   for (long long k = primero; k != 0;) {
     if (k < 1 || k > datos.n()) {
       throw DiscoDanado("enlace de cadena fuera de la region de datos: " + std::to_string(k));
@@ -50,7 +50,7 @@ Cadena seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
   return c;
 }
 
-Cadena seguir_cadena(LectorRegion& datos, long long primero, bool en_uso) {
+CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso) {
   std::vector<bool> vistos(static_cast<std::size_t>(datos.n() + 1), false);
   return seguir_cadena(datos, primero, en_uso, vistos);
 }

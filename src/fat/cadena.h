@@ -12,7 +12,7 @@ namespace tovarn {
 
 inline constexpr long long kFatPorRegistro = 51;
 
-struct Cadena {
+struct CadenaFat {
   std::vector<long long> registros;  // in chain order
   std::string contenido;
 };
@@ -21,9 +21,9 @@ struct Cadena {
 // a record met twice (a loop, or with a shared `vistos` a record another chain already
 // holds) throws DiscoDanado. With `en_uso`, a free record in the chain is damage too:
 // freeing it would leave the counters wrong. `vistos` has n + 1 entries.
-Cadena seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
-                     std::vector<bool>& vistos);
-Cadena seguir_cadena(LectorRegion& datos, long long primero, bool en_uso);
+CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
+                        std::vector<bool>& vistos);
+CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso);
 
 // Stores `contenido` (up to getsize) as a chain from `primero`, which must be free once
 // `cambios` apply, continuing in the lowest free records: the first 51 characters in

@@ -12,7 +12,7 @@ void FATeditar(Contexto& ctx, std::string_view contenido, long long nivel, std::
   std::optional<EntradaFat> archivo = buscar_archivo(p, nivel, nombre, primer_bloque);
   if (!archivo) return;  // a diverged mirror: nothing to free or write
   LectorRegion datos = lector_datos(p);
-  Cadena vieja = seguir_cadena(datos, primer_bloque, true);
+  CadenaFat vieja = seguir_cadena(datos, primer_bloque, true);
   settime(ctx);
   archivo->tabla.poner(Tabla::fecha_modificacion, ctx.g.fecha);
   // The old chain is given back and the new one taken from its first record on, so the

@@ -69,7 +69,7 @@ class Planificador {
   void soltar(long long numero, long long primer_bloque, long long nivel_hijos,
               const std::string& nombre, const std::string& path) {
     if (primer_bloque != -1) {
-      Cadena c = seguir_cadena(datos_, primer_bloque, true, vistos_);
+      CadenaFat c = seguir_cadena(datos_, primer_bloque, true, vistos_);
       plan_.datos.insert(plan_.datos.end(), c.registros.begin(), c.registros.end());
     } else {
       soltar_hijos(nivel_hijos, nombre, path);
