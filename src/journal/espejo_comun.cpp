@@ -30,7 +30,7 @@ void banner(Consola& c, std::string_view sistema, std::string_view titulo) {
 
 bool nombre_valido(Consola& c, std::string_view nombre) {
   if (!nombre.empty() && nombre.size() <= kNombreMaximo &&
-      nombre.find('/') == std::string_view::npos) {
+      nombre.find('/') == std::string_view::npos && nombre.find('\0') == std::string_view::npos) {
     return true;
   }
   c.linea("Nombre no valido (1 a 51 caracteres, sin '/')");
