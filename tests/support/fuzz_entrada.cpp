@@ -1,0 +1,40 @@
+// The console-input fuzzing harness on a fresh in-memory disk.
+#include "support/fuzz_entrada.h"
+
+#include <vector>
+
+#include "shell/imagen_memoria.h"
+#include "support/disco_prueba.h"
+#include "support/fuzz_sesion.h"
+
+namespace tovarn::prueba {
+
+namespace {
+
+// Each freshly partitioned disk is laid out once per process and copied for each run.
+const std::vector<unsigned char>& disco_fresco(Orden orden) {
+  static const std::vector<unsigned char> ext3_fat = DiscoPrueba(Orden::kExt3Fat).bytes();
+  static const std::vector<unsigned char> fat_ext3 = DiscoPrueba(Orden::kFatExt3).bytes();
+  return orden == Orden::kExt3Fat ? ext3_fat : fat_ext3;
+}
+
+}  // namespace
+
+std::string fuzz_entrada(std::string_view datos) {
+  if (datos.empty()) return "";
+  const Orden orden =
+      (static_cast<unsigned char>(datos[0]) & 1) ? Orden::kFatExt3 : Orden::kExt3Fat;
+  const std::string_view entrada = datos.substr(1);
+  // One environment for every run: the image is copied over the last run's in place.
+  static EntornoMemoria entorno;
+  cargar_imagen(entorno, disco_fresco(orden));
+  SesionFuzz s = correr_sesion(entorno, entrada);
+  if (!s.fallo.empty()) return s.fallo;
+  // The user can only make the damage message appear by typing it as a content.
+  if (hay_dano(s.salida) && entrada.find("dañado") == std::string_view::npos) {
+    return "un disco escrito solo por el programa se dio por danado:\n" + s.salida;
+  }
+  return "";
+}
+
+}  // namespace tovarn::prueba

@@ -1,0 +1,88 @@
+// Running one fuzzing session on the disk menu and checking what it left.
+#include "support/fuzz_sesion.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <sstream>
+
+#include "disk/menu_disco.h"
+#include "shell/consola.h"
+#include "shell/contexto.h"
+#include "shell/errores.h"
+#include "support/ejecucion.h"
+
+namespace tovarn::prueba {
+
+namespace {
+
+std::filesystem::path& directorio_fuzz() {
+  static std::filesystem::path d;
+  return d;
+}
+
+void borrar_directorio_fuzz() {
+  std::error_code e;
+  std::filesystem::current_path(std::filesystem::temp_directory_path(), e);
+  std::filesystem::remove_all(directorio_fuzz(), e);
+}
+
+bool termina_con(std::string_view texto, std::string_view final) {
+  return texto.size() >= final.size() && texto.substr(texto.size() - final.size()) == final;
+}
+
+}  // namespace
+
+void cargar_imagen(EntornoMemoria& entorno, const std::vector<unsigned char>& bytes) {
+  entorno.bytes(kRutaFuzz) = bytes;
+}
+
+SesionFuzz correr_sesion(EntornoMemoria& entorno, std::string_view entrada) {
+  SesionFuzz r;
+  const std::size_t tamano = entorno.bytes(kRutaFuzz).size();
+  std::istringstream in{std::string(entrada.substr(0, kMaxEntradaFuzz))};
+  std::ostringstream out;
+  Consola consola(in, out);
+  Contexto ctx(consola, entorno);
+  try {
+    for (int vuelta = 0; vuelta < kMaxVueltasMenu; ++vuelta) {
+      entrar_al_disco(ctx, kDiscoFuzz);
+      // Only a user who left the disk would open it again from the disk list.
+      if (!termina_con(out.str(), "Desmontando disco...\n")) break;
+      if (in.peek() == std::char_traits<char>::eof()) break;
+    }
+  } catch (const FinDeEntrada&) {
+    // The normal end of a session.
+  } catch (const std::exception& e) {
+    r.fallo = std::string("una excepcion salio del menu de disco: ") + e.what();
+  } catch (...) {
+    r.fallo = "una excepcion desconocida salio del menu de disco";
+  }
+  r.salida = out.str();
+  if (r.fallo.empty() && entorno.bytes(kRutaFuzz).size() != tamano) {
+    r.fallo = "la imagen cambio de tamano: " + std::to_string(tamano) + " -> " +
+              std::to_string(entorno.bytes(kRutaFuzz).size());
+  }
+  if (r.fallo.empty() && entorno.reservada(kRutaFuzz)) {
+    r.fallo = "el menu de disco no solto la imagen";
+  }
+  return r;
+}
+
+bool hay_dano(std::string_view salida) {
+  return salida.find("Error: el disco esta dañado (") != std::string_view::npos ||
+         salida.find("no es valido o esta dañado") != std::string_view::npos;
+}
+
+void preparar_proceso_fuzz() {
+  ::setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1);
+  std::string plantilla = (std::filesystem::temp_directory_path() / "tovarn-fuzz-XXXXXX").string();
+  if (::mkdtemp(plantilla.data()) == nullptr) std::terminate();
+  directorio_fuzz() = plantilla;
+  std::filesystem::current_path(plantilla);
+  std::atexit(borrar_directorio_fuzz);
+}
+
+}  // namespace tovarn::prueba
