@@ -1,33 +1,18 @@
 // Running one fuzzing session on the disk menu and checking what it left.
 #include "support/fuzz_sesion.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <exception>
-#include <filesystem>
 #include <sstream>
 
 #include "disk/menu_disco.h"
 #include "shell/consola.h"
 #include "shell/contexto.h"
 #include "shell/errores.h"
-#include "support/ejecucion.h"
+#include "support/fuzz_directorio.h"
 
 namespace tovarn::prueba {
 
 namespace {
-
-std::filesystem::path& directorio_fuzz() {
-  static std::filesystem::path d;
-  return d;
-}
-
-void borrar_directorio_fuzz() {
-  std::error_code e;
-  std::filesystem::current_path(std::filesystem::temp_directory_path(), e);
-  std::filesystem::remove_all(directorio_fuzz(), e);
-}
 
 bool termina_con(std::string_view texto, std::string_view final) {
   return texto.size() >= final.size() && texto.substr(texto.size() - final.size()) == final;
@@ -40,10 +25,15 @@ void cargar_imagen(EntornoMemoria& entorno, const std::vector<unsigned char>& by
 }
 
 SesionFuzz correr_sesion(EntornoMemoria& entorno, std::string_view entrada) {
+  std::ostringstream salida;
+  return correr_sesion(entorno, entorno, entrada, salida);
+}
+
+SesionFuzz correr_sesion(EntornoImagenes& entorno, EntornoMemoria& memoria,
+                         std::string_view entrada, std::ostringstream& out) {
   SesionFuzz r;
-  const std::size_t tamano = entorno.bytes(kRutaFuzz).size();
+  const std::size_t tamano = memoria.bytes(kRutaFuzz).size();
   std::istringstream in{std::string(entrada.substr(0, kMaxEntradaFuzz))};
-  std::ostringstream out;
   Consola consola(in, out);
   Contexto ctx(consola, entorno);
   try {
@@ -61,11 +51,11 @@ SesionFuzz correr_sesion(EntornoMemoria& entorno, std::string_view entrada) {
     r.fallo = "una excepcion desconocida salio del menu de disco";
   }
   r.salida = out.str();
-  if (r.fallo.empty() && entorno.bytes(kRutaFuzz).size() != tamano) {
+  if (r.fallo.empty() && memoria.bytes(kRutaFuzz).size() != tamano) {
     r.fallo = "la imagen cambio de tamano: " + std::to_string(tamano) + " -> " +
-              std::to_string(entorno.bytes(kRutaFuzz).size());
+              std::to_string(memoria.bytes(kRutaFuzz).size());
   }
-  if (r.fallo.empty() && entorno.reservada(kRutaFuzz)) {
+  if (r.fallo.empty() && memoria.reservada(kRutaFuzz)) {
     r.fallo = "el menu de disco no solto la imagen";
   }
   return r;
@@ -77,12 +67,8 @@ bool hay_dano(std::string_view salida) {
 }
 
 void preparar_proceso_fuzz() {
-  ::setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1);
-  std::string plantilla = (std::filesystem::temp_directory_path() / "tovarn-fuzz-XXXXXX").string();
-  if (::mkdtemp(plantilla.data()) == nullptr) std::terminate();
-  directorio_fuzz() = plantilla;
-  std::filesystem::current_path(plantilla);
-  std::atexit(borrar_directorio_fuzz);
+  // Left and removed when the process exits.
+  static DirectorioDeTrabajo directorio;
 }
 
 }  // namespace tovarn::prueba

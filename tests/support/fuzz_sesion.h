@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ struct SesionFuzz {
 // the end of input leaves the menu, that the image keeps its size and that the
 // menu's hold on it is released.
 SesionFuzz correr_sesion(EntornoMemoria& entorno, std::string_view entrada);
+// The same through `entorno`, an environment that hands on to `memoria`, where the
+// image lies (a test's wrapper that watches every access), printing into `salida` as
+// the session goes.
+SesionFuzz correr_sesion(EntornoImagenes& entorno, EntornoMemoria& memoria,
+                         std::string_view entrada, std::ostringstream& salida);
 
 // An environment holding `bytes` as the image of kDiscoFuzz.
 void cargar_imagen(EntornoMemoria& entorno, const std::vector<unsigned char>& bytes);

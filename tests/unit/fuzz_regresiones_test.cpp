@@ -2,14 +2,13 @@
 // so that the normal test build (and its sanitizer run) keeps them fixed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/ejecucion.h"
+#include "support/fuzz_directorio.h"
 #include "support/fuzz_entrada.h"
 #include "support/fuzz_imagen.h"
 #include "support/fuzz_sesion.h"
@@ -25,19 +24,6 @@ using namespace std::string_literals;
 // The sessions write reports: each case runs in a fresh working directory.
 class Fuzz : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("SOURCE_DATE_EPOCH", prueba::kEpocaFija, 1);
-    antes_ = fs::current_path();
-    std::string plantilla = (fs::temp_directory_path() / "tovarn-fuzz-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
-    dir_ = plantilla;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(antes_);
-    fs::remove_all(dir_);
-  }
-
   static std::vector<std::string> corpus(const std::string& objetivo) {
     std::vector<std::string> v;
     const fs::path dir = fs::path(__FILE__).parent_path() / "../../fuzz/corpus" / objetivo;
@@ -50,9 +36,7 @@ class Fuzz : public ::testing::Test {
     return v;
   }
 
- private:
-  fs::path antes_;
-  fs::path dir_;
+  prueba::DirectorioDeTrabajo dir_;
 };
 
 TEST_F(Fuzz, ElDiscoPobladoSeRecorreSinDanoEnAmbosSistemas) {
