@@ -34,7 +34,7 @@ build-bench:
 
 bench: build-bench
 	@for s in bench/*.sh; do [ -f "$$s" ] && bash "$$s" build-bench/tovarn || exit 1; done
-	@[ ! -x build-bench/tovarn_bench ] || build-bench/tovarn_bench
+	@[ ! -x build-bench/bench/tovarn_bench ] || build-bench/bench/tovarn_bench
 
 # Fuzzing: the libFuzzer targets of fuzz/, built with clang into build-fuzz/, each run for
 # FUZZ_SECONDS seconds from its seed corpus fuzz/corpus/TARGET/. What a run adds to the

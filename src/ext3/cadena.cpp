@@ -8,9 +8,9 @@
 
 namespace tovarn {
 
-Cadena recorrer_cadena(ParticionExt3& particion, const Inodo& inodo, Lectura lectura) {
+CadenaExt3 recorrer_cadena(ParticionExt3& particion, const Inodo& inodo, Lectura lectura) {
   const bool mostrar = lectura == Lectura::kMostrar;
-  Cadena c;
+  CadenaExt3 c;
   std::unordered_set<long long> vistas;
   Inodo actual = inodo;
   for (;;) {

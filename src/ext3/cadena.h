@@ -10,7 +10,7 @@
 
 namespace tovarn {
 
-struct Cadena {
+struct CadenaExt3 {
   std::string texto;                      // the whole content, pieces in order
   std::vector<long long> bloques;         // every block met, in order
   std::vector<long long> continuaciones;  // every continuation inode met, in order
@@ -25,7 +25,7 @@ enum class Lectura {
 
 // Every block and continuation number is checked before it is followed; a chain that
 // comes back to an inode it met is damage.
-Cadena recorrer_cadena(ParticionExt3& particion, const Inodo& inodo,
-                       Lectura lectura = Lectura::kTexto);
+CadenaExt3 recorrer_cadena(ParticionExt3& particion, const Inodo& inodo,
+                           Lectura lectura = Lectura::kTexto);
 
 }  // namespace tovarn

@@ -22,6 +22,9 @@ class Cambio {
   MapaLibre& mapa() { return mapa_; }
   const std::string& fecha() const { return fecha_; }
 
+  // True when this change already holds a record for the number.
+  bool tiene_inodo(long long k) const { return inodos_.count(k) != 0; }
+  bool tiene_bloque(long long k) const { return bloques_.count(k) != 0; }
   // A later record for the same number replaces an earlier one.
   void poner_inodo(long long k, const Inodo& inodo);
   void poner_bloque(long long k, const Bloque& bloque);

@@ -10,10 +10,10 @@
 
 namespace tovarn {
 
-void EXT3_eliminar_carpeta(Contexto& ctx, std::string_view nombre, long long carpeta,
-                           int selector, std::string_view ruta, const Disco& disco);
-void EXT3_eliminar_archivo(Contexto& ctx, std::string_view nombre, long long carpeta,
-                           int selector, std::string_view ruta, const Disco& disco);
+void EXT3_eliminar_carpeta(Contexto& ctx, std::string_view nombre, long long carpeta, int selector,
+                           std::string_view ruta, const Disco& disco);
+void EXT3_eliminar_archivo(Contexto& ctx, std::string_view nombre, long long carpeta, int selector,
+                           std::string_view ruta, const Disco& disco);
 void EXT3_renombrar_archivo(Contexto& ctx, std::string_view viejo, std::string_view nuevo,
                             long long carpeta, int selector, std::string_view ruta,
                             const Disco& disco);

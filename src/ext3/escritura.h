@@ -20,8 +20,8 @@ void EXT3editar(Contexto& ctx, std::string_view contenido, long long inodo, int 
                 const Disco& disco);
 // Releases an inode with everything under it (a folder's entries first, depth first);
 // with the flag 1 on the active partition prints "%s .. eliminado\n" per item.
-void EXT3_delete_all(Contexto& ctx, std::string_view path, long long inodo, int selector,
-                     int flag, const Disco& disco);
+void EXT3_delete_all(Contexto& ctx, std::string_view path, long long inodo, int selector, int flag,
+                     const Disco& disco);
 
 // Room: the inodes and blocks a content of `longitud` characters occupies.
 struct Ext3Espacio {
@@ -37,8 +37,7 @@ Ext3Espacio EXT3espacio_contenido(long long longitud);
 //  - editing file `inodo` to a content of `longitud` (its old content given back);
 //  - renaming `viejo` to `nuevo` in folder `carpeta` (the folder content may grow).
 bool EXT3hay_espacio_crear(Contexto& ctx, long long carpeta, std::string_view nombre,
-                           bool es_carpeta, long long longitud, int selector,
-                           const Disco& disco);
+                           bool es_carpeta, long long longitud, int selector, const Disco& disco);
 bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, int selector,
                             const Disco& disco);
 bool EXT3hay_espacio_renombrar(Contexto& ctx, long long carpeta, std::string_view viejo,

@@ -84,7 +84,7 @@ bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, 
   Inodo ino = p.inodo(inodo);
   if (!ino.es(Inodo::i_tipo, "file")) return true;  // an edit leaves it alone
   MapaLibre mapa(p);
-  Cadena viejo = recorrer_cadena(p, ino, Lectura::kNumeros);
+  CadenaExt3 viejo = recorrer_cadena(p, ino, Lectura::kNumeros);
   Ext3Espacio falta = EXT3espacio_contenido(longitud);
   falta.inodos -= 1 + static_cast<long long>(viejo.continuaciones.size());
   falta.bloques -= static_cast<long long>(viejo.bloques.size());

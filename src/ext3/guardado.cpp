@@ -27,11 +27,17 @@ void llenar_piezas(Cambio& c, Inodo& ino, const Trozos& t, long long primero) {
   ino.poner(Inodo::i_Iblock, "0");
 }
 
-// A block the content keeps must be in use: otherwise a later allocation could hand it
-// to another content.
+// A block or continuation the content keeps must be in use and not yet written by this
+// change: otherwise it belongs to another content, or to none.
 void comprobar_propio(Cambio& c, long long b) {
-  if (!c.mapa().bloque_usado(b)) {
-    throw DiscoDanado("bloque en uso marcado libre: " + std::to_string(b));
+  if (!c.mapa().bloque_usado(b) || c.tiene_bloque(b)) {
+    throw DiscoDanado("bloque ajeno en el contenido: " + std::to_string(b));
+  }
+}
+
+void comprobar_continuacion(Cambio& c, long long k) {
+  if (!c.mapa().inodo_usado(k) || c.tiene_inodo(k)) {
+    throw DiscoDanado("inodo de continuacion ajeno: " + std::to_string(k));
   }
 }
 
@@ -105,6 +111,7 @@ void reescribir(Cambio& c, std::string_view contenido, std::string_view tipo, lo
         }
         c.poner_bloque(b, bloque_con(t.piezas[static_cast<std::size_t>(p)]));
       } else if (b != 0) {
+        comprobar_propio(c, b);
         c.mapa().liberar_bloque(b);
         c.poner_bloque(b, bloque_libre());
         ino.poner(campo, "0");
@@ -112,7 +119,7 @@ void reescribir(Cambio& c, std::string_view contenido, std::string_view tipo, lo
     }
     long long siguiente = ino.numero(Inodo::i_Iblock);
     if (t.n == 5 && siguiente != 0) {
-      part.layout().comprobar_inodo(siguiente);
+      comprobar_continuacion(c, siguiente);
       if (!vistos.insert(siguiente).second) {
         throw DiscoDanado("cadena de continuacion en bucle en el inodo " +
                           std::to_string(siguiente));
@@ -137,7 +144,7 @@ void reemplazar_archivo(Cambio& c, std::string_view contenido, long long inodo) 
   ParticionExt3& part = c.particion();
   Inodo ino = part.inodo(inodo);
   if (!ino.es(Inodo::i_tipo, "file")) return;
-  Cadena viejo = recorrer_cadena(part, ino, Lectura::kNumeros);
+  CadenaExt3 viejo = recorrer_cadena(part, ino, Lectura::kNumeros);
   c.liberar(viejo.bloques, viejo.continuaciones);
   c.mapa().liberar_inodo(inodo);
 
@@ -154,7 +161,7 @@ void reemplazar_archivo(Cambio& c, std::string_view contenido, long long inodo) 
 void liberar_continuaciones(Cambio& c, long long primera,
                             const std::unordered_set<long long>& conservados) {
   ParticionExt3& part = c.particion();
-  Cadena cadena = recorrer_cadena(part, part.inodo(primera), Lectura::kNumeros);
+  CadenaExt3 cadena = recorrer_cadena(part, part.inodo(primera), Lectura::kNumeros);
   cadena.continuaciones.insert(cadena.continuaciones.begin(), primera);
   for (long long k : cadena.continuaciones) {
     if (conservados.count(k) != 0) {

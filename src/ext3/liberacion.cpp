@@ -53,7 +53,7 @@ class Planificador {
     std::size_t item = plan_.items.size();
     plan_.items.push_back({padre, std::move(tramo)});
     bool carpeta = ino.es(Inodo::i_tipo, "dir");
-    Cadena c = recorrer_cadena(part_, ino, carpeta ? Lectura::kTexto : Lectura::kNumeros);
+    CadenaExt3 c = recorrer_cadena(part_, ino, carpeta ? Lectura::kTexto : Lectura::kNumeros);
     plan_.inodos.push_back(numero);
     plan_.bloques.insert(plan_.bloques.end(), c.bloques.begin(), c.bloques.end());
     plan_.continuaciones.insert(plan_.continuaciones.end(), c.continuaciones.begin(),

@@ -26,12 +26,24 @@ struct Superbloque : Registro<185> {
   static constexpr Campo siguiente_inodo_libre{"siguiente_inodo_libre", 158, 9};
   static constexpr Campo siguiente_bloque_libre{"siguiente_bloque_libre", 167, 9};
   static constexpr Campo siguiente_log_libre{"siguiente_log_libre", 176, 9};
-  static constexpr std::array kCampos{
-      cantidad_inodos,  cantidad_bloques,      cantidad_logs,          tamano_bloque,
-      firma_disco,      bloques_libres,        inodos_libres,          logs_libres,
-      fecha_creacion,   fecha_montaje,         fecha_desmontaje,       numero_montajes,
-      inicio_bitacora,  inicio_inodos,         inicio_bloques,         siguiente_inodo_libre,
-      siguiente_bloque_libre, siguiente_log_libre};
+  static constexpr std::array kCampos{cantidad_inodos,
+                                      cantidad_bloques,
+                                      cantidad_logs,
+                                      tamano_bloque,
+                                      firma_disco,
+                                      bloques_libres,
+                                      inodos_libres,
+                                      logs_libres,
+                                      fecha_creacion,
+                                      fecha_montaje,
+                                      fecha_desmontaje,
+                                      numero_montajes,
+                                      inicio_bitacora,
+                                      inicio_inodos,
+                                      inicio_bloques,
+                                      siguiente_inodo_libre,
+                                      siguiente_bloque_libre,
+                                      siguiente_log_libre};
 };
 
 struct Inodo : Registro<133> {
@@ -47,9 +59,9 @@ struct Inodo : Registro<133> {
   static constexpr Campo i_block3{"i_block3", 106, 9};
   static constexpr Campo i_block4{"i_block4", 115, 9};
   static constexpr Campo i_Iblock{"i_Iblock", 124, 9};
-  static constexpr std::array kCampos{id,       i_tipo,   i_date_mod, i_tam_archivo,
-                                      i_asig_bloques, i_time_last_access, i_ctime,
-                                      i_block1, i_block2, i_block3,   i_block4, i_Iblock};
+  static constexpr std::array kCampos{
+      id,      i_tipo,   i_date_mod, i_tam_archivo, i_asig_bloques, i_time_last_access,
+      i_ctime, i_block1, i_block2,   i_block3,      i_block4,       i_Iblock};
   // The four direct block fields, in piece order.
   static constexpr std::array kBloques{i_block1, i_block2, i_block3, i_block4};
 };

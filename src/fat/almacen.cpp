@@ -6,6 +6,8 @@
 
 namespace tovarn {
 
+using namespace fat_interno;  // the partition reader and chain helpers of this directory
+
 namespace {
 
 // Where record k of each region lies, checked against the region.

@@ -22,7 +22,8 @@ void FATguardar_datos(Contexto& ctx, long long numero, int selector, const Disco
                       const Datos& datos);
 std::string FATloaddata(Contexto& ctx, long long primero, int selector, const Disco& disco);
 // Stores a content as a chain starting at the boot's `siguiente_bloque_libre`
-// (51 characters a record, the further ones lowest free first). Callers check room.
+// (51 characters a record, the further ones lowest free first). Callers check room:
+// a content the data region cannot hold throws DiscoDanado with nothing written.
 void FATguardar(Contexto& ctx, std::string_view contenido, int selector, const Disco& disco);
 void FAT_delete_all_data(Contexto& ctx, long long primero, int selector, const Disco& disco);
 void FAT_delete_all_tabla(Contexto& ctx, std::string_view path, long long nivel_hijos,
@@ -30,9 +31,8 @@ void FAT_delete_all_tabla(Contexto& ctx, std::string_view path, long long nivel_
                           const Disco& disco);
 // `nivel` is the depth of the file view (the file's nivel + 1). A file that no record
 // matches frees and writes nothing.
-void FATeditar(Contexto& ctx, std::string_view contenido, long long nivel,
-               std::string_view nombre, int selector, long long primer_bloque,
-               const Disco& disco);
+void FATeditar(Contexto& ctx, std::string_view contenido, long long nivel, std::string_view nombre,
+               int selector, long long primer_bloque, const Disco& disco);
 
 // Data records a content of `longitud` characters takes (at least 1).
 long long FATbloques_para(long long longitud);

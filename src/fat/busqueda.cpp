@@ -1,7 +1,7 @@
 // Table lookups shared by the entry operations, the edit and the room checks.
 #include "fat/busqueda.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 bool es_de_carpeta(const Tabla& t, long long nivel, std::string_view padre) {
   return t.numero(Tabla::nivel) == nivel && texto_es(t.bytes, Tabla::padre, padre);
@@ -32,4 +32,4 @@ std::optional<EntradaFat> buscar_archivo(ParticionFat& p, long long nivel_vista,
   return hallada;
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

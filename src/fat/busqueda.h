@@ -7,7 +7,7 @@
 
 #include "fat/particion.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 // The entry is one of folder (nivel, padre): exactly that depth, exactly that parent name.
 bool es_de_carpeta(const Tabla& t, long long nivel, std::string_view padre);
@@ -26,4 +26,4 @@ std::optional<EntradaFat> buscar_en_carpeta(ParticionFat& p, long long nivel,
 std::optional<EntradaFat> buscar_archivo(ParticionFat& p, long long nivel_vista,
                                          std::string_view nombre, long long primer_bloque);
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

@@ -7,7 +7,7 @@
 #include "fat/almacen.h"
 #include "shell/ayudas.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 namespace {
 
@@ -31,6 +31,8 @@ void contar_datos(ParticionFat& p, long long liberados, long long tomados) {
 CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
                         std::vector<bool>& vistos) {
   CadenaFat c;
+  // A content always owns at least one record: its first number is never 0.
+  if (primero == 0) throw DiscoDanado("primer bloque de datos 0");
   for (long long k = primero; k != 0;) {
     if (k < 1 || k > datos.n()) {
       throw DiscoDanado("enlace de cadena fuera de la region de datos: " + std::to_string(k));
@@ -110,4 +112,4 @@ void liberar_datos(ParticionFat& p, std::vector<long long> registros) {
   p.boot.poner(Boot::siguiente_bloque_libre, libre.empty() ? 0 : libre.front());
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

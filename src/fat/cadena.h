@@ -8,7 +8,7 @@
 
 #include "fat/particion.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 inline constexpr long long kFatPorRegistro = 51;
 
@@ -38,4 +38,4 @@ void escribir_contenido(ParticionFat& p, std::string_view contenido, long long p
 // writes them free and sets the boot's data counters and next-free field.
 void liberar_datos(ParticionFat& p, std::vector<long long> registros);
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

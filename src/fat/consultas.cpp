@@ -6,6 +6,8 @@
 
 namespace tovarn {
 
+using namespace fat_interno;  // the partition reader and chain helpers of this directory
+
 std::optional<Tabla> FATbuscar_entrada(Contexto& ctx, long long nivel, std::string_view padre,
                                        std::string_view nombre, int selector, const Disco& disco) {
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);

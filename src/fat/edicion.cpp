@@ -6,6 +6,8 @@
 
 namespace tovarn {
 
+using namespace fat_interno;  // the partition reader and chain helpers of this directory
+
 void FATeditar(Contexto& ctx, std::string_view contenido, long long nivel, std::string_view nombre,
                int selector, long long primer_bloque, const Disco& disco) {
   ParticionFat p = abrir_para_cambiar(ctx, selector, disco);

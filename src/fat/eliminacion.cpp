@@ -14,7 +14,7 @@
 #include "fat/cadena.h"
 #include "shell/ayudas.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 namespace {
 
@@ -127,13 +127,18 @@ void avisar_borrado(Contexto& ctx, const PlanBorrado& plan) {
   }
 }
 
+}  // namespace tovarn::fat_interno
+
+namespace tovarn {
+
 void FAT_delete_all_tabla(Contexto& ctx, std::string_view path, long long nivel_hijos,
                           long long numero, std::string_view nombre, int selector, int aviso,
                           const Disco& disco) {
-  ParticionFat p = abrir_para_cambiar(ctx, selector, disco);
-  PlanBorrado plan = planear_borrado(p, path, nivel_hijos, numero, nombre);
-  aplicar_borrado(p, plan);
-  if (selector != 0 && aviso == 1) avisar_borrado(ctx, plan);
+  fat_interno::ParticionFat p = fat_interno::abrir_para_cambiar(ctx, selector, disco);
+  fat_interno::PlanBorrado plan =
+      fat_interno::planear_borrado(p, path, nivel_hijos, numero, nombre);
+  fat_interno::aplicar_borrado(p, plan);
+  if (selector != 0 && aviso == 1) fat_interno::avisar_borrado(ctx, plan);
 }
 
 }  // namespace tovarn

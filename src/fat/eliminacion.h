@@ -7,7 +7,7 @@
 
 #include "fat/particion.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 struct PlanBorrado {
   std::vector<long long> tablas;    // table records to free
@@ -30,4 +30,4 @@ void aplicar_borrado(ParticionFat& p, const PlanBorrado& plan);
 // Prints one "%s .. eliminado" line per released entry, in release order.
 void avisar_borrado(Contexto& ctx, const PlanBorrado& plan);
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

@@ -9,6 +9,8 @@
 
 namespace tovarn {
 
+using namespace fat_interno;  // the partition reader and chain helpers of this directory
+
 namespace {
 
 // The free table record a creation takes: the boot's `siguiente_tabla_libre`, which

@@ -19,11 +19,13 @@ Tabla FATget_tabla_from_seleccion(Contexto& ctx, int posicion, long long nivel,
 // always count as taken): prints the in-use message and pauses. Else 0, silent.
 int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view padre,
                                std::string_view nombre, const Disco& disco);
+// Creations take the boot's next free table record (and a file its data records from
+// the next free one); callers check room first, and a partition without it throws
+// DiscoDanado with nothing written. Deletion and renaming journal what they change.
 void FAT_crear_carpeta(Contexto& ctx, std::string_view nombre, long long nivel,
                        std::string_view padre, int selector, const Disco& disco);
 void FAT_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view contenido,
-                       long long nivel, std::string_view padre, int selector,
-                       const Disco& disco);
+                       long long nivel, std::string_view padre, int selector, const Disco& disco);
 void FAT_eliminar_carpeta(Contexto& ctx, std::string_view nombre, long long nivel,
                           std::string_view padre, int selector, std::string_view ruta,
                           const Disco& disco);
@@ -37,11 +39,10 @@ void FAT_renombrar_archivo(Contexto& ctx, std::string_view nombre, std::string_v
 // Lookups, nothing written:
 // the entry of folder (nivel, padre) called `nombre`, or nullopt;
 std::optional<Tabla> FATbuscar_entrada(Contexto& ctx, long long nivel, std::string_view padre,
-                                       std::string_view nombre, int selector,
-                                       const Disco& disco);
+                                       std::string_view nombre, int selector, const Disco& disco);
 // whether any folder called `nombre` lies at depth `nivel`, whatever its parent;
-bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long nivel,
-                             int selector, const Disco& disco);
+bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
+                             const Disco& disco);
 // whether there is a free table record and the data records a new file of `longitud`
 // characters needs (a folder: longitud < 0, no data record);
 bool FAThay_espacio_crear(Contexto& ctx, long long longitud, int selector, const Disco& disco);

@@ -11,6 +11,8 @@
 
 namespace tovarn {
 
+using namespace fat_interno;  // the partition reader and chain helpers of this directory
+
 namespace {
 
 struct Proteccion {

@@ -6,6 +6,8 @@
 
 namespace tovarn {
 
+using namespace fat_interno;  // the partition reader and chain helpers of this directory
+
 void FATlogin(Contexto& ctx, int selector, const Disco& disco) {
   Boot boot = abrir_particion_fat(ctx, selector, disco).boot;
   Consola& c = ctx.consola;

@@ -11,7 +11,8 @@
 #include "ext3/almacen.h"
 #include "ext3/carpetas.h"
 #include "fat/almacen.h"
-#include "fat/recorrido_tabla.h"
+#include "fat/busqueda.h"
+#include "fat/particion.h"
 #include "journal/espejo.h"
 #include "shell/ayudas.h"
 #include "shell/errores.h"
@@ -19,14 +20,31 @@
 
 namespace tovarn {
 
+using fat_interno::abrir_particion_fat;
+using fat_interno::es_carpeta;
+using fat_interno::es_de_carpeta;
+using fat_interno::ParticionFat;
+using fat_interno::recorrer_tabla;
+
 namespace {
 
+// What a folder view keeps of each entry it lists.
+struct Entrada {
+  std::string nombre;
+  bool tipo_carpeta;  // `tipo` reads "dir"
+  long long primer_bloque;
+};
+
 // The entries of folder (nivel, padre) of the active partition, in record order.
-std::vector<Tabla> entradas_de(Contexto& ctx, long long nivel, std::string_view padre,
-                               const Disco& disco) {
-  std::vector<Tabla> entradas;
-  FATrecorrer_tabla(ctx, 1, disco, [&](long long, const Tabla& t) {
-    if (t.numero(Tabla::nivel) == nivel && t.es(Tabla::padre, padre)) entradas.push_back(t);
+std::vector<Entrada> entradas_de(Contexto& ctx, long long nivel, std::string_view padre,
+                                 const Disco& disco) {
+  std::vector<Entrada> entradas;
+  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+  recorrer_tabla(p, [&](long long, const Tabla& t) {
+    if (es_de_carpeta(t, nivel, padre)) {
+      entradas.push_back(
+          {t.texto(Tabla::nombre), t.es(Tabla::tipo, "dir"), t.numero(Tabla::primer_bloque)});
+    }
     return true;
   });
   return entradas;
@@ -37,37 +55,60 @@ struct Hijo {
   std::string nombre;
   bool carpeta;  // a folder's primer_bloque is -1
 };
-using Arbol = std::map<std::pair<long long, std::string>, std::vector<Hijo>>;
+struct Arbol {
+  std::map<std::pair<long long, std::string>, std::vector<Hijo>> hijos;
+  long long entradas = 0;  // used table records
+};
 
 Arbol leer_arbol(Contexto& ctx, const Disco& disco) {
   Arbol arbol;
-  FATrecorrer_tabla(ctx, 1, disco, [&](long long, const Tabla& t) {
-    arbol[{t.numero(Tabla::nivel), t.texto(Tabla::padre)}].push_back(
-        {t.texto(Tabla::nombre), t.numero(Tabla::primer_bloque) == -1});
+  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+  recorrer_tabla(p, [&](long long, const Tabla& t) {
+    arbol.hijos[{t.numero(Tabla::nivel), t.texto(Tabla::padre)}].push_back(
+        {t.texto(Tabla::nombre), es_carpeta(t)});
+    ++arbol.entradas;
     return true;
   });
   return arbol;
 }
 
-// Depth grows by one at each step and a `nivel` holds at most 999, so the walks end.
+// One walk below a view. Depth grows by one at each step and a `nivel` holds at most
+// 999, so a walk ends; on a sound table it also meets every record at most once. Two
+// folders of one name at one depth share their entries, and a chain of such pairs would
+// make the walk grow without bound: meeting more entries than the table holds is damage.
+class Recorrido {
+ public:
+  explicit Recorrido(const Arbol& arbol) : arbol_(arbol) {}
+
+  template <class Visita>
+  void bajar(const std::string& ruta, long long nivel, const std::string& padre, Visita&& visita) {
+    auto it = arbol_.hijos.find({nivel, padre});
+    if (it == arbol_.hijos.end()) return;
+    for (const Hijo& h : it->second) {
+      if (++vistas_ > arbol_.entradas) {
+        throw DiscoDanado("carpetas FAT de un mismo nombre en un mismo nivel");
+      }
+      visita(ruta, h);
+      if (h.carpeta) bajar(ruta + h.nombre + "/", nivel + 1, h.nombre, visita);
+    }
+  }
+
+ private:
+  const Arbol& arbol_;
+  long long vistas_ = 0;
+};
+
 void listar(Consola& c, const Arbol& arbol, const std::string& ruta, long long nivel,
             const std::string& padre) {
-  auto it = arbol.find({nivel, padre});
-  if (it == arbol.end()) return;
-  for (const Hijo& h : it->second) {
-    c.linea(ruta + h.nombre);
-    if (h.carpeta) listar(c, arbol, ruta + h.nombre + "/", nivel + 1, h.nombre);
-  }
+  Recorrido(arbol).bajar(ruta, nivel, padre,
+                         [&](const std::string& r, const Hijo& h) { c.linea(r + h.nombre); });
 }
 
 void buscar(Consola& c, const Arbol& arbol, const std::string& ruta, long long nivel,
             const std::string& padre, std::string_view nombre, int tipo) {
-  auto it = arbol.find({nivel, padre});
-  if (it == arbol.end()) return;
-  for (const Hijo& h : it->second) {
-    if (h.nombre == nombre && h.carpeta == (tipo == 1)) c.linea(ruta + h.nombre);
-    if (h.carpeta) buscar(c, arbol, ruta + h.nombre + "/", nivel + 1, h.nombre, nombre, tipo);
-  }
+  Recorrido(arbol).bajar(ruta, nivel, padre, [&](const std::string& r, const Hijo& h) {
+    if (h.nombre == nombre && h.carpeta == (tipo == 1)) c.linea(r + h.nombre);
+  });
 }
 
 void imprimir_menu(Consola& c, int f) {
@@ -99,10 +140,10 @@ std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std:
   return inodo;
 }
 
-void entrar(Contexto& ctx, const Vista& v, const Tabla& entrada) {
-  std::string nombre = entrada.texto(Tabla::nombre);
-  bool carpeta = entrada.es(Tabla::tipo, "dir");
-  long long primer_bloque = entrada.numero(Tabla::primer_bloque);
+void entrar(Contexto& ctx, const Vista& v, const Entrada& entrada) {
+  const std::string& nombre = entrada.nombre;
+  bool carpeta = entrada.tipo_carpeta;
+  long long primer_bloque = entrada.primer_bloque;
   if (carpeta != (primer_bloque == -1)) {
     throw DiscoDanado("entrada FAT de tipo y primer bloque incompatibles: " + nombre);
   }
@@ -128,10 +169,10 @@ void buscar_desde(Contexto& ctx, const Vista& v, const char* titulo, const char*
 bool vista_carpeta(Contexto& ctx, const Vista& v) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
-  std::vector<Tabla> entradas = entradas_de(ctx, v.nivel, v.padre, v.disco);
+  std::vector<Entrada> entradas = entradas_de(ctx, v.nivel, v.padre, v.disco);
   for (std::size_t i = 0; i < entradas.size(); ++i) {
     c.escribir(formato("%d. ", static_cast<int>(i + 1)));
-    c.linea(entradas[i].texto(Tabla::nombre));
+    c.linea(entradas[i].nombre);
   }
   int f = static_cast<int>(entradas.size()) + 1;
   imprimir_menu(c, f);

@@ -7,7 +7,7 @@
 #include "disk/mbr.h"
 #include "shell/ayudas.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 namespace {
 
@@ -82,7 +82,9 @@ std::span<const unsigned char> LectorRegion::registro(long long k) {
     long long maximo = static_cast<long long>(kRunMaximo / tamano_);
     cuantos_ = std::min(siguiente_run_, n_ - k + 1);
     desde_ = k;
-    buf_.resize(static_cast<std::size_t>(cuantos_) * tamano_);
+    const std::size_t bytes = static_cast<std::size_t>(cuantos_) * tamano_;
+    if (buf_.capacity() < bytes) buf_ = std::vector<unsigned char>();  // nothing to keep
+    buf_.resize(bytes);
     img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_), buf_);
     siguiente_run_ = std::min(siguiente_run_ * 2, maximo);
   }
@@ -148,4 +150,4 @@ Datos datos_libre() {
   return d;
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

@@ -14,7 +14,7 @@
 #include "shell/disco.h"
 #include "shell/imagen.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 struct ParticionFat {
   Imagen img;
@@ -114,4 +114,4 @@ void escribir_registros(Imagen& img, long long inicio_region,
 Tabla tabla_libre();
 Datos datos_libre();
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

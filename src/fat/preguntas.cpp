@@ -1,7 +1,7 @@
 // The yes-or-no question and the credential word, asked again until answered well.
 #include "fat/preguntas.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 int preguntar_si_no(Consola& consola, std::string_view pregunta) {
   for (;;) {
@@ -29,4 +29,4 @@ std::string leer_credencial(Consola& consola, std::string_view pregunta, bool se
   }
 }
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

@@ -6,7 +6,7 @@
 
 #include "shell/consola.h"
 
-namespace tovarn {
+namespace tovarn::fat_interno {
 
 // The longest user name or password a boot field holds.
 inline constexpr std::size_t kCredencialMaxima = 51;
@@ -21,4 +21,4 @@ int preguntar_si_no(Consola& consola, std::string_view pregunta);
 // input.
 std::string leer_credencial(Consola& consola, std::string_view pregunta, bool secreto);
 
-}  // namespace tovarn
+}  // namespace tovarn::fat_interno

@@ -30,12 +30,28 @@ struct Boot : Registro<345> {
   static constexpr Campo tamano_tabla{"tamano_tabla", 318, 9};
   static constexpr Campo tamano_bloque{"tamano_bloque", 327, 9};
   static constexpr Campo tamano_log{"tamano_log", 336, 9};
-  static constexpr std::array kCampos{
-      raiz,          usuario,        password,       tamano_sistema,        tablas_usadas,
-      bloques_usados, logs_usados,   siguiente_tabla_libre, siguiente_bloque_libre,
-      siguiente_log_libre, tablas_libres, bloques_libres, logs_libres,  fecha_creacion,
-      fecha_montaje, contador_montajes, inicio_tablas, inicio_bloques,  inicio_log,
-      tamano_tabla,  tamano_bloque,  tamano_log};
+  static constexpr std::array kCampos{raiz,
+                                      usuario,
+                                      password,
+                                      tamano_sistema,
+                                      tablas_usadas,
+                                      bloques_usados,
+                                      logs_usados,
+                                      siguiente_tabla_libre,
+                                      siguiente_bloque_libre,
+                                      siguiente_log_libre,
+                                      tablas_libres,
+                                      bloques_libres,
+                                      logs_libres,
+                                      fecha_creacion,
+                                      fecha_montaje,
+                                      contador_montajes,
+                                      inicio_tablas,
+                                      inicio_bloques,
+                                      inicio_log,
+                                      tamano_tabla,
+                                      tamano_bloque,
+                                      tamano_log};
 };
 
 struct Tabla : Registro<161> {

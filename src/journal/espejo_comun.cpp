@@ -4,14 +4,19 @@
 #include "ext3/carpetas.h"
 #include "ext3/mapa.h"
 #include "ext3/particion.h"
+#include "fat/busqueda.h"
 #include "fat/entradas.h"
 #include "fat/layout.h"
 #include "fat/login.h"
-#include "fat/recorrido_tabla.h"
+#include "fat/particion.h"
 #include "journal/bitacora.h"
 #include "shell/ayudas.h"
 
 namespace tovarn::espejo {
+
+using fat_interno::abrir_particion_fat;
+using fat_interno::buscar_archivo;
+using fat_interno::ParticionFat;
 
 namespace {
 
@@ -29,8 +34,11 @@ void banner(Consola& c, std::string_view sistema, std::string_view titulo) {
 }
 
 bool nombre_valido(Consola& c, std::string_view nombre) {
+  // A NUL or a byte 127 would end the name where every length is measured, cutting the
+  // entry line that holds it.
   if (!nombre.empty() && nombre.size() <= kNombreMaximo &&
-      nombre.find('/') == std::string_view::npos && nombre.find('\0') == std::string_view::npos) {
+      nombre.find('/') == std::string_view::npos &&
+      static_cast<std::size_t>(getsize(nombre)) == nombre.size()) {
     return true;
   }
   c.linea("Nombre no valido (1 a 51 caracteres, sin '/')");
@@ -108,13 +116,8 @@ bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, 
 bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
                         long long primer_bloque, int selector, const Disco& disco) {
   if (primer_bloque < 1) return false;  // a folder's -1 names no content
-  bool existe = false;
-  FATrecorrer_tabla(ctx, selector, disco, [&](long long, const Tabla& t) {
-    existe = t.numero(Tabla::nivel) == nivel - 1 && t.es(Tabla::nombre, nombre) &&
-             t.numero(Tabla::primer_bloque) == primer_bloque;
-    return !existe;
-  });
-  return existe;
+  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  return buscar_archivo(p, nivel, nombre, primer_bloque).has_value();
 }
 
 bool hay_lugar(Contexto& ctx, bool espacio, bool bitacora_activa, bool bitacora_espejo,

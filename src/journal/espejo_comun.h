@@ -30,8 +30,8 @@ struct Renombre {
 };
 std::optional<Renombre> dialogo_renombrar(Consola& c, std::string_view sistema);
 
-// A name holds 1 to 51 bytes (what a FAT `nombre` holds), no "/" and no NUL byte (which
-// no text field can hold). Otherwise prints the refusal and returns false.
+// A name holds 1 to 51 bytes (what a FAT `nombre` holds) and no "/". Otherwise prints
+// the refusal and returns false.
 bool nombre_valido(Consola& c, std::string_view nombre);
 // A new entry's FAT `nivel` must fit its field; otherwise prints the refusal.
 bool profundidad_valida(Consola& c, long long nivel);

@@ -4,7 +4,8 @@
 // Every check (names, depth, room on both partitions and both journals) reads silently
 // and comes before the first write, the mirror's included, although the mirror's login
 // is only asked after the active partition has changed: reading needs no login, and the
-// login cannot fail (it is asked until it succeeds), so the room found stays good.
+// login is asked until it succeeds, so the room found stays good. Only an input that
+// ends during the login stops the change there, as an ended input stops any dialogue.
 #include <string>
 
 #include "ext3/carpetas.h"

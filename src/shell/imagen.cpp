@@ -112,6 +112,36 @@ std::unique_ptr<ArchivoImagen> EntornoPosix::abrir(const std::string& ruta) {
   return std::make_unique<ArchivoPosix>(fd, tamano);
 }
 
+std::unique_ptr<ArchivoImagen> EntornoImagenes::abrir_lectura(const std::string& ruta,
+                                                              Apertura& estado) {
+  auto archivo = abrir(ruta);
+  estado = archivo ? Apertura::kAbierta : Apertura::kNoExiste;
+  return archivo;
+}
+
+std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_lectura(const std::string& ruta,
+                                                           Apertura& estado) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer before it can be refused.
+  int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    estado = errno == ENOENT || errno == ENOTDIR ? Apertura::kNoExiste : Apertura::kNoLegible;
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    estado = Apertura::kNoRegular;
+    return nullptr;
+  }
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    estado = Apertura::kEnUso;
+    return nullptr;
+  }
+  estado = Apertura::kAbierta;
+  return std::make_unique<ArchivoPosix>(fd, static_cast<std::uint64_t>(st.st_size));
+}
+
 bool EntornoPosix::crear(const std::string& ruta, std::uint64_t tamano) {
   int fd = ::open(ruta.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;

@@ -45,12 +45,20 @@ struct Reserva {
   std::unique_ptr<ReservaImagen> reserva;  // set when kTomada
 };
 
+// How an attempt to open an image for reading went.
+enum class Apertura { kAbierta, kNoExiste, kNoLegible, kNoRegular, kEnUso };
+
 class EntornoImagenes {
  public:
   virtual ~EntornoImagenes() = default;
   // Opens an existing image (a regular file) for reading and writing; nullptr when it
   // cannot be opened.
   virtual std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) = 0;
+  // Opens an existing image for reading only, sharing it with other readers but not
+  // with a process that holds it exclusively; nullptr, with the reason in `estado`,
+  // when it cannot be. By default it is `abrir`.
+  virtual std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
+                                                       Apertura& estado);
   // Creates the image anew (truncating an old one) as `tamano` zero bytes; false on
   // failure, and then no half-made file is left at the path.
   virtual bool crear(const std::string& ruta, std::uint64_t tamano) = 0;
@@ -65,6 +73,11 @@ class EntornoImagenes {
 class EntornoPosix : public EntornoImagenes {
  public:
   std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override;
+  // A regular file opened read-only under a non-blocking shared flock(2), held while it
+  // is open: kEnUso when another process holds the exclusive lock (a file system without
+  // locks cannot tell, and the image is then read unguarded).
+  std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
+                                               Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
   bool existe(const std::string& ruta) const override;
   Reserva reservar(const std::string& ruta) override;

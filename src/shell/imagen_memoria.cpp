@@ -10,8 +10,9 @@ namespace {
 
 class ArchivoMemoria : public ArchivoImagen {
  public:
-  ArchivoMemoria(EntornoMemoria& entorno, std::vector<unsigned char>& datos)
-      : entorno_(entorno), datos_(datos) {}
+  ArchivoMemoria(EntornoMemoria& entorno, std::vector<unsigned char>& datos,
+                 bool solo_lectura = false)
+      : entorno_(entorno), datos_(datos), solo_lectura_(solo_lectura) {}
 
   std::uint64_t tamano() const override { return datos_.size(); }
 
@@ -25,6 +26,7 @@ class ArchivoMemoria : public ArchivoImagen {
 
   bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
     ++entorno_.escrituras;
+    if (solo_lectura_) return false;
     if (offset > datos_.size() || n > datos_.size() - offset) return false;
     if (entorno_.fallar_escritura > 0 && --entorno_.fallar_escritura == 0) {
       if (n / 2 > 0) std::memcpy(datos_.data() + offset, origen, n / 2);
@@ -37,6 +39,7 @@ class ArchivoMemoria : public ArchivoImagen {
  private:
   EntornoMemoria& entorno_;
   std::vector<unsigned char>& datos_;
+  bool solo_lectura_;
 };
 
 }  // namespace
@@ -45,6 +48,21 @@ std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir(const std::string& ruta) {
   auto it = imagenes_.find(ruta);
   if (it == imagenes_.end()) return nullptr;
   return std::make_unique<ArchivoMemoria>(*this, it->second);
+}
+
+std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_lectura(const std::string& ruta,
+                                                            Apertura& estado) {
+  auto it = imagenes_.find(ruta);
+  if (it == imagenes_.end()) {
+    estado = Apertura::kNoExiste;
+    return nullptr;
+  }
+  if (reservada(ruta)) {
+    estado = Apertura::kEnUso;
+    return nullptr;
+  }
+  estado = Apertura::kAbierta;
+  return std::make_unique<ArchivoMemoria>(*this, it->second, true);
 }
 
 bool EntornoMemoria::crear(const std::string& ruta, std::uint64_t tamano) {

@@ -15,6 +15,9 @@ namespace tovarn {
 class EntornoMemoria : public EntornoImagenes {
  public:
   std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override;
+  // Read-only: every write through it fails. kEnUso while the image is held.
+  std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
+                                               Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
   bool existe(const std::string& ruta) const override { return imagenes_.count(ruta) != 0; }
   // Holds are kept in this environment: a second hold on the same image is kEnUso.

@@ -1,6 +1,9 @@
 // The program's entry, the main menu and the shutdown banner.
 #include "shell/menu_principal.h"
 
+#include <iostream>
+
+#include "shell/argumentos.h"
 #include "shell/ayudas.h"
 #include "shell/errores.h"
 
@@ -25,7 +28,9 @@ void banner_apagado(Consola& c) {
 
 }  // namespace
 
-int programa(int, char**, std::istream& entrada, std::ostream& salida, bool terminal) {
+int programa(int argc, char** argv, std::istream& entrada, std::ostream& salida, bool terminal) {
+  int estado = 0;
+  if (atender_argumentos(argc, argv, salida, std::cerr, estado)) return estado;
   Consola consola(entrada, salida, terminal);
   EntornoPosix entorno;
   Contexto ctx(consola, entorno);

@@ -21,11 +21,11 @@ class Verificador {
     bloques_.assign(static_cast<std::size_t>(l_.n) + 1, 0);
   }
 
-  ::testing::AssertionResult comprobar() {
+  ::testing::AssertionResult comprobar(const std::vector<long long>& sueltos) {
     if (l_.n < 1 || static_cast<std::size_t>(l_.inicio + l_.usados()) > img_.size()) {
       return ::testing::AssertionFailure() << "superbloque invalido";
     }
-    visitar_carpetas();
+    visitar_carpetas(sueltos);
     if (!errores_.str().empty()) return ::testing::AssertionFailure() << errores_.str();
     comparar_mapa("inodo", l_.bitmap_inodos(), inodos_, Superbloque::inodos_libres,
                   Superbloque::siguiente_inodo_libre);
@@ -94,8 +94,8 @@ class Verificador {
     return true;
   }
 
-  void visitar_carpetas() {
-    std::vector<long long> pendientes{1};
+  void visitar_carpetas(std::vector<long long> pendientes) {
+    pendientes.push_back(1);
     while (!pendientes.empty()) {
       long long k = pendientes.back();
       pendientes.pop_back();
@@ -164,8 +164,8 @@ class Verificador {
 }  // namespace
 
 ::testing::AssertionResult ext3_coherente(const std::vector<unsigned char>& imagen,
-                                          long long inicio) {
-  return Verificador(imagen, inicio).comprobar();
+                                          long long inicio, const std::vector<long long>& sueltos) {
+  return Verificador(imagen, inicio).comprobar(sueltos);
 }
 
 }  // namespace tovarn::prueba

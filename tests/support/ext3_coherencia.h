@@ -17,7 +17,9 @@ namespace tovarn::prueba {
 //  - blocks in use read `estado` 1, free blocks are all zero with `estado` 0;
 //  - every inode reached holds its content's length and piece count, and a continuation
 //    carries the type of the inode that points to it.
+// `sueltos` names contents stored outside any folder (a bare store), walked as roots too.
 ::testing::AssertionResult ext3_coherente(const std::vector<unsigned char>& imagen,
-                                          long long inicio);
+                                          long long inicio,
+                                          const std::vector<long long>& sueltos = {});
 
 }  // namespace tovarn::prueba

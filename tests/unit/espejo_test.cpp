@@ -212,18 +212,24 @@ TEST_P(Espejo, UnNombreNoValidoTerminaSinCambiosNiRegistros) {
     std::string entrada;
   };
   const std::vector<Caso> casos{
-      {"crear carpeta larga", largo + "\n"},         {"crear carpeta con barra", "a/b\n"},
-      {"crear archivo largo", largo + "\nhola\n"},   {"eliminar carpeta con barra", "a/b\n"},
-      {"eliminar archivo largo", largo + "\n"},      {"renombrar con viejo largo", largo + "\ng\n"},
+      {"crear carpeta larga", largo + "\n"},
+      {"crear carpeta con barra", "a/b\n"},
+      {"crear carpeta con byte 127",
+       "a\x7f"
+       "b\n"},
+      {"crear archivo largo", largo + "\nhola\n"},
+      {"eliminar carpeta con barra", "a/b\n"},
+      {"eliminar archivo largo", largo + "\n"},
+      {"renombrar con viejo largo", largo + "\ng\n"},
       {"renombrar con nuevo con barra", "f\ng/h\n"},
   };
   Bytes antes = d.bytes();
   for (std::size_t i = 0; i < casos.size(); ++i) {
     const Caso& c = casos[i];
-    std::string salida = i < 2   ? crear(kRaiz, "dir", c.entrada)
-                         : i < 3 ? crear(kRaiz, "file", c.entrada)
-                         : i < 4 ? eliminar(kRaiz, "dir", c.entrada)
-                         : i < 5 ? eliminar(kRaiz, "file", c.entrada)
+    std::string salida = i < 3   ? crear(kRaiz, "dir", c.entrada)
+                         : i < 4 ? crear(kRaiz, "file", c.entrada)
+                         : i < 5 ? eliminar(kRaiz, "dir", c.entrada)
+                         : i < 6 ? eliminar(kRaiz, "file", c.entrada)
                                  : renombrar(kRaiz, c.entrada);
     EXPECT_NE(salida.find("Nombre no valido (1 a 51 caracteres, sin '/')\n"), std::string::npos)
         << c.que;
@@ -316,11 +322,13 @@ TEST_P(Espejo, UnaProfundidadFatDe1000SeRechaza) {
 }
 
 TEST_P(Espejo, LaProfundidadFat999SeAcepta) {
-  if (ext3_activa()) GTEST_SKIP() << "the FAT mirror holds no folder at depth 998";
+  // With EXT3 active the FAT mirror needs the folder z at depth 998 to copy into.
+  if (ext3_activa()) FAT_crear_carpeta(d.ctx(), "z", 998, "y", 0, d.disco());
   crear(Lugar{1, 999, "z", "d1://"}, "dir", "a\n");
-  Tabla t = tabla_fat(d.bytes(), 1);
-  EXPECT_EQ(t.numero(Tabla::nivel), 999);
+  Tabla t = tabla_fat(d.bytes(), ext3_activa() ? 2 : 1);
   EXPECT_EQ(t.texto(Tabla::nombre), "a");
+  EXPECT_EQ(t.numero(Tabla::nivel), 999);
+  EXPECT_EQ(t.texto(Tabla::padre), "z");
 }
 
 // Fills the partitions with large files until the smaller one runs out of room.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "ext3/layout.h"
@@ -25,22 +26,24 @@ inline constexpr const char* kFecha = "05/03/13 14:07";
 
 class Ext3Prueba : public ::testing::Test {
  protected:
-  explicit Ext3Prueba(Orden orden = Orden::kExt3Fat, int megas = 4) : disco_prueba_(orden, megas) {}
+  explicit Ext3Prueba(Orden orden = Orden::kExt3Fat, int megas = 4)
+      : orden_(orden), megas_(megas), disco_prueba_(std::make_unique<DiscoPrueba>(orden, megas)) {}
+
+  // Starts again on a freshly partitioned disk.
+  void reiniciar() { disco_prueba_ = std::make_unique<DiscoPrueba>(orden_, megas_); }
 
   void TearDown() override {
     if (coherencia_) {
-      EXPECT_TRUE(ext3_coherente(d().bytes(), inicio()));
+      EXPECT_TRUE(ext3_coherente(d().bytes(), inicio(), sueltos_));
     }
   }
 
-  DiscoPrueba& d() { return disco_prueba_; }
-  Contexto& ctx() { return disco_prueba_.ctx(); }
-  const Disco& disco() { return disco_prueba_.disco(); }
+  DiscoPrueba& d() { return *disco_prueba_; }
+  Contexto& ctx() { return d().ctx(); }
+  const Disco& disco() { return d().disco(); }
   // The selector of the EXT3 partition and its start.
   virtual int sel() const { return 1; }
-  long long inicio() {
-    return sel() != 0 ? disco_prueba_.inicio_activa() : disco_prueba_.inicio_raid();
-  }
+  long long inicio() { return sel() != 0 ? d().inicio_activa() : d().inicio_raid(); }
   Ext3Layout layout() {
     return Ext3Layout::para(inicio(), sb().numero(Superbloque::cantidad_inodos));
   }
@@ -56,8 +59,11 @@ class Ext3Prueba : public ::testing::Test {
   }
 
   RelojFijo reloj_;
-  DiscoPrueba disco_prueba_;
+  Orden orden_;
+  int megas_;
+  std::unique_ptr<DiscoPrueba> disco_prueba_;
   bool coherencia_ = true;
+  std::vector<long long> sueltos_;  // contents stored outside any folder
 };
 
 }  // namespace tovarn::prueba

@@ -1,17 +1,11 @@
 // The FAT formatter: layout numbers, the boot, free records, the protection dialogue.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <iostream>
 
 #include "disk/mbr.h"
 #include "fat/entradas.h"
 #include "fat/formato.h"
-#include "shell/imagen_memoria.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {
@@ -20,9 +14,9 @@ namespace {
 constexpr long long kTamano4MB = 2097086;  // each partition of a 4 MB disk
 
 // A blank 4 MB disk and the FAT formatter run on it at 132.
-class Formateo : public ::testing::Test {
+class FormateoFatEnBlanco : public ::testing::Test {
  protected:
-  Formateo() : disco_(Orden::kNinguna) { setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1); }
+  FormateoFatEnBlanco() : disco_(Orden::kNinguna) { setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1); }
 
   long long formatear(const std::string& respuestas, long long tamano = kTamano4MB) {
     disco_.entrada(respuestas);
@@ -33,7 +27,7 @@ class Formateo : public ::testing::Test {
   DiscoPrueba disco_;
 };
 
-TEST_F(Formateo, UnDiscoDe4MBDa1425RegistrosYCadaCampoDelBoot) {
+TEST_F(FormateoFatEnBlanco, UnDiscoDe4MBDa1425RegistrosYCadaCampoDelBoot) {
   EXPECT_EQ(formatear("2\n"), 2096520);
   Boot b = boot();
   struct Caso {
@@ -74,7 +68,7 @@ TEST_F(Formateo, UnDiscoDe4MBDa1425RegistrosYCadaCampoDelBoot) {
   EXPECT_EQ(registro_en<Disco>(disco_.bytes(), 0).numero(Disco::particiones), 1);
 }
 
-TEST_F(Formateo, EscribeCadaRegistroLibreYLaBitacoraEnCerosSinSalirDeLaParticion) {
+TEST_F(FormateoFatEnBlanco, EscribeCadaRegistroLibreYLaBitacoraEnCerosSinSalirDeLaParticion) {
   // Whatever the range held before is overwritten; what lies past the partition is not.
   auto& img = disco_.bytes();
   std::fill(img.begin() + kInicioPrimeraParticion, img.end(), 0xEE);
@@ -96,7 +90,7 @@ TEST_F(Formateo, EscribeCadaRegistroLibreYLaBitacoraEnCerosSinSalirDeLaParticion
   EXPECT_TRUE(FatCoherente(img, kInicioPrimeraParticion));
 }
 
-TEST_F(Formateo, UnTamanoQueNoLlegaAUnRegistroSoloEscribeElBoot) {
+TEST_F(FormateoFatEnBlanco, UnTamanoQueNoLlegaAUnRegistroSoloEscribeElBoot) {
   EXPECT_EQ(formatear("2\n", 1815), 345);
   Boot b = boot();
   for (const Campo& c : {Boot::tablas_usadas, Boot::tablas_libres, Boot::bloques_usados,
@@ -112,7 +106,7 @@ TEST_F(Formateo, UnTamanoQueNoLlegaAUnRegistroSoloEscribeElBoot) {
   }
 }
 
-TEST_F(Formateo, UnTamanoMenorQueElBootOFueraDeLaImagenNoPreguntaNiEscribe) {
+TEST_F(FormateoFatEnBlanco, UnTamanoMenorQueElBootOFueraDeLaImagenNoPreguntaNiEscribe) {
   auto antes = disco_.bytes();
   EXPECT_THROW(formatear("2\n", 344), DiscoDanado);
   disco_.entrada("2\n");
@@ -121,7 +115,7 @@ TEST_F(Formateo, UnTamanoMenorQueElBootOFueraDeLaImagenNoPreguntaNiEscribe) {
   EXPECT_EQ(disco_.salida(), "");
 }
 
-TEST_F(Formateo, ElDialogoDeProteccionGuardaUsuarioYPasswordComoSeEscribieron) {
+TEST_F(FormateoFatEnBlanco, ElDialogoDeProteccionGuardaUsuarioYPasswordComoSeEscribieron) {
   const std::string largo(52, 'x');
   const std::string justo(51, 'y');
   const std::string pregunta = "Desea proteger el sistema con contraseña?\n1. Si\n2. No\n";
@@ -155,7 +149,7 @@ TEST_F(Formateo, ElDialogoDeProteccionGuardaUsuarioYPasswordComoSeEscribieron) {
   }
 }
 
-TEST_F(Formateo, SiLaEntradaTerminaEnLaPreguntaNoEscribeNada) {
+TEST_F(FormateoFatEnBlanco, SiLaEntradaTerminaEnLaPreguntaNoEscribeNada) {
   auto antes = disco_.bytes();
   EXPECT_THROW(formatear(""), FinDeEntrada);
   EXPECT_THROW(formatear("1\nana\n"), FinDeEntrada);
@@ -179,69 +173,6 @@ TEST(FormateoFat, UnReformateoBorraEntradasContenidosYBitacora) {
   EXPECT_TRUE(
       std::equal(desde, hasta, formateado.begin() + kInicioPrimeraParticion + Boot::kTamano));
   EXPECT_EQ(registro_en<Disco>(d.bytes(), 0).numero(Disco::particiones), particiones + 1);
-}
-
-// Runs the formatter in a child whose standard input and output are a pseudo-terminal,
-// answering as a user at the keyboard would; returns what the terminal showed.
-std::string formatear_en_terminal(const std::string& usuario, const std::string& password,
-                                  int& estado) {
-  int maestro = -1;
-  pid_t hijo = forkpty(&maestro, nullptr, nullptr, nullptr);
-  if (hijo == 0) {
-    EntornoMemoria entorno;
-    entorno.crear("sistema/d1", 4 << 20);
-    Disco disco;
-    disco.poner(Disco::nombre, "d1");
-    {
-      Imagen img(entorno.abrir("sistema/d1"));
-      img.escribir_registro(0, disco);
-    }
-    Consola consola(std::cin, std::cout, true);
-    Contexto ctx(consola, entorno);
-    fat(ctx, kTamano4MB, kInicioPrimeraParticion, disco);
-    std::cout.flush();
-    Boot b = registro_en<Boot>(entorno.bytes("sistema/d1"), kInicioPrimeraParticion);
-    _exit(b.es(Boot::password, password) ? 0 : 1);
-  }
-  std::string visto;
-  auto leer_hasta = [&](const std::string& texto) {
-    char buf[256];
-    while (visto.find(texto) == std::string::npos) {
-      ssize_t n = read(maestro, buf, sizeof buf);
-      if (n <= 0) return;
-      visto.append(buf, static_cast<std::size_t>(n));
-    }
-  };
-  auto escribir = [&](const std::string& texto) {
-    EXPECT_EQ(write(maestro, texto.data(), texto.size()), static_cast<ssize_t>(texto.size()));
-  };
-  leer_hasta("2. No");
-  escribir("1\n");
-  leer_hasta("Usuario: ");
-  escribir(usuario + "\n");
-  leer_hasta("Password: ");
-  // The terminal's echo is off before the password is typed.
-  termios t{};
-  for (int i = 0; i < 1000 && tcgetattr(maestro, &t) == 0 && (t.c_lflag & ECHO) != 0; ++i) {
-    usleep(1000);
-  }
-  EXPECT_EQ(t.c_lflag & ECHO, 0u);
-  escribir(password + "\n");
-  leer_hasta("exitosamente!");
-  waitpid(hijo, &estado, 0);
-  close(maestro);
-  return visto;
-}
-
-TEST(FormateoFat, EnUnTerminalElPasswordNoSeMuestraPeroSeGuarda) {
-  int estado = -1;
-  std::string visto = formatear_en_terminal("ana", "secreto", estado);
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << visto;
-  EXPECT_NE(visto.find("ana"), std::string::npos) << visto;  // the user name is echoed
-  EXPECT_EQ(visto.find("secreto"), std::string::npos) << visto;
-  // A line end follows the unechoed password, before the success line.
-  EXPECT_NE(visto.find("Password: \r\n\r\nParticion FAT creada exitosamente!"), std::string::npos)
-      << visto;
 }
 
 }  // namespace

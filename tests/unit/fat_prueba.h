@@ -1,14 +1,17 @@
-// A freshly partitioned 4 MB disk whose active partition is FAT, for the FAT tests:
+// A freshly partitioned 4 MB disk with a FAT partition, for the FAT tests (the active
+// partition by default, selector 1; or the mirror of an EXT3 one, selector 0):
 // records read straight from the image, damage written straight into it, and the
 // partition's invariants checked after every test.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fat/entradas.h"
 #include "fat/layout.h"
 #include "fat/registros.h"
 #include "support/disco_prueba.h"
@@ -17,18 +20,12 @@
 
 namespace tovarn::prueba {
 
-class FatPrueba : public ::testing::Test {
- protected:
-  explicit FatPrueba(const std::string& proteccion = "2\n")
-      : disco_(Orden::kFatExt3, 4, proteccion), l(FatLayout::para(disco_.inicio_activa(), 1425)) {
-    setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1);  // dates read 05/03/13 14:07
-  }
-
-  void TearDown() override {
-    if (coherente) {
-      EXPECT_TRUE(FatCoherente(bytes(), l.inicio));
-    }
-  }
+class DiscoFat {
+ public:
+  explicit DiscoFat(const std::string& proteccion = "2\n", Orden orden = Orden::kFatExt3)
+      : disco_(orden, 4, proteccion),
+        sel(orden == Orden::kFatExt3 ? 1 : 0),
+        l(FatLayout::para(sel == 1 ? disco_.inicio_activa() : disco_.inicio_raid(), 1425)) {}
 
   Contexto& ctx() { return disco_.ctx(); }
   const Disco& disco() const { return disco_.disco(); }
@@ -49,6 +46,15 @@ class FatPrueba : public ::testing::Test {
   void poner_tabla(long long k, const Tabla& t) { poner(l.tabla(k), t); }
   void poner_datos(long long k, const Datos& d) { poner(l.datos(k), d); }
 
+  // Entries made through the operations, on the active partition.
+  void carpeta(const std::string& nombre, long long nivel = 1, const std::string& padre = "") {
+    FAT_crear_carpeta(ctx(), nombre, nivel, padre, sel, disco());
+  }
+  void archivo(const std::string& nombre, const std::string& texto, long long nivel = 1,
+               const std::string& padre = "") {
+    FAT_crear_archivo(ctx(), nombre, texto, nivel, padre, sel, disco());
+  }
+
   // A content of `n` characters that shows where each piece came from.
   static std::string contenido(std::size_t n) {
     std::string s;
@@ -56,14 +62,30 @@ class FatPrueba : public ::testing::Test {
     return s;
   }
 
-  // Set by tests that damage the image on purpose.
-  bool coherente = true;
-
  private:
+  // Dates read 05/03/13 14:07, from the formatting of the disk on.
+  static int fijar_fecha() { return setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1); }
+  int fecha_fija_ = fijar_fecha();
   DiscoPrueba disco_;
 
+ public:
+  int sel;      // the selector that names the FAT partition
+  FatLayout l;  // the FAT partition
+};
+
+class FatPrueba : public ::testing::Test, public DiscoFat {
  protected:
-  FatLayout l;  // the active partition
+  explicit FatPrueba(const std::string& proteccion = "2\n", Orden orden = Orden::kFatExt3)
+      : DiscoFat(proteccion, orden) {}
+
+  void TearDown() override {
+    if (coherente) {
+      EXPECT_TRUE(FatCoherente(bytes(), l.inicio));
+    }
+  }
+
+  // Cleared by tests that damage the image on purpose.
+  bool coherente = true;
 };
 
 }  // namespace tovarn::prueba

@@ -6,6 +6,7 @@
 #include "fat/entradas.h"
 #include "fat/navegador.h"
 #include "journal/espejo.h"
+#include "shell/errores.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
 
@@ -117,6 +118,20 @@ TEST_F(NavegadorFat, UnaOpcionFueraDelMenuSePideOtraVez) {
   std::string salida = navegar("0\n10\n9\n");
   EXPECT_NE(salida.find("Seleccione una opcion valida\nSeleccione una opcion valida\n"),
             std::string::npos);
+}
+
+// Two folders of one name at one depth share their entries; a table damaged into a
+// chain of such pairs would double the walk at every level. The walk stops with the
+// damage message instead of running without end.
+TEST_F(NavegadorFat, CarpetasGemelasEncadenadasSonDanoYNoUnaEsperaSinFin) {
+  for (long long nivel = 1; nivel <= 40; ++nivel) {
+    for (int copia = 0; copia < 2; ++copia) {
+      FAT_crear_carpeta(d.ctx(), "a", nivel, nivel == 1 ? "" : "a", 1, d.disco());
+    }
+  }
+  EXPECT_THROW(FATlistar_recursivo(d.ctx(), "d1://", 1, -1, "", d.disco()), DiscoDanado);
+  EXPECT_THROW(FATbuscar_carpeta_folder(d.ctx(), "d1://", 1, -1, "", "zz", 1, d.disco()),
+               DiscoDanado);
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// FAT library operations on in-memory disks of 4 and 128 MB whose table and data
+// region are full up to their last records, so that every scan crosses the region.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "fat/almacen.h"
+#include "fat/entradas.h"
+#include "fat/layout.h"
+#include "support/disco_prueba.h"
+
+namespace tovarn::prueba {
+namespace {
+
+constexpr long long kLibres = 20;  // data records left free at the region's end
+
+// A disk whose FAT table holds n - 1 folders at the top level and one file whose chain
+// takes all but the last kLibres data records, written straight into the image.
+struct DiscoLleno {
+  explicit DiscoLleno(int megas) : disco(Orden::kFatExt3, megas) {
+    auto& img = disco.bytes();
+    Boot boot;
+    std::copy_n(img.begin() + disco.inicio_activa(), Boot::kTamano, boot.bytes.begin());
+    l = FatLayout::para(disco.inicio_activa(),
+                        FatLayout::n_para_tamano(boot.numero(Boot::tamano_sistema)));
+    auto poner = [&](long long offset, const auto& r) {
+      std::copy(r.bytes.begin(), r.bytes.end(), img.begin() + offset);
+    };
+    for (long long k = 1; k < l.n; ++k) {
+      Tabla t;
+      t.poner(Tabla::estado, "1");
+      t.poner(Tabla::nombre, "carpeta" + std::to_string(k));
+      t.poner(Tabla::tipo, "dir");
+      t.poner(Tabla::primer_bloque, "-1");
+      t.poner(Tabla::nivel, "1");
+      poner(l.tabla(k), t);
+    }
+    Tabla grande;
+    grande.poner(Tabla::estado, "1");
+    grande.poner(Tabla::nombre, "grande");
+    grande.poner(Tabla::tipo, "file");
+    grande.poner(Tabla::primer_bloque, "1");
+    grande.poner(Tabla::nivel, "1");
+    poner(l.tabla(l.n), grande);
+    const long long usados = l.n - kLibres;
+    for (long long k = 1; k <= usados; ++k) {
+      Datos d;
+      d.poner(Datos::estado, "1");
+      d.poner(Datos::data, std::string(51, 'x'));
+      d.poner(Datos::id, k);
+      d.poner(Datos::siguiente, k < usados ? k + 1 : 0);
+      poner(l.datos(k), d);
+    }
+    boot.poner(Boot::tablas_usadas, l.n);
+    boot.poner(Boot::tablas_libres, "0");
+    boot.poner(Boot::siguiente_tabla_libre, "0");
+    boot.poner(Boot::bloques_usados, usados);
+    boot.poner(Boot::bloques_libres, kLibres);
+    boot.poner(Boot::siguiente_bloque_libre, usados + 1);
+    poner(l.inicio, boot);
+  }
+
+  DiscoPrueba disco;
+  FatLayout l;
+};
+
+DiscoLleno& disco_lleno(int megas) {
+  static std::map<int, std::unique_ptr<DiscoLleno>> discos;
+  auto& d = discos[megas];
+  if (!d) d = std::make_unique<DiscoLleno>(megas);
+  return *d;
+}
+
+const std::string kContenido(639, 'c');
+
+void BM_FATguardar_639(benchmark::State& state) {
+  DiscoLleno& d = disco_lleno(static_cast<int>(state.range(0)));
+  const long long primero = d.l.n - kLibres + 1;
+  for (auto _ : state) {
+    FATguardar(d.disco.ctx(), kContenido, 1, d.disco.disco());
+    FAT_delete_all_data(d.disco.ctx(), primero, 1, d.disco.disco());
+  }
+  state.SetLabel("guardar y liberar, n = " + std::to_string(d.l.n));
+}
+BENCHMARK(BM_FATguardar_639)->Arg(4)->Arg(128)->Unit(benchmark::kMicrosecond);
+
+void BM_FATloaddata_639(benchmark::State& state) {
+  DiscoLleno& d = disco_lleno(static_cast<int>(state.range(0)));
+  const long long primero = d.l.n - kLibres + 1;
+  FATguardar(d.disco.ctx(), kContenido, 1, d.disco.disco());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FATloaddata(d.disco.ctx(), primero, 1, d.disco.disco()));
+  }
+  FAT_delete_all_data(d.disco.ctx(), primero, 1, d.disco.disco());
+  state.SetLabel("n = " + std::to_string(d.l.n));
+}
+BENCHMARK(BM_FATloaddata_639)->Arg(4)->Arg(128)->Unit(benchmark::kMicrosecond);
+
+void BM_FATget_tabla_ultima(benchmark::State& state) {
+  DiscoLleno& d = disco_lleno(static_cast<int>(state.range(0)));
+  const int ultima = static_cast<int>(d.l.n - 1);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        FATget_tabla_from_seleccion(d.disco.ctx(), ultima, 1, "", 1, d.disco.disco()));
+  }
+  state.SetLabel("posicion " + std::to_string(ultima));
+}
+BENCHMARK(BM_FATget_tabla_ultima)->Arg(4)->Arg(128)->Unit(benchmark::kMicrosecond);
+
+void BM_FATrepetido_carpeta_llena(benchmark::State& state) {
+  DiscoLleno& d = disco_lleno(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        FATrepetido_carpeta_folder(d.disco.ctx(), 1, "", "nueva", d.disco.disco()));
+  }
+  state.SetLabel(std::to_string(d.l.n) + " entradas");
+}
+BENCHMARK(BM_FATrepetido_carpeta_llena)->Arg(4)->Arg(128)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tovarn::prueba

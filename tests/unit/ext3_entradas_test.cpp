@@ -1,0 +1,164 @@
+// Deleting and renaming entries of an EXT3 folder: messages, journal records, release.
+#include <gtest/gtest.h>
+
+#include "ext3/almacen.h"
+#include "ext3/carpetas.h"
+#include "ext3/contenido.h"
+#include "ext3/entradas.h"
+#include "ext3_prueba.h"
+#include "journal/log.h"
+
+namespace tovarn::prueba {
+namespace {
+
+class EntradasExt3 : public Ext3Prueba {
+ protected:
+  explicit EntradasExt3(Orden orden = Orden::kExt3Fat) : Ext3Prueba(orden) {
+    // The root holds folder a (2) with file x (3) and folder b (4) holding file y (5,
+    // continued in 6), then file f (7) and file abc (8).
+    EXT3_crear_carpeta(ctx(), "a", 1, sel_de(orden), disco());
+    EXT3_crear_archivo(ctx(), "x", "equis", 2, sel_de(orden), disco());
+    EXT3_crear_carpeta(ctx(), "b", 2, sel_de(orden), disco());
+    EXT3_crear_archivo(ctx(), "y", std::string(300, 'y'), 4, sel_de(orden), disco());
+    EXT3_crear_archivo(ctx(), "f", "efe", 1, sel_de(orden), disco());
+    EXT3_crear_archivo(ctx(), "abc", "", 1, sel_de(orden), disco());
+    d().salida();
+  }
+  static int sel_de(Orden orden) { return orden == Orden::kExt3Fat ? 1 : 0; }
+
+  std::string contenido(long long k) {
+    return EXT3loaddata(ctx(), "", sel(), disco(), EXT3obtener_inodo(ctx(), k, sel(), disco()));
+  }
+  Log log(long long k) { return registro_en<Log>(d().bytes(), layout().log(k)); }
+  void envejecer(long long k) {
+    Inodo i = inodo(k);
+    i.poner(Inodo::i_date_mod, "01/01/01 00:00");
+    EXT3guardar_inodo(ctx(), k, sel(), disco(), i);
+  }
+};
+
+TEST_F(EntradasExt3, BorrarUnaCarpetaLiberaTodoLoDeDentroPorProfundidad) {
+  long long libres_i = sb().numero(Superbloque::inodos_libres);
+  long long libres_b = sb().numero(Superbloque::bloques_libres);
+  EXT3_eliminar_carpeta(ctx(), "a", 1, sel(), "d1://", disco());
+  EXPECT_EQ(d().salida(),
+            "a/x .. eliminado\na/b/y .. eliminado\na/b/ .. eliminado\na/ .. eliminado\n"
+            "Se elimino la carpeta correctamente\n");
+  EXPECT_EQ(contenido(1), ". 1\n.. 1\nf 7\nabc 8\n");
+  Log l = log(1);
+  EXPECT_EQ(l.texto(Log::estado), "1");
+  EXPECT_EQ(l.texto(Log::tipo_operacion), "Eliminar carpeta");
+  EXPECT_EQ(l.texto(Log::es_carpeta), "1");
+  EXPECT_EQ(l.texto(Log::path), "d1://");
+  EXPECT_EQ(l.texto(Log::contenido), "Carpeta eliminada: a/");
+  EXPECT_EQ(l.texto(Log::fecha_transaccion), kFecha);
+  EXPECT_EQ(log(2).numero(Log::estado), 0);
+  EXPECT_EQ(sb().numero(Superbloque::logs_libres), 1455);
+  // a, x, b, y and y's continuation; a 1 + x 1 + b 1 + y 5 blocks.
+  EXPECT_EQ(sb().numero(Superbloque::inodos_libres), libres_i + 5);
+  EXPECT_EQ(sb().numero(Superbloque::bloques_libres), libres_b + 8);
+  for (long long k : {2, 3, 4, 5}) EXPECT_EQ(bit_inodo(k), 0) << k;
+}
+
+TEST_F(EntradasExt3, BorrarUnArchivoLoAnunciaYLoAnotaEnLaBitacora) {
+  EXT3_eliminar_archivo(ctx(), "f", 1, sel(), "d1://", disco());
+  EXPECT_EQ(d().salida(), "f .. eliminado\nSe elimino el archivo correctamente\n");
+  EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\nabc 8\n");
+  EXPECT_EQ(log(1).texto(Log::tipo_operacion), "Eliminar archivo");
+  EXPECT_EQ(log(1).texto(Log::es_carpeta), "0");
+  EXPECT_EQ(log(1).texto(Log::contenido), "Archivo eliminado: f");
+  EXPECT_EQ(bit_inodo(7), 0);
+}
+
+TEST_F(EntradasExt3, LoQueNoSeBorraSoloAvisaYRefrescaLaFechaDeLaCarpeta) {
+  struct {
+    bool carpeta;
+    const char* nombre;
+    const char* mensaje;
+  } casos[] = {
+      {true, "x", "La seleccion es un archivo, ERROR!\n"},
+      {false, "b", "La seleccion es una carpeta, ERROR!\n"},
+      {true, "zz", "Directorio no existe\n"},
+      {false, "zz", "Archivo no existe\n"},
+      {false, "ab", "Archivo no existe\n"},
+      {true, ".", "Directorio no existe\n"},
+      {true, "..", "Directorio no existe\n"},
+      {false, ".", "Archivo no existe\n"},
+      {false, "..", "Archivo no existe\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    envejecer(2);
+    std::string antes = contenido(2);
+    std::vector<unsigned char> mapas(d().bytes().begin() + layout().bitmap_inodos(),
+                                     d().bytes().begin() + layout().rel_inodos() + inicio());
+    if (c.carpeta) {
+      EXT3_eliminar_carpeta(ctx(), c.nombre, 2, sel(), "d1://a/", disco());
+    } else {
+      EXT3_eliminar_archivo(ctx(), c.nombre, 2, sel(), "d1://a/", disco());
+    }
+    EXPECT_EQ(d().salida(), c.mensaje);
+    EXPECT_EQ(contenido(2), antes);
+    EXPECT_EQ(inodo(2).texto(Inodo::i_date_mod), kFecha);
+    EXPECT_TRUE(
+        std::equal(mapas.begin(), mapas.end(), d().bytes().begin() + layout().bitmap_inodos()));
+  }
+  EXPECT_EQ(log(1).numero(Log::estado), 0);
+}
+
+TEST_F(EntradasExt3, RenombrarCambiaLaLineaEnSuSitioYConservaElInodo) {
+  Inodo antes = inodo(7);
+  EXT3_renombrar_archivo(ctx(), "f", "g", 1, sel(), "d1://f", disco());
+  EXPECT_EQ(d().salida(), "Se renombro el archivo correctamente\n");
+  EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\ng 7\nabc 8\n");
+  EXPECT_EQ(inodo(7).bytes, antes.bytes);
+  EXPECT_EQ(log(1).texto(Log::tipo_operacion), "Renombrar archivo");
+  EXPECT_EQ(log(1).texto(Log::es_carpeta), "0");
+  EXPECT_EQ(log(1).texto(Log::path), "d1://f");
+  EXPECT_EQ(log(1).texto(Log::contenido), "nuevo nombre: g");
+}
+
+TEST_F(EntradasExt3, RenombrarUnaCarpetaUnPuntoOUnNombreAusenteNoCambiaNada) {
+  struct {
+    const char* viejo;
+    const char* mensaje;
+  } casos[] = {{"a", "La seleccion es una carpeta, ERROR!\n"},
+               {"zz", "Archivo no existe\n"},
+               {".", "Archivo no existe\n"},
+               {"..", "Archivo no existe\n"}};
+  for (const auto& c : casos) {
+    EXT3_renombrar_archivo(ctx(), c.viejo, "nuevo", 1, sel(), "d1://", disco());
+    EXPECT_EQ(d().salida(), c.mensaje) << c.viejo;
+    EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\nf 7\nabc 8\n");
+  }
+  EXPECT_EQ(log(1).numero(Log::estado), 0);
+}
+
+TEST_F(EntradasExt3, RenombrarAUnNombreMasLargoHaceCrecerLaCarpeta) {
+  std::string largo(51, 'n');
+  EXT3_renombrar_archivo(ctx(), "abc", largo, 1, sel(), "d1://abc", disco());
+  EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\nf 7\n" + largo + " 8\n");
+  EXPECT_NE(inodo(1).numero(Inodo::i_block2), 0);
+}
+
+class EntradasExt3Espejo : public EntradasExt3 {
+ protected:
+  EntradasExt3Espejo() : EntradasExt3(Orden::kFatExt3) {}
+  int sel() const override { return 0; }
+};
+
+TEST_F(EntradasExt3Espejo, EnElEspejoTodoEsSilenciosoYSeAnotaComoCopia) {
+  EXT3_eliminar_carpeta(ctx(), "a", 1, sel(), "d1://", disco());
+  EXT3_eliminar_archivo(ctx(), "zz", 1, sel(), "d1://", disco());
+  EXT3_renombrar_archivo(ctx(), "f", "g", 1, sel(), "d1://f", disco());
+  EXT3_eliminar_archivo(ctx(), "abc", 1, sel(), "d1://", disco());
+  EXPECT_EQ(d().salida(), "");
+  EXPECT_EQ(contenido(1), ". 1\n.. 1\ng 7\n");
+  EXPECT_EQ(log(1).texto(Log::tipo_operacion), "COPIA:Eliminar carpeta");
+  EXPECT_EQ(log(2).texto(Log::tipo_operacion), "COPIA:Renombrar archivo");
+  EXPECT_EQ(log(3).texto(Log::tipo_operacion), "COPIA:Eliminar archivo");
+  EXPECT_EQ(log(4).numero(Log::estado), 0);
+}
+
+}  // namespace
+}  // namespace tovarn::prueba

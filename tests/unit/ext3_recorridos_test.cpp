@@ -1,0 +1,118 @@
+// The read-only walks: recursive listing, search by name and kind, path trace.
+#include <gtest/gtest.h>
+
+#include "ext3/carpetas.h"
+#include "ext3/contenido.h"
+#include "ext3/recorridos.h"
+#include "ext3_prueba.h"
+
+namespace tovarn::prueba {
+namespace {
+
+class RecorridosExt3 : public Ext3Prueba {
+ protected:
+  // The root holds folder a (2) with file x (3) and folder b (4) holding file y (5),
+  // then file f (6).
+  void arbol() {
+    EXT3_crear_carpeta(ctx(), "a", 1, 1, disco());
+    EXT3_crear_archivo(ctx(), "x", "equis", 2, 1, disco());
+    EXT3_crear_carpeta(ctx(), "b", 2, 1, disco());
+    EXT3_crear_archivo(ctx(), "y", "ye", 4, 1, disco());
+    EXT3_crear_archivo(ctx(), "f", "efe", 1, 1, disco());
+  }
+  std::string buscar(long long carpeta, const std::string& ruta, const char* nombre, int tipo) {
+    EXPECT_EQ(EXT3buscar_carpeta_folder(ctx(), ruta, carpeta, nombre, tipo, 1, disco()), 1);
+    return d().salida();
+  }
+  // What showing inode k and its blocks prints.
+  std::string visto(long long k) {
+    Inodo i = inodo(k);
+    EXT3_inodo_mostrar_informacion(ctx(), i);
+    for (const Campo& c : Inodo::kBloques) {
+      long long b = i.numero(c);
+      if (b == 0) break;
+      EXT3_bloque_mostrar_informacion(ctx(), b, bloque(b));
+    }
+    return d().salida();
+  }
+};
+
+TEST_F(RecorridosExt3, ListarUnaRaizRecienFormateadaDaPuntoYPuntoPunto) {
+  EXT3listar_recursivo(ctx(), "d1://", 1, disco());
+  EXPECT_EQ(d().salida(), "d1://.\nd1://..\n");
+}
+
+TEST_F(RecorridosExt3, ListarRecorreElArbolEnPreorden) {
+  arbol();
+  EXT3listar_recursivo(ctx(), "d1://", 1, disco());
+  EXPECT_EQ(d().salida(),
+            "d1://.\nd1://..\nd1://a\nd1://a/.\nd1://a/..\nd1://a/x\nd1://a/b\nd1://a/b/.\n"
+            "d1://a/b/..\nd1://a/b/y\nd1://f\n");
+  EXT3listar_recursivo(ctx(), "d1://f", 6, disco());
+  EXPECT_EQ(d().salida(), "");
+}
+
+TEST_F(RecorridosExt3, BuscarComparaElNombreEnteroYSoloElTipoPedido) {
+  for (const char* n : {"a", "abc", "xab"}) EXT3_crear_archivo(ctx(), n, "", 1, 1, disco());
+  EXT3_crear_carpeta(ctx(), "ab", 1, 1, disco());
+  EXPECT_EQ(buscar(1, "d1://", "ab", 1), "d1://ab\n");
+  EXPECT_EQ(buscar(1, "d1://", "ab", 0), "");
+  EXPECT_EQ(buscar(1, "d1://", "abc", 0), "d1://abc\n");
+  EXPECT_EQ(buscar(1, "d1://", "abc", 1), "");
+}
+
+TEST_F(RecorridosExt3, BuscarRecorreSoloElSubarbolYPuntoNombraCadaCarpeta) {
+  arbol();
+  EXT3_crear_archivo(ctx(), "y", "", 1, 1, disco());
+  EXPECT_EQ(buscar(1, "d1://", "y", 0), "d1://a/b/y\nd1://y\n");
+  EXPECT_EQ(buscar(2, "d1://a/", "y", 0), "d1://a/b/y\n");
+  EXPECT_EQ(buscar(1, "d1://", ".", 1), "d1://.\nd1://a/.\nd1://a/b/.\n");
+  EXPECT_EQ(buscar(1, "d1://", "..", 0), "");
+}
+
+TEST_F(RecorridosExt3, LaSondaDeTipoNoImprimeYDiceSiEsCarpeta) {
+  arbol();
+  EXPECT_EQ(EXT3buscar_carpeta_folder(ctx(), "d1://", 2, "x", 0, 0, disco()), 1);
+  EXPECT_EQ(EXT3buscar_carpeta_folder(ctx(), "d1://", 3, "x", 0, 1, disco()), 0);
+  EXPECT_EQ(d().salida(), "");
+}
+
+TEST_F(RecorridosExt3, LaTrazaMuestraCadaPasoDelCamino) {
+  EXT3_crear_carpeta(ctx(), "docs", 1, 1, disco());
+  EXT3_crear_archivo(ctx(), "notas", "linea uno\nlinea dos", 2, 1, disco());
+  std::string raiz = visto(1);
+  std::string docs = visto(2);
+  std::string notas = visto(3);
+  std::string completo =
+      raiz + "::::Encontrado!\nd1://docs\n" + docs + "::::Encontrado!\nd1://docs/notas\n" + notas;
+  struct {
+    const char* camino;
+    std::string esperado;
+  } casos[] = {
+      {"docs/notas", completo},
+      {"docs/", raiz + "::::Encontrado!\nd1://docs\n" + docs},
+      {"docs", raiz + "::::Encontrado!\nd1://docs\n" + docs},
+      {"/docs", raiz},
+      {"nada/notas", raiz},
+      {"", raiz},
+      {".", raiz + "::::Encontrado!\nd1://.\n"},
+      {"../docs", raiz + "::::Encontrado!\nd1://..\n"},
+  };
+  for (const auto& c : casos) {
+    EXT3ruta_inodos_bloques(ctx(), "d1://", 1, c.camino, disco());
+    EXPECT_EQ(d().salida(), c.esperado) << c.camino;
+  }
+}
+
+TEST_F(RecorridosExt3, LaTrazaDeUnArchivoMuestraSusBloquesYSuContinuacion) {
+  EXT3_crear_archivo(ctx(), "largo", std::string(260, 'l'), 1, 1, disco());
+  std::string esperado = visto(2);
+  EXT3_inodo_mostrar_informacion(ctx(), inodo(3));
+  EXT3_bloque_mostrar_informacion(ctx(), 6, bloque(6));
+  esperado += d().salida();
+  EXT3ruta_inodos_bloques(ctx(), "d1://largo", 2, "x", disco());
+  EXPECT_EQ(d().salida(), esperado);
+}
+
+}  // namespace
+}  // namespace tovarn::prueba

@@ -1,0 +1,605 @@
+// The disk verifier on in-memory images: sound disks pass, each fault is reported.
+#include "verify/verificador.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "disk/mbr.h"
+#include "disk/menu_disco.h"
+#include "ext3/carpetas.h"
+#include "ext3/contenido.h"
+#include "ext3/escritura.h"
+#include "ext3/layout.h"
+#include "fat/entradas.h"
+#include "fat/layout.h"
+#include "journal/bitacora.h"
+#include "shell/ayudas.h"
+#include "shell/disco.h"
+#include "support/disco_prueba.h"
+
+namespace tovarn::prueba {
+namespace {
+
+struct Resultado {
+  int estado;
+  std::string salida;
+};
+
+Resultado verificar(DiscoPrueba& d, const std::string& nombre = "d1") {
+  d.salida();
+  int estado = verificar_disco(nombre, d.ctx().consola, d.entorno());
+  return {estado, d.salida()};
+}
+
+template <class R>
+R leer(DiscoPrueba& d, long long offset) {
+  Imagen img(d.entorno().abrir(d.ctx().g.directorio));
+  return img.leer_registro<R>(offset);
+}
+
+template <class R>
+void escribir(DiscoPrueba& d, long long offset, const R& r) {
+  Imagen img(d.entorno().abrir(d.ctx().g.directorio));
+  img.escribir_registro(offset, r);
+}
+
+// A fault: what it changes in the image and a text the report must hold.
+struct Falla {
+  const char* nombre;
+  std::function<void(DiscoPrueba&)> romper;
+  const char* reportado;
+};
+
+void EsperaQueCadaFallaSeReporte(const std::vector<Falla>& fallas,
+                                 const std::function<DiscoPrueba()>& hacer) {
+  for (const Falla& f : fallas) {
+    DiscoPrueba d = hacer();
+    f.romper(d);
+    Resultado r = verificar(d);
+    EXPECT_EQ(r.estado, kVerificacionConProblemas) << f.nombre << "\n" << r.salida;
+    EXPECT_NE(r.salida.find(f.reportado), std::string::npos) << f.nombre << "\n" << r.salida;
+    EXPECT_NE(r.salida.find("problema"), std::string::npos) << f.nombre;
+  }
+}
+
+TEST(VerificadorCabecera, UnDiscoEnBlancoEstaSanoYNoSeEscribe) {
+  DiscoPrueba d(Orden::kNinguna);
+  std::vector<unsigned char> antes = d.bytes();
+  long long escrituras = d.entorno().escrituras;
+  Resultado r = verificar(d);
+  EXPECT_EQ(r.estado, kVerificacionSana);
+  EXPECT_EQ(r.salida, "El disco d1 esta sano\n");
+  EXPECT_EQ(d.entorno().escrituras, escrituras);
+  EXPECT_EQ(d.bytes(), antes);
+}
+
+TEST(VerificadorCabecera, UnDiscoEnBlancoConLasParticionesIntercambiadasEstaSano) {
+  DiscoPrueba d(Orden::kNinguna);
+  Mbr mbr;
+  mbr.poner(Mbr::sistema_archivos, "EXT3");
+  escribir(d, kOffsetMbr, mbr);
+  EXPECT_EQ(verificar(d).estado, kVerificacionSana);
+}
+
+TEST(VerificadorCabecera, CadaFallaDeLaCabeceraODelArranqueSeReporta) {
+  auto campo_disco = [](const Campo& c, const char* v) {
+    return [&c, v](DiscoPrueba& d) {
+      auto disco = leer<Disco>(d, 0);
+      disco.poner(c, v);
+      escribir(d, 0, disco);
+    };
+  };
+  std::vector<Falla> fallas = {
+      {"inicio_mbr distinto de 79", campo_disco(Disco::inicio_mbr, "80"), "inicio_mbr"},
+      {"particiones sin registro de arranque", campo_disco(Disco::particiones, "1"),
+       "no nombra EXT3 ni FAT"},
+      {"registro de arranque con datos en un disco sin particiones",
+       [](DiscoPrueba& d) {
+         Mbr mbr;
+         mbr.poner(Mbr::tipo_particion, "Primaria");
+         escribir(d, kOffsetMbr, mbr);
+       },
+       "no nombra EXT3 ni FAT"},
+  };
+  EsperaQueCadaFallaSeReporte(fallas, [] { return DiscoPrueba(Orden::kNinguna); });
+}
+
+TEST(VerificadorCabecera, UnTamanoQueNoEsMultiploDeCuatroSeReporta) {
+  DiscoPrueba d(Orden::kNinguna, 4);
+  auto disco = leer<Disco>(d, 0);
+  disco.poner(Disco::tamano, 5);
+  d.bytes().resize(5 << 20);
+  escribir(d, 0, disco);
+  Resultado r = verificar(d);
+  EXPECT_EQ(r.estado, kVerificacionConProblemas);
+  EXPECT_NE(r.salida.find("multiplo de 4"), std::string::npos) << r.salida;
+}
+
+TEST(VerificadorCabecera, LoQueNoEsUnaImagenDeDiscoNoSePuedeVerificar) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(DiscoPrueba&)> romper;
+    const char* mensaje;
+  } casos[] = {
+      {"mas corta que su tamano", [](DiscoPrueba& d) { d.bytes().resize(1 << 20); },
+       "Error: el disco d1 no es valido o esta dañado (mide 1048576 bytes"},
+      {"mas corta que una cabecera", [](DiscoPrueba& d) { d.bytes().resize(40); },
+       "Error: el disco d1 no es valido o esta dañado ("},
+      {"otro nombre en la cabecera",
+       [](DiscoPrueba& d) {
+         auto disco = leer<Disco>(d, 0);
+         disco.poner(Disco::nombre, "d2");
+         escribir(d, 0, disco);
+       },
+       "Error: el disco d1 no es valido o esta dañado (su cabecera lo llama 'd2')"},
+      {"un fallo de lectura", [](DiscoPrueba& d) { d.entorno().fallar_lectura = 1; },
+       "Error: no se pudo leer el disco d1 ("},
+  };
+  for (const Caso& c : casos) {
+    DiscoPrueba d(Orden::kNinguna);
+    c.romper(d);
+    Resultado r = verificar(d);
+    EXPECT_EQ(r.estado, kVerificacionImposible) << c.nombre;
+    EXPECT_EQ(r.salida.rfind(c.mensaje, 0), 0u) << c.nombre << "\n" << r.salida;
+  }
+}
+
+TEST(VerificadorCabecera, UnDiscoRetenidoPorSuMenuEstaEnUso) {
+  DiscoPrueba d(Orden::kNinguna);
+  Reserva menu = d.entorno().reservar(d.ctx().g.directorio);
+  ASSERT_EQ(menu.estado, EstadoReserva::kTomada);
+  Resultado r = verificar(d);
+  EXPECT_EQ(r.estado, kVerificacionImposible);
+  EXPECT_EQ(r.salida, "Error: el disco d1 esta en uso por otro proceso\n");
+  menu = {};
+  EXPECT_EQ(verificar(d).estado, kVerificacionSana);
+}
+
+TEST(VerificadorCabecera, UnDiscoQueNoExisteOUnNombreNoValidoNoSeVerifican) {
+  DiscoPrueba d(Orden::kNinguna);
+  Resultado r = verificar(d, "d9");
+  EXPECT_EQ(r.estado, kVerificacionImposible);
+  EXPECT_EQ(r.salida, "Error: el disco d9 no existe\n");
+  for (const char* nombre : {"", "..", "a/b", "../sistema/d1"}) {
+    r = verificar(d, nombre);
+    EXPECT_EQ(r.estado, kVerificacionImposible) << nombre;
+    EXPECT_EQ(r.salida.rfind("Error: nombre de disco no valido", 0), 0u) << r.salida;
+  }
+}
+
+// ---- Partitioned disks: sound ones pass, each fault is reported. ----
+
+// A disk with a little of everything on both partitions, made as the mirrored changes
+// make it: each change on both file systems and one record in each journal.
+//   /docs/  /docs/a ("hola")  /docs/sub/  /docs/sub/largo (600 characters, continuations)
+//   /notas (130 characters)  /vacio (empty)  /muchos/ (25 files: a continued folder)
+class Poblado {
+ public:
+  // A folder on both file systems: its EXT3 inode, the FAT depth of its entries, its name.
+  struct Lugar {
+    long long inodo;
+    long long nivel;
+    std::string nombre;
+  };
+
+  explicit Poblado(Orden orden = Orden::kExt3Fat)
+      : d(orden), sel_ext3(orden == Orden::kFatExt3 ? 0 : 1), sel_fat(1 - sel_ext3) {
+    Lugar docs = carpeta(kRaiz, "docs");
+    archivo(docs, "a", "hola");
+    Lugar sub = carpeta(docs, "sub");
+    archivo(sub, "largo", std::string(600, 'x'));
+    archivo(kRaiz, "notas", std::string(130, 'n'));
+    archivo(kRaiz, "vacio", "");
+    Lugar muchos = carpeta(kRaiz, "muchos");
+    for (int i = 0; i < 25; ++i) archivo(muchos, "f" + std::to_string(i), std::string(i, 'm'));
+    d.salida();
+  }
+
+  Lugar carpeta(const Lugar& en, const std::string& nombre, bool ext3 = true, bool fat = true) {
+    if (ext3) EXT3_crear_carpeta(ctx(), nombre, en.inodo, sel_ext3, disco());
+    if (fat) FAT_crear_carpeta(ctx(), nombre, en.nivel, en.nombre, sel_fat, disco());
+    registrar("Crear carpeta", 1, "Carpeta creada: " + nombre);
+    long long inodo = ext3 ? *EXT3buscar_entrada(ctx(), en.inodo, nombre, sel_ext3, disco()) : 0;
+    return {inodo, en.nivel + 1, nombre};
+  }
+
+  void archivo(const Lugar& en, const std::string& nombre, const std::string& contenido,
+               bool ext3 = true, bool fat = true) {
+    if (ext3) EXT3_crear_archivo(ctx(), nombre, contenido, en.inodo, sel_ext3, disco());
+    if (fat) FAT_crear_archivo(ctx(), nombre, contenido, en.nivel, en.nombre, sel_fat, disco());
+    registrar("Crear archivo", 0, "Archivo creado: " + nombre + " Contenido: " + contenido);
+  }
+
+  Contexto& ctx() { return d.ctx(); }
+  const Disco& disco() { return d.disco(); }
+  long long inicio_ext3() { return sel_ext3 != 0 ? d.inicio_activa() : d.inicio_raid(); }
+  long long inicio_fat() { return sel_fat != 0 ? d.inicio_activa() : d.inicio_raid(); }
+
+  Ext3Layout ext3() {
+    Imagen img(d.entorno().abrir(d.ctx().g.directorio));
+    return abrir_ext3(img, inicio_ext3());
+  }
+  FatLayout fat() {
+    Imagen img(d.entorno().abrir(d.ctx().g.directorio));
+    return abrir_fat(img, inicio_fat());
+  }
+
+  // The EXT3 inode of a path from the root ("docs/sub/largo").
+  long long inodo(const std::string& ruta) {
+    long long k = 1;
+    std::size_t pos = 0;
+    while (pos <= ruta.size()) {
+      std::size_t fin = std::min(ruta.find('/', pos), ruta.size());
+      k = *EXT3buscar_entrada(ctx(), k, ruta.substr(pos, fin - pos), sel_ext3, disco());
+      pos = fin + 1;
+    }
+    return k;
+  }
+  // The FAT table record of the entry called `nombre` (the fixture's names are unique).
+  long long tabla(const std::string& nombre) {
+    FatLayout l = fat();
+    for (long long k = 1; k <= l.n; ++k) {
+      auto t = leer<Tabla>(d, l.tabla(k));
+      if (t.es(Tabla::estado, "1") && t.es(Tabla::nombre, nombre)) return k;
+    }
+    ADD_FAILURE() << "sin tabla " << nombre;
+    return 1;
+  }
+  long long primer_dato(const std::string& nombre) {
+    return leer<Tabla>(d, fat().tabla(tabla(nombre))).numero(Tabla::primer_bloque);
+  }
+
+  // Reads a record, lets `f` change it, writes it back.
+  template <class R>
+  void cambiar(long long offset, const std::function<void(R&)>& f) {
+    R r = leer<R>(d, offset);
+    f(r);
+    escribir(d, offset, r);
+  }
+  void cambiar_sb(const Campo& c, long long delta) {
+    cambiar<Superbloque>(inicio_ext3(), [&](Superbloque& s) { s.poner(c, s.numero(c) + delta); });
+  }
+  void cambiar_boot(const Campo& c, long long delta) {
+    cambiar<Boot>(inicio_fat(), [&](Boot& b) { b.poner(c, b.numero(c) + delta); });
+  }
+  unsigned char& byte(long long offset) { return d.bytes()[static_cast<std::size_t>(offset)]; }
+
+  static inline const Lugar kRaiz{1, 1, ""};
+  DiscoPrueba d;
+  int sel_ext3;
+  int sel_fat;
+
+ private:
+  void registrar(const std::string& operacion, int es_carpeta, const std::string& descripcion) {
+    Bitacora_registro(ctx(), operacion, es_carpeta, "d1://", descripcion, 1, disco());
+    Bitacora_registro(ctx(), "COPIA:" + operacion, es_carpeta, "d1://", descripcion, 0, disco());
+  }
+};
+
+// A fault of a partitioned disk and a text its report must hold.
+struct FallaPoblado {
+  const char* nombre;
+  std::function<void(Poblado&)> romper;
+  const char* reportado;
+};
+
+void EsperaQueCadaFallaSeReporte(const std::vector<FallaPoblado>& fallas) {
+  for (const FallaPoblado& f : fallas) {
+    Poblado p;
+    f.romper(p);
+    Resultado r = verificar(p.d);
+    EXPECT_EQ(r.estado, kVerificacionConProblemas) << f.nombre << "\n" << r.salida;
+    EXPECT_NE(r.salida.find(f.reportado), std::string::npos) << f.nombre << "\n" << r.salida;
+  }
+}
+
+TEST(VerificadorParticiones, UnDiscoPobladoEstaSanoEnCualquierOrdenYNoSeEscribe) {
+  for (Orden orden : {Orden::kExt3Fat, Orden::kFatExt3}) {
+    Poblado p(orden);
+    std::vector<unsigned char> antes = p.d.bytes();
+    long long escrituras = p.d.entorno().escrituras;
+    Resultado r = verificar(p.d);
+    EXPECT_EQ(r.estado, kVerificacionSana) << r.salida;
+    EXPECT_EQ(r.salida, "El disco d1 esta sano\n");
+    EXPECT_EQ(p.d.entorno().escrituras, escrituras);
+    EXPECT_EQ(p.d.bytes(), antes);
+  }
+}
+
+TEST(VerificadorParticiones, UnDiscoRecienParticionadoOConLasParticionesIntercambiadasEstaSano) {
+  DiscoPrueba recien(Orden::kExt3Fat);
+  EXPECT_EQ(verificar(recien).salida, "El disco d1 esta sano\n");
+  Poblado p;
+  editar_arranque(p.ctx(), p.disco());
+  EXPECT_EQ(verificar(p.d).salida, "El disco d1 esta sano\n");
+}
+
+TEST(VerificadorParticiones, CadaFallaDelArranqueSeReporta) {
+  auto mbr = [](const Campo& c, const char* v) {
+    return [&c, v](Poblado& p) { p.cambiar<Mbr>(kOffsetMbr, [&](Mbr& m) { m.poner(c, v); }); };
+  };
+  EsperaQueCadaFallaSeReporte({
+      {"tamano_particion", mbr(Mbr::tamano_particion, "2097000"), "tamano_particion es '2097000'"},
+      {"tipo_particion", mbr(Mbr::tipo_particion, "Logica"), "tipo_particion es 'Logica'"},
+      {"activa", mbr(Mbr::activa, "0"), "activa es '0'"},
+      {"inicio_raid", mbr(Mbr::inicio_raid, "2097470"), "deberia empezar en el 2097469"},
+      {"ninguna en 132", mbr(Mbr::inicio_activa, "133"),
+       "ninguna particion empieza en el byte 132"},
+      {"fuera de la imagen", mbr(Mbr::inicio_raid, "4194000"), "no cabe en la imagen"},
+      {"particiones",
+       [](Poblado& p) { p.cambiar<Disco>(0, [](Disco& c) { c.poner(Disco::particiones, 3); }); },
+       "particiones es '3' y deberia ser '2'"},
+  });
+}
+
+TEST(VerificadorParticiones, CadaFallaDeEXT3SeReporta) {
+  EsperaQueCadaFallaSeReporte({
+      {"un bit del mapa de inodos borrado",
+       [](Poblado& p) { p.byte(p.ext3().bitmap_inodos() + p.inodo("docs/a") - 1) = 0; },
+       "EXT3: la entrada /docs/a nombra el inodo"},
+      {"un bit del mapa de bloques borrado",
+       [](Poblado& p) {
+         long long b = leer<Inodo>(p.d, p.ext3().inodo(p.inodo("notas"))).numero(Inodo::i_block1);
+         p.byte(p.ext3().bitmap_bloques() + b - 1) = 0;
+       },
+       "esta libre en el mapa de bloques"},
+      {"un byte del mapa que no es 0 ni 1",
+       [](Poblado& p) { p.byte(p.ext3().bitmap_inodos() + p.inodo("docs") - 1) = 2; }, "vale 2"},
+      {"bloques_libres de mas", [](Poblado& p) { p.cambiar_sb(Superbloque::bloques_libres, 1); },
+       "EXT3: superbloque: bloques_libres es"},
+      {"inodos_libres de menos", [](Poblado& p) { p.cambiar_sb(Superbloque::inodos_libres, -1); },
+       "EXT3: superbloque: inodos_libres es"},
+      {"siguiente_bloque_libre equivocado",
+       [](Poblado& p) { p.cambiar_sb(Superbloque::siguiente_bloque_libre, 1); },
+       "EXT3: superbloque: siguiente_bloque_libre es"},
+      {"la firma",
+       [](Poblado& p) {
+         p.cambiar<Superbloque>(p.inicio_ext3(),
+                                [](Superbloque& s) { s.poner(Superbloque::firma_disco, "1"); });
+       },
+       "firma_disco es '1' y deberia ser '51493'"},
+      {"un inodo huerfano",
+       [](Poblado& p) { EXT3guardar(p.ctx(), "perdido", "file", p.sel_ext3, p.disco()); },
+       "esta en uso y no se alcanza desde la raiz"},
+      {"un bloque de dos inodos",
+       [](Poblado& p) {
+         long long a = leer<Inodo>(p.d, p.ext3().inodo(p.inodo("docs/a"))).numero(Inodo::i_block1);
+         p.cambiar<Inodo>(p.ext3().inodo(p.inodo("notas")),
+                          [&](Inodo& i) { i.poner(Inodo::i_block2, a); });
+       },
+       "pertenece a los inodos"},
+      {"una continuacion en ciclo",
+       [](Poblado& p) {
+         long long largo = p.inodo("docs/sub/largo");
+         long long c = leer<Inodo>(p.d, p.ext3().inodo(largo)).numero(Inodo::i_Iblock);
+         p.cambiar<Inodo>(p.ext3().inodo(c), [&](Inodo& i) { i.poner(Inodo::i_Iblock, largo); });
+       },
+       "ya tiene otro lugar en el arbol"},
+      {"una continuacion de otro tipo",
+       [](Poblado& p) {
+         long long c =
+             leer<Inodo>(p.d, p.ext3().inodo(p.inodo("docs/sub/largo"))).numero(Inodo::i_Iblock);
+         p.cambiar<Inodo>(p.ext3().inodo(c), [](Inodo& i) { i.poner(Inodo::i_tipo, "dir"); });
+       },
+       "de otro i_tipo"},
+      {"i_tam_archivo equivocado",
+       [](Poblado& p) {
+         p.cambiar<Inodo>(p.ext3().inodo(p.inodo("notas")),
+                          [](Inodo& i) { i.poner(Inodo::i_tam_archivo, 131); });
+       },
+       "EXT3: /notas: el inodo"},
+      {"un bloque en uso con estado 0",
+       [](Poblado& p) {
+         long long b = leer<Inodo>(p.d, p.ext3().inodo(p.inodo("notas"))).numero(Inodo::i_block1);
+         p.cambiar<Bloque>(p.ext3().bloque(b), [](Bloque& k) { k.poner(Bloque::estado, "0"); });
+       },
+       "su estado no es 1"},
+      {"una linea mal formada",
+       [](Poblado& p) {
+         std::string raiz =
+             EXT3loaddata(p.ctx(), "", p.sel_ext3, p.disco(), leer<Inodo>(p.d, p.ext3().inodo(1)));
+         EXT3actualiza(p.ctx(), raiz + "sin-numero\n", "dir", 1, p.sel_ext3, p.disco());
+       },
+       "la carpeta / tiene la linea 7 mal formada: 'sin-numero'"},
+      {"'..' equivocado",
+       [](Poblado& p) {
+         long long docs = p.inodo("docs");
+         std::string c = formato(". %lld\n.. 2\na %lld\nsub %lld\n", docs, p.inodo("docs/a"),
+                                 p.inodo("docs/sub"));
+         EXT3actualiza(p.ctx(), c, "dir", docs, p.sel_ext3, p.disco());
+       },
+       "la linea 2 de la carpeta /docs es '.. 2' y deberia ser '.. 1'"},
+      {"una entrada repetida",
+       [](Poblado& p) {
+         std::string raiz =
+             EXT3loaddata(p.ctx(), "", p.sel_ext3, p.disco(), leer<Inodo>(p.d, p.ext3().inodo(1)));
+         raiz += formato("docs %lld\n", p.inodo("docs"));
+         EXT3actualiza(p.ctx(), raiz, "dir", 1, p.sel_ext3, p.disco());
+       },
+       "la carpeta / tiene dos entradas llamadas 'docs'"},
+      {"una entrada fuera de la tabla de inodos",
+       [](Poblado& p) {
+         std::string raiz =
+             EXT3loaddata(p.ctx(), "", p.sel_ext3, p.disco(), leer<Inodo>(p.d, p.ext3().inodo(1)));
+         EXT3actualiza(p.ctx(), raiz + "x 99999\n", "dir", 1, p.sel_ext3, p.disco());
+       },
+       "la entrada /x nombra el inodo 99999, fuera de la tabla de inodos"},
+  });
+}
+
+TEST(VerificadorParticiones, CadaFallaDeFATSeReporta) {
+  EsperaQueCadaFallaSeReporte({
+      {"bloques_usados de mas", [](Poblado& p) { p.cambiar_boot(Boot::bloques_usados, 1); },
+       "FAT: boot: bloques_usados es"},
+      {"tablas_libres de menos", [](Poblado& p) { p.cambiar_boot(Boot::tablas_libres, -1); },
+       "FAT: boot: tablas_libres es"},
+      {"siguiente_tabla_libre equivocado",
+       [](Poblado& p) { p.cambiar_boot(Boot::siguiente_tabla_libre, 1); },
+       "FAT: boot: siguiente_tabla_libre es"},
+      {"siguiente_bloque_libre en 0",
+       [](Poblado& p) {
+         p.cambiar<Boot>(p.inicio_fat(), [](Boot& b) { b.poner(Boot::siguiente_bloque_libre, 0); });
+       },
+       "FAT: boot: siguiente_bloque_libre es '0'"},
+      {"una cadena en ciclo",
+       [](Poblado& p) {
+         long long primero = p.primer_dato("largo");
+         p.cambiar<Datos>(p.fat().datos(primero + 1),
+                          [&](Datos& x) { x.poner(Datos::siguiente, primero); });
+       },
+       "tiene una cadena que vuelve al registro de datos"},
+      {"una cadena que sigue a un registro libre",
+       [](Poblado& p) {
+         long long n = p.fat().n;
+         p.cambiar<Datos>(p.fat().datos(p.primer_dato("a")),
+                          [&](Datos& x) { x.poner(Datos::siguiente, n); });
+       },
+       "que esta libre"},
+      {"un registro de datos en ninguna cadena",
+       [](Poblado& p) {
+         p.cambiar<Datos>(p.fat().datos(p.primer_dato("notas")),
+                          [&](Datos& x) { x.poner(Datos::siguiente, 0); });
+       },
+       "esta en uso y no es de ningun archivo"},
+      {"un registro de dos cadenas",
+       [](Poblado& p) {
+         long long a = p.primer_dato("a");
+         p.cambiar<Tabla>(p.fat().tabla(p.tabla("vacio")),
+                          [&](Tabla& t) { t.poner(Tabla::primer_bloque, a); });
+       },
+       "es de las cadenas de las tablas"},
+      {"un id equivocado",
+       [](Poblado& p) {
+         p.cambiar<Datos>(p.fat().datos(p.primer_dato("notas")),
+                          [](Datos& x) { x.poner(Datos::id, 999); });
+       },
+       "id es '999'"},
+      {"un padre inexistente",
+       [](Poblado& p) {
+         p.cambiar<Tabla>(p.fat().tabla(p.tabla("a")),
+                          [](Tabla& t) { t.poner(Tabla::padre, "x"); });
+       },
+       "tiene padre 'x', que no es una carpeta alcanzable del nivel 1"},
+      {"nivel 1 con padre",
+       [](Poblado& p) {
+         p.cambiar<Tabla>(p.fat().tabla(p.tabla("notas")),
+                          [](Tabla& t) { t.poner(Tabla::padre, "docs"); });
+       },
+       "tiene padre 'docs' y no se alcanza desde la raiz"},
+      {"una carpeta con primer_bloque",
+       [](Poblado& p) {
+         p.cambiar<Tabla>(p.fat().tabla(p.tabla("docs")),
+                          [](Tabla& t) { t.poner(Tabla::primer_bloque, 3); });
+       },
+       "(una carpeta): primer_bloque es '3' y deberia ser '-1'"},
+  });
+}
+
+TEST(VerificadorParticiones, CadaFallaDeLasBitacorasSeReporta) {
+  auto ranura = [](bool ext3, long long k, const std::function<void(Log&)>& f) {
+    return [=](Poblado& p) { p.cambiar<Log>(ext3 ? p.ext3().log(k) : p.fat().log(k), f); };
+  };
+  EsperaQueCadaFallaSeReporte({
+      {"una ranura EXT3 en blanco antes de otras", ranura(true, 1, [](Log& l) { l = Log{}; }),
+       "Bitacora EXT3: la ranura 1 esta libre y la 2, despues, en uso"},
+      {"una ranura FAT en blanco antes de otras", ranura(false, 3, [](Log& l) { l = Log{}; }),
+       "Bitacora FAT: la ranura 3 esta libre y la 4, despues, en uso"},
+      {"una operacion desconocida",
+       ranura(true, 2, [](Log& l) { l.poner(Log::tipo_operacion, "Borrar todo"); }),
+       "la operacion desconocida 'Borrar todo'"},
+      {"es_carpeta equivocado", ranura(false, 1, [](Log& l) { l.poner(Log::es_carpeta, 0); }),
+       "Bitacora FAT: la ranura 1: es_carpeta es '0' y deberia ser '1'"},
+      {"logs_libres EXT3", [](Poblado& p) { p.cambiar_sb(Superbloque::logs_libres, 1); },
+       "Bitacora EXT3: superbloque: logs_libres es"},
+      {"logs_usados FAT", [](Poblado& p) { p.cambiar_boot(Boot::logs_usados, -1); },
+       "Bitacora FAT: boot: logs_usados es"},
+      {"siguiente_log_libre FAT", [](Poblado& p) { p.cambiar_boot(Boot::siguiente_log_libre, 1); },
+       "Bitacora FAT: boot: siguiente_log_libre es"},
+  });
+}
+
+TEST(VerificadorParticiones, CadaDiferenciaDelEspejoEsUnaLinea) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(Poblado&)> cambiar;
+    const char* linea;
+  } casos[] = {
+      {"un contenido distinto",
+       [](Poblado& p) {
+         p.cambiar<Datos>(p.fat().datos(p.primer_dato("a")),
+                          [](Datos& x) { x.poner(Datos::data, "hole"); });
+       },
+       "Espejo: el archivo /docs/a tiene contenidos distintos en EXT3 (4 caracteres) y en FAT "
+       "(4)\n"},
+      {"una carpeta solo en EXT3, con lo que tiene dentro",
+       [](Poblado& p) {
+         Poblado::Lugar solo = p.carpeta(Poblado::kRaiz, "solo", true, false);
+         p.archivo(solo, "dentro", "x", true, false);
+       },
+       "Espejo: la carpeta /solo esta en EXT3 y no en FAT\n"},
+      {"un archivo solo en FAT",
+       [](Poblado& p) { p.archivo(Poblado::kRaiz, "extra", "x", false, true); },
+       "Espejo: el archivo /extra esta en FAT y no en EXT3\n"},
+      {"una carpeta en EXT3 que es archivo en FAT",
+       [](Poblado& p) {
+         p.carpeta(Poblado::kRaiz, "x", true, false);
+         p.archivo(Poblado::kRaiz, "x", "x", false, true);
+       },
+       "Espejo: /x es una carpeta en EXT3 y un archivo en FAT\n"},
+  };
+  for (const Caso& c : casos) {
+    Poblado p;
+    c.cambiar(p);
+    Resultado r = verificar(p.d);
+    EXPECT_EQ(r.estado, kVerificacionConProblemas) << c.nombre;
+    EXPECT_EQ(r.salida, std::string(c.linea) + "Se encontro 1 problema en el disco d1\n")
+        << c.nombre;
+  }
+}
+
+TEST(VerificadorParticiones, DosCarpetasDeUnNombreEnUnNivelFATSeReportan) {
+  Poblado p;
+  Poblado::Lugar x = p.carpeta({p.inodo("docs"), 2, "docs"}, "x");
+  p.carpeta({p.inodo("muchos"), 2, "muchos"}, "x");
+  p.archivo(x, "y", "contenido");
+  Resultado r = verificar(p.d);
+  EXPECT_EQ(r.estado, kVerificacionConProblemas);
+  EXPECT_NE(r.salida.find("FAT: las carpetas /docs/x (tabla"), std::string::npos) << r.salida;
+  EXPECT_NE(r.salida.find("y /muchos/x (tabla"), std::string::npos) << r.salida;
+  EXPECT_NE(r.salida.find("se llaman igual en el nivel 2 y comparten sus entradas"),
+            std::string::npos);
+}
+
+// Damage of any kind ends in a report, never in a crash or a hang: the sanitizers and
+// the test's time limit watch over it.
+TEST(VerificadorParticiones, BytesAlAzarEnLasRegionesSiempreTerminanEnUnInforme) {
+  std::mt19937 azar(51493);
+  Poblado base;
+  const std::vector<unsigned char> sano = base.d.bytes();
+  Ext3Layout e = base.ext3();
+  FatLayout f = base.fat();
+  const std::pair<long long, long long> regiones[] = {
+      {kOffsetMbr, Mbr::kTamano},
+      {e.inicio, e.rel_bloques() + 40 * Bloque::kTamano},
+      {f.inicio, f.rel_tablas() + 40 * Tabla::kTamano},
+      {f.datos(1), 40 * Datos::kTamano},
+      {e.log(1), 3 * Log::kTamano},
+  };
+  for (int vez = 0; vez < 60; ++vez) {
+    base.d.bytes() = sano;
+    for (int i = 0; i < 8; ++i) {
+      const auto& [inicio, largo] = regiones[azar() % std::size(regiones)];
+      auto pos = static_cast<std::size_t>(inicio + static_cast<long long>(azar() % largo));
+      base.d.bytes()[pos] = azar() % 2 ? static_cast<unsigned char>(azar()) : '0' + azar() % 10;
+    }
+    Resultado r = verificar(base.d);
+    EXPECT_TRUE(r.estado == kVerificacionConProblemas || r.estado == kVerificacionSana) << r.salida;
+  }
+}
+
+}  // namespace
+}  // namespace tovarn::prueba
