@@ -262,7 +262,11 @@ std::string probar_caso(const CasoImagen& caso) {
   static EntornoMemoria entorno;
   cargar_imagen(entorno, bytes);
   SesionFuzz s = correr_sesion(entorno, guion(caso.fat_activa));
-  return s.fallo;
+  if (!s.fallo.empty()) return s.fallo;
+  std::string informe;
+  std::string fallo;
+  verificar_sesion(entorno, informe, fallo);
+  return fallo;
 }
 
 std::string fuzz_imagen(std::string_view datos) {

@@ -9,6 +9,7 @@
 #include "shell/contexto.h"
 #include "shell/errores.h"
 #include "support/fuzz_directorio.h"
+#include "verify/verificador.h"
 
 namespace tovarn::prueba {
 
@@ -59,6 +60,22 @@ SesionFuzz correr_sesion(EntornoImagenes& entorno, EntornoMemoria& memoria,
     r.fallo = "el menu de disco no solto la imagen";
   }
   return r;
+}
+
+int verificar_sesion(EntornoMemoria& entorno, std::string& informe, std::string& fallo) {
+  const std::vector<unsigned char> antes = entorno.bytes(kRutaFuzz);
+  std::istringstream in;
+  std::ostringstream out;
+  Consola consola(in, out);
+  int estado = kVerificacionImposible;
+  try {
+    estado = verificar_disco(kDiscoFuzz, consola, entorno);
+  } catch (const std::exception& e) {
+    fallo = std::string("una excepcion salio del verificador: ") + e.what();
+  }
+  informe = out.str();
+  if (fallo.empty() && entorno.bytes(kRutaFuzz) != antes) fallo = "el verificador cambio la imagen";
+  return estado;
 }
 
 bool hay_dano(std::string_view salida) {

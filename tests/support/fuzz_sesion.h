@@ -45,6 +45,10 @@ SesionFuzz correr_sesion(EntornoImagenes& entorno, EntornoMemoria& memoria,
 // An environment holding `bytes` as the image of kDiscoFuzz.
 void cargar_imagen(EntornoMemoria& entorno, const std::vector<unsigned char>& bytes);
 
+// Runs the verifier on kDiscoFuzz and returns its status, its report in `informe`.
+// Sets `fallo` when the verifier threw or changed the image.
+int verificar_sesion(EntornoMemoria& entorno, std::string& informe, std::string& fallo);
+
 // True when the output tells of damage (either damage message of the disk menu).
 bool hay_dano(std::string_view salida);
 
