@@ -55,7 +55,7 @@ build-fuzz:
 define correr_fuzz
 	@mkdir -p build-fuzz/corpus/$(1) build-fuzz/hallazgos/$(1)
 	@echo "== $(1): $(FUZZ_SECONDS) s"
-	@build-fuzz/$(1) -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=1024 \
+	@$(CURDIR)/build-fuzz/$(1) -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=1024 \
 	  -malloc_limit_mb=16 -print_final_stats=1 $(FUZZ_OPCIONES_$(1)) $(FUZZ_FLAGS) \
 	  -artifact_prefix=$(CURDIR)/build-fuzz/hallazgos/$(1)/ \
 	  $(CURDIR)/build-fuzz/corpus/$(1) $(CURDIR)/fuzz/corpus/$(1) 2>build-fuzz/$(1).log \

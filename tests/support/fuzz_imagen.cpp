@@ -252,15 +252,15 @@ std::string escribir_caso(const CasoImagen& caso) {
 }
 
 std::string probar_caso(const CasoImagen& caso) {
-  std::vector<unsigned char> bytes = disco_poblado(caso.fat_activa);
+  // One environment for every run: the image is copied over the last run's in place.
+  static EntornoMemoria entorno;
+  cargar_imagen(entorno, disco_poblado(caso.fat_activa));
+  std::vector<unsigned char>& bytes = entorno.bytes(kRutaFuzz);
   for (const Parche& parche : caso.parches) {
     for (std::size_t k = 0; k < parche.bytes.size() && parche.offset + k < bytes.size(); ++k) {
       bytes[parche.offset + k] = static_cast<unsigned char>(parche.bytes[k]);
     }
   }
-  // One environment for every run: the image is copied over the last run's in place.
-  static EntornoMemoria entorno;
-  cargar_imagen(entorno, bytes);
   SesionFuzz s = correr_sesion(entorno, guion(caso.fat_activa));
   if (!s.fallo.empty()) return s.fallo;
   std::string informe;

@@ -63,7 +63,9 @@ SesionFuzz correr_sesion(EntornoImagenes& entorno, EntornoMemoria& memoria,
 }
 
 int verificar_sesion(EntornoMemoria& entorno, std::string& informe, std::string& fallo) {
-  const std::vector<unsigned char> antes = entorno.bytes(kRutaFuzz);
+  // Kept from run to run so that its room is reused.
+  static std::vector<unsigned char> antes;
+  antes = entorno.bytes(kRutaFuzz);
   std::istringstream in;
   std::ostringstream out;
   Consola consola(in, out);
