@@ -36,6 +36,13 @@ bench: build-bench
 	@for s in bench/*.sh; do [ -f "$$s" ] && bash "$$s" build-bench/tovarn || exit 1; done
 	@[ ! -x build-bench/bench/tovarn_bench ] || build-bench/bench/tovarn_bench
 
+# Random-operation stress: the e2e stress test with many more sessions per kind of disk
+# (TOVARN_ESTRES_SESIONES, TOVARN_ESTRES_PASOS, TOVARN_ESTRES_SEMILLA may be set).
+STRESS_SESIONES ?= 200
+stress: build
+	TOVARN_ESTRES_SESIONES=$${TOVARN_ESTRES_SESIONES:-$(STRESS_SESIONES)} \
+	  ./build/tests/tovarn_e2e --gtest_filter='Clases/Estres.*'
+
 # Fuzzing: the libFuzzer targets of fuzz/, built with clang into build-fuzz/, each run for
 # FUZZ_SECONDS seconds from its seed corpus fuzz/corpus/TARGET/. What a run adds to the
 # corpus stays in build-fuzz/corpus/TARGET/; a crash, hang or broken rule stops it and

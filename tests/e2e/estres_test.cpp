@@ -1,0 +1,148 @@
+// Random sessions through the real program, as fsstress drives a file system: each seed
+// writes a long session on one kind of disk, the program runs it, and the output and
+// both partitions must be what the model expects; the verifier must find the image sound.
+//
+// TOVARN_ESTRES_SESIONES sessions per kind, TOVARN_ESTRES_PASOS navigator actions per
+// session, TOVARN_ESTRES_SEMILLA the first seed. A failing session's script is saved
+// and its path and seed printed; replay it with `build/tovarn < SCRIPT` in an empty
+// directory, or run the test again with that seed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "support/ejecucion.h"
+#include "support/modelo_imagen.h"
+#include "support/modelo_sesion.h"
+
+namespace tovarn::prueba {
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizado = true;
+#else
+constexpr bool kSanitizado = false;
+#endif
+
+long long entorno_o(const char* nombre, long long defecto) {
+  const char* v = std::getenv(nombre);
+  return v != nullptr && *v != '\0' ? std::atoll(v) : defecto;
+}
+
+// The first mark that does not follow the previous ones in the output, or -1.
+long long marca_ausente(const std::string& salida, const std::vector<Marca>& marcas,
+                        std::size_t& donde) {
+  donde = 0;
+  for (std::size_t i = 0; i < marcas.size(); ++i) {
+    std::size_t p = salida.find(marcas[i].texto, donde);
+    if (p == std::string::npos) return static_cast<long long>(i);
+    donde = p + marcas[i].texto.size();
+  }
+  return -1;
+}
+
+fs::path guardar(const std::string& nombre, const std::string& texto) {
+  fs::path p = fs::temp_directory_path() / nombre;
+  std::ofstream(p, std::ios::binary) << texto;
+  return p;
+}
+
+// Runs one session; empty when everything agrees, otherwise what went wrong.
+std::string probar(const Sesion& s) {
+  OpcionesEjecucion op;
+  op.limite = std::chrono::seconds(kSanitizado ? 600 : 180);
+  Ejecucion r = ejecutar(s.entrada, op);
+  if (r.agotado) return "el programa no termino a tiempo";
+  if (r.estado != 0) return "el programa salio con estado " + std::to_string(r.estado);
+  std::size_t donde = 0;
+  long long i = marca_ausente(r.salida, s.marcas, donde);
+  if (i >= 0) {
+    const Marca& m = s.marcas[static_cast<std::size_t>(i)];
+    return "falta en la salida, en el paso '" + m.paso + "':\n" + m.texto +
+           "\n--- la salida sigue asi desde la marca anterior ---\n" + r.salida.substr(donde, 3000);
+  }
+  OpcionesEjecucion verificar;
+  verificar.argumentos = {"--verificar", s.disco};
+  verificar.directorio = r.directorio;
+  Ejecucion v = ejecutar("", verificar);
+  if (v.estado != 0) {
+    return "el verificador salio con estado " + std::to_string(v.estado) + ":\n" + v.salida;
+  }
+  try {
+    auto ok = imagen_como_modelo(s.modelo, r.imagen(s.disco));
+    if (!ok) return ok.message();
+  } catch (const std::exception& e) {
+    return std::string("la imagen no se pudo leer: ") + e.what();
+  }
+  return "";
+}
+
+class Estres : public ::testing::TestWithParam<Clase> {};
+
+TEST_P(Estres, CadaSesionDejaLaSalidaYLasParticionesDelModelo) {
+  Clase clase = GetParam();
+  bool larga = clase == Clase::kBitacora;
+  long long sesiones = entorno_o("TOVARN_ESTRES_SESIONES", kSanitizado ? 1 : 3);
+  long long pasos = entorno_o("TOVARN_ESTRES_PASOS", kSanitizado ? 120 : 200);
+  long long semilla = entorno_o("TOVARN_ESTRES_SEMILLA", 1);
+  if (clase == Clase::kLlenado) pasos = std::max(pasos, 800LL);
+  // More changes than the FAT journal of a 4 MB disk has slots (1425).
+  if (larga && kSanitizado && std::getenv("TOVARN_ESTRES_SESIONES") == nullptr) {
+    GTEST_SKIP() << "the journal-filling session runs in the plain build (or with "
+                    "TOVARN_ESTRES_SESIONES set)";
+  }
+  if (larga) {
+    pasos = std::max(pasos, 2600LL);
+    sesiones = std::max(1LL, sesiones / 10);
+  }
+
+  Cuentas total;
+  auto inicio = std::chrono::steady_clock::now();
+  for (long long k = 0; k < sesiones; ++k) {
+    std::uint64_t s = static_cast<std::uint64_t>(semilla + k);
+    Sesion sesion = generar_sesion(clase, s, static_cast<int>(pasos));
+    std::string fallo = probar(sesion);
+    if (!fallo.empty()) {
+      std::string base =
+          std::string("tovarn-estres-") + nombre_clase(clase) + "-" + std::to_string(s);
+      fs::path script = guardar(base + ".in", sesion.entrada);
+      ADD_FAILURE() << "semilla " << s << " (" << nombre_clase(clase) << "), script " << script
+                    << "\n"
+                    << fallo;
+      return;
+    }
+    total.pasos += sesion.cuentas.pasos;
+    total.cambios += sesion.cuentas.cambios;
+    total.rechazos += sesion.cuentas.rechazos;
+    total.sin_espacio += sesion.cuentas.sin_espacio;
+    total.bitacora_llena += sesion.cuentas.bitacora_llena;
+    if (clase == Clase::kLlenado) {
+      EXPECT_GT(sesion.cuentas.sin_espacio, 0) << "semilla " << s;
+    }
+    if (larga) {
+      EXPECT_GT(sesion.cuentas.bitacora_llena, 0) << "semilla " << s;
+    }
+  }
+  auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  std::cout << "[estres] " << nombre_clase(clase) << ": " << sesiones << " sesiones limpias, "
+            << total.pasos << " acciones, " << total.cambios << " cambios, " << total.rechazos
+            << " rechazos (" << total.sin_espacio << " sin espacio, " << total.bitacora_llena
+            << " bitacora llena), " << segundos << " s\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, Estres,
+                         ::testing::Values(Clase::kExt3, Clase::kFat, Clase::kExt3Cambiada,
+                                           Clase::kLlenado, Clase::kBitacora, Clase::kProfunda,
+                                           Clase::kCorte),
+                         [](const ::testing::TestParamInfo<Clase>& i) {
+                           return std::string(nombre_clase(i.param));
+                         });
+
+}  // namespace
+}  // namespace tovarn::prueba

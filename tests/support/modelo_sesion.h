@@ -1,0 +1,52 @@
+// Random sessions for the stress test: from a seed, the scripted standard input of a
+// long session through the real program's menus and navigators, the output it must
+// show, in order, and the model of what the disk must hold afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/modelo.h"
+
+namespace tovarn::prueba {
+
+enum class Clase {
+  kExt3,          // partitions "1. EXT3 - FAT ": EXT3 active
+  kFat,           // partitions "2. FAT - EXT3 ": FAT active
+  kExt3Cambiada,  // "1. EXT3 - FAT " then option 5: FAT active on the second partition
+  kLlenado,       // a 4 MB disk filled with long contents until room runs out
+  kBitacora,      // a 4 MB disk with more changes than the FAT journal has slots
+  kProfunda,      // long names, deep folders: paths longer than a journal record holds
+  kCorte,         // the input ends after a random action
+};
+const char* nombre_clase(Clase c);
+
+// A piece of output that must appear after the previous one, and the step it belongs to.
+struct Marca {
+  std::string texto;
+  std::string paso;
+};
+
+// What a session did, counted from the model's outcomes.
+struct Cuentas {
+  long long pasos = 0;     // navigator actions typed
+  long long cambios = 0;   // changes carried out
+  long long rechazos = 0;  // changes refused (names, room, journal)
+  long long sin_espacio = 0;
+  long long bitacora_llena = 0;
+};
+
+struct Sesion {
+  std::string disco;
+  std::string entrada;
+  std::vector<Marca> marcas;
+  Modelo modelo;
+  Cuentas cuentas;
+};
+
+// `pasos` is the number of navigator actions; the kinds that fill a disk take at least
+// what they need to run out of room.
+Sesion generar_sesion(Clase clase, std::uint64_t semilla, int pasos);
+
+}  // namespace tovarn::prueba
