@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all run build build-asan build-bench test test-plain test-asan bench stress fuzz clean
+.PHONY: all run build build-asan build-bench build-fuzz test test-plain test-asan bench stress fuzz clean
 
 all: build
 
@@ -42,6 +42,37 @@ STRESS_SESIONES ?= 200
 stress: build
 	TOVARN_ESTRES_SESIONES=$${TOVARN_ESTRES_SESIONES:-$(STRESS_SESIONES)} \
 	  ./build/tests/tovarn_e2e --gtest_filter='Clases/Estres.*'
+
+# Fuzzing: the libFuzzer targets of fuzz/, built with clang into build-fuzz/, each run for
+# FUZZ_SECONDS seconds from its seed corpus fuzz/corpus/TARGET/. What a run adds to the
+# corpus stays in build-fuzz/corpus/TARGET/; a crash, hang or broken rule stops it and
+# leaves its input in build-fuzz/hallazgos/TARGET/. The targets work in a temporary
+# directory of their own, so every path handed to them is absolute.
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS ?=
+FUZZ_TARGETS = entrada_fuzz imagen_fuzz
+FUZZ_OPCIONES_entrada_fuzz = -max_len=4097 -dict=$(CURDIR)/fuzz/entrada.dict
+FUZZ_OPCIONES_imagen_fuzz = -max_len=337
+
+build-fuzz:
+	cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+
+# One target's run: $(1) is its name.
+define correr_fuzz
+	@mkdir -p build-fuzz/corpus/$(1) build-fuzz/hallazgos/$(1)
+	@echo "== $(1): $(FUZZ_SECONDS) s"
+	@$(CURDIR)/build-fuzz/$(1) -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=1024 \
+	  -malloc_limit_mb=16 -print_final_stats=1 $(FUZZ_OPCIONES_$(1)) $(FUZZ_FLAGS) \
+	  -artifact_prefix=$(CURDIR)/build-fuzz/hallazgos/$(1)/ \
+	  $(CURDIR)/build-fuzz/corpus/$(1) $(CURDIR)/fuzz/corpus/$(1) 2>build-fuzz/$(1).log \
+	  || { tail -n 60 build-fuzz/$(1).log; exit 1; }
+	@grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' build-fuzz/$(1).log
+
+endef
+
+fuzz: build-fuzz
+	$(foreach t,$(FUZZ_TARGETS),$(call correr_fuzz,$(t)))
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

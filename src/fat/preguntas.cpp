@@ -18,8 +18,14 @@ std::string leer_credencial(Consola& consola, std::string_view pregunta, bool se
   for (;;) {
     consola.linea(pregunta);
     std::string palabra = secreto ? consola.leer_secreto() : consola.leer_palabra();
-    if (palabra.size() <= kCredencialMaxima) return palabra;
-    consola.linea("Maximo 51 caracteres");
+    if (palabra.size() > kCredencialMaxima) {
+      consola.linea("Maximo 51 caracteres");
+    } else if (palabra.find('\0') != std::string::npos) {
+      // No text field can hold a NUL byte.
+      consola.linea("Texto no valido");
+    } else {
+      return palabra;
+    }
   }
 }
 

@@ -16,8 +16,9 @@ inline constexpr std::size_t kCredencialMaxima = 51;
 int preguntar_si_no(Consola& consola, std::string_view pregunta);
 
 // Prints `pregunta` as a line and reads one word (a password with echo off on a
-// terminal). A word longer than 51 bytes prints "Maximo 51 caracteres" and the same
-// prompt again. Throws FinDeEntrada at end of input.
+// terminal). A word longer than 51 bytes prints "Maximo 51 caracteres", one holding a
+// NUL byte "Texto no valido", and the same prompt again. Throws FinDeEntrada at end of
+// input.
 std::string leer_credencial(Consola& consola, std::string_view pregunta, bool secreto);
 
 }  // namespace tovarn::fat_interno

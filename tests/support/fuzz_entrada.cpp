@@ -1,0 +1,63 @@
+// The console-input fuzzing harness on a fresh in-memory disk.
+#include "support/fuzz_entrada.h"
+
+#include <vector>
+
+#include "shell/imagen_memoria.h"
+#include "support/disco_prueba.h"
+#include "support/fuzz_sesion.h"
+#include "verify/verificador.h"
+
+namespace tovarn::prueba {
+
+namespace {
+
+// Each freshly partitioned disk is laid out once per process and copied for each run.
+const std::vector<unsigned char>& disco_fresco(Orden orden) {
+  static const std::vector<unsigned char> ext3_fat = DiscoPrueba(Orden::kExt3Fat).bytes();
+  static const std::vector<unsigned char> fat_ext3 = DiscoPrueba(Orden::kFatExt3).bytes();
+  return orden == Orden::kExt3Fat ? ext3_fat : fat_ext3;
+}
+
+// True when the input ended inside a change made in steps with a question between
+// them: a partition layout at the FAT protection question, or a FAT login (an EXT3
+// change logs in to its FAT mirror after changing the active partition). The disk is
+// then left half changed, as an ended input leaves it.
+bool cortada_a_medias(std::string_view salida) {
+  constexpr auto npos = std::string_view::npos;
+  const auto proteccion = salida.rfind("Desea proteger el sistema con contraseña?");
+  if (proteccion != npos && salida.find("Particion FAT creada exitosamente!", proteccion) == npos) {
+    return true;
+  }
+  const auto login = salida.rfind("Inicio de sistema de archivos FAT...");
+  return login != npos && salida.find("Iniciando...", login) == npos &&
+         salida.find("Cerrando Sistema de archivos FAT...", login) == npos;
+}
+
+}  // namespace
+
+std::string fuzz_entrada(std::string_view datos) {
+  if (datos.empty()) return "";
+  const Orden orden =
+      (static_cast<unsigned char>(datos[0]) & 1) ? Orden::kFatExt3 : Orden::kExt3Fat;
+  const std::string_view entrada = datos.substr(1);
+  // One environment for every run: the image is copied over the last run's in place.
+  static EntornoMemoria entorno;
+  cargar_imagen(entorno, disco_fresco(orden));
+  SesionFuzz s = correr_sesion(entorno, entrada);
+  if (!s.fallo.empty()) return s.fallo;
+  // The user can only make the damage message appear by typing it as a content.
+  if (hay_dano(s.salida) && entrada.find("dañado") == std::string_view::npos) {
+    return "un disco escrito solo por el programa se dio por danado:\n" + s.salida;
+  }
+  std::string informe;
+  std::string fallo;
+  const int estado = verificar_sesion(entorno, informe, fallo);
+  if (!fallo.empty()) return fallo;
+  if (estado != kVerificacionSana && !cortada_a_medias(s.salida)) {
+    return "el disco no quedo sano tras la sesion:\n" + informe + "\n" + s.salida;
+  }
+  return "";
+}
+
+}  // namespace tovarn::prueba

@@ -1,0 +1,93 @@
+// Running one fuzzing session on the disk menu and checking what it left.
+#include "support/fuzz_sesion.h"
+
+#include <exception>
+#include <sstream>
+
+#include "disk/menu_disco.h"
+#include "shell/consola.h"
+#include "shell/contexto.h"
+#include "shell/errores.h"
+#include "support/fuzz_directorio.h"
+#include "verify/verificador.h"
+
+namespace tovarn::prueba {
+
+namespace {
+
+bool termina_con(std::string_view texto, std::string_view final) {
+  return texto.size() >= final.size() && texto.substr(texto.size() - final.size()) == final;
+}
+
+}  // namespace
+
+void cargar_imagen(EntornoMemoria& entorno, const std::vector<unsigned char>& bytes) {
+  entorno.bytes(kRutaFuzz) = bytes;
+}
+
+SesionFuzz correr_sesion(EntornoMemoria& entorno, std::string_view entrada) {
+  std::ostringstream salida;
+  return correr_sesion(entorno, entorno, entrada, salida);
+}
+
+SesionFuzz correr_sesion(EntornoImagenes& entorno, EntornoMemoria& memoria,
+                         std::string_view entrada, std::ostringstream& out) {
+  SesionFuzz r;
+  const std::size_t tamano = memoria.bytes(kRutaFuzz).size();
+  std::istringstream in{std::string(entrada.substr(0, kMaxEntradaFuzz))};
+  Consola consola(in, out);
+  Contexto ctx(consola, entorno);
+  try {
+    for (int vuelta = 0; vuelta < kMaxVueltasMenu; ++vuelta) {
+      entrar_al_disco(ctx, kDiscoFuzz);
+      // Only a user who left the disk would open it again from the disk list.
+      if (!termina_con(out.str(), "Desmontando disco...\n")) break;
+      if (in.peek() == std::char_traits<char>::eof()) break;
+    }
+  } catch (const FinDeEntrada&) {
+    // The normal end of a session.
+  } catch (const std::exception& e) {
+    r.fallo = std::string("una excepcion salio del menu de disco: ") + e.what();
+  } catch (...) {
+    r.fallo = "una excepcion desconocida salio del menu de disco";
+  }
+  r.salida = out.str();
+  if (r.fallo.empty() && memoria.bytes(kRutaFuzz).size() != tamano) {
+    r.fallo = "la imagen cambio de tamano: " + std::to_string(tamano) + " -> " +
+              std::to_string(memoria.bytes(kRutaFuzz).size());
+  }
+  if (r.fallo.empty() && memoria.reservada(kRutaFuzz)) {
+    r.fallo = "el menu de disco no solto la imagen";
+  }
+  return r;
+}
+
+int verificar_sesion(EntornoMemoria& entorno, std::string& informe, std::string& fallo) {
+  // Kept from run to run so that its room is reused.
+  static std::vector<unsigned char> antes;
+  antes = entorno.bytes(kRutaFuzz);
+  std::istringstream in;
+  std::ostringstream out;
+  Consola consola(in, out);
+  int estado = kVerificacionImposible;
+  try {
+    estado = verificar_disco(kDiscoFuzz, consola, entorno);
+  } catch (const std::exception& e) {
+    fallo = std::string("una excepcion salio del verificador: ") + e.what();
+  }
+  informe = out.str();
+  if (fallo.empty() && entorno.bytes(kRutaFuzz) != antes) fallo = "el verificador cambio la imagen";
+  return estado;
+}
+
+bool hay_dano(std::string_view salida) {
+  return salida.find("Error: el disco esta dañado (") != std::string_view::npos ||
+         salida.find("no es valido o esta dañado") != std::string_view::npos;
+}
+
+void preparar_proceso_fuzz() {
+  // Left and removed when the process exits.
+  static DirectorioDeTrabajo directorio;
+}
+
+}  // namespace tovarn::prueba

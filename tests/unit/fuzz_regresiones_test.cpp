@@ -1,0 +1,108 @@
+// Replays through the fuzzing harnesses what the fuzzers found, and their seed corpus,
+// so that the normal test build (and its sanitizer run) keeps them fixed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/fuzz_directorio.h"
+#include "support/fuzz_entrada.h"
+#include "support/fuzz_imagen.h"
+#include "support/fuzz_sesion.h"
+
+namespace tovarn {
+namespace {
+
+namespace fs = std::filesystem;
+using prueba::CasoImagen;
+using prueba::Parche;
+using namespace std::string_literals;
+
+// The sessions write reports: each case runs in a fresh working directory.
+class Fuzz : public ::testing::Test {
+ protected:
+  static std::vector<std::string> corpus(const std::string& objetivo) {
+    std::vector<std::string> v;
+    const fs::path dir = fs::path(__FILE__).parent_path() / "../../fuzz/corpus" / objetivo;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      std::ifstream f(e.path(), std::ios::binary);
+      std::ostringstream s;
+      s << f.rdbuf();
+      v.push_back(s.str());
+    }
+    return v;
+  }
+
+  prueba::DirectorioDeTrabajo dir_;
+};
+
+TEST_F(Fuzz, ElDiscoPobladoSeRecorreSinDanoEnAmbosSistemas) {
+  for (bool fat : {false, true}) {
+    const std::string salida = prueba::salida_sin_parches(fat);
+    EXPECT_FALSE(prueba::hay_dano(salida)) << salida;
+    EXPECT_EQ(salida.find("Seleccione una opcion valida"), std::string::npos) << salida;
+    EXPECT_NE(salida.find("Se renombro el archivo correctamente"), std::string::npos) << salida;
+    EXPECT_EQ(prueba::probar_caso(CasoImagen{fat, {}}), "");
+  }
+}
+
+TEST_F(Fuzz, ElCorpusDeEntradaPasaLasReglas) {
+  for (const std::string& datos : corpus("entrada_fuzz")) {
+    EXPECT_EQ(prueba::fuzz_entrada(datos), "");
+  }
+}
+
+TEST_F(Fuzz, ElCorpusDeImagenesPasaLasReglas) {
+  for (const std::string& datos : corpus("imagen_fuzz")) {
+    EXPECT_EQ(prueba::fuzz_imagen(datos), "");
+  }
+}
+
+// Each input crashed the program before its fault was mended.
+struct EntradaHallada {
+  const char* que;
+  std::string datos;  // first byte: the disk's order (even EXT3 - FAT, odd FAT - EXT3)
+};
+
+const EntradaHallada kEntradas[] = {
+    // A NUL byte in a typed name reached the record codec, whose refusal left the menu.
+    {"nombre de carpeta con NUL",
+     "\1"
+     "1\n1\nz\0\n"s},
+    // The same in the user name asked when a FAT partition is protected.
+    {"usuario con NUL",
+     "\0"
+     "3\n1\n1\nana\0\nana\nclave\n"s},
+};
+
+TEST_F(Fuzz, LasEntradasHalladasPasanLasReglas) {
+  for (const EntradaHallada& e : kEntradas) {
+    EXPECT_EQ(prueba::fuzz_entrada(e.datos), "") << e.que;
+  }
+}
+
+// Each patch list crashed or broke a rule before its fault was mended.
+struct CasoDanado {
+  const char* que;
+  CasoImagen caso;
+};
+
+const CasoDanado kDanados[] = {
+    // A broken FAT chain ended the EXT3 edit's room check with an exception whose
+    // unwinding ran the wrong destructor: two different types shared one name.
+    {"cadena FAT rota al editar", {false, {{2328103, std::string("\0\0", 2)}}}},
+};
+
+TEST_F(Fuzz, LosDiscosDanadosHalladosTerminanConElMensajeDeDano) {
+  for (const CasoDanado& d : kDanados) {
+    EXPECT_EQ(prueba::probar_caso(d.caso), "") << d.que;
+    // The same case as the fuzzer's bytes, through the decoder.
+    EXPECT_EQ(prueba::fuzz_imagen(prueba::escribir_caso(d.caso)), "") << d.que;
+  }
+}
+
+}  // namespace
+}  // namespace tovarn
