@@ -105,7 +105,7 @@ class ReservaPosix : public ReservaImagen {
 
 }  // namespace
 
-std::unique_ptr<ArchivoImagen> EntornoPosix::abrir(const std::string& ruta) {
+std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_nueva(const std::string& ruta) {
   std::uint64_t tamano = 0;
   int fd = abrir_regular(ruta, O_RDWR, tamano);
   if (fd < 0) return nullptr;
