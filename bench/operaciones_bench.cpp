@@ -69,16 +69,19 @@ class ArchivoContado : public ArchivoImagen {
 class EntornoContado : public EntornoImagenes {
  public:
   EntornoContado(EntornoImagenes& base, Cuentas& c) : base_(base), c_(c) {}
-  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override {
-    if (c_.activas) c_.aperturas += 1;
-    auto a = base_.abrir(ruta);
-    return a ? std::make_unique<ArchivoContado>(std::move(a), c_) : nullptr;
-  }
   bool crear(const std::string& ruta, std::uint64_t tamano) override {
     return base_.crear(ruta, tamano);
   }
   bool existe(const std::string& ruta) const override { return base_.existe(ruta); }
   Reserva reservar(const std::string& ruta) override { return base_.reservar(ruta); }
+
+ protected:
+  // Counts the image's real openings: one shared with a hold is not one.
+  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) override {
+    if (c_.activas) c_.aperturas += 1;
+    auto a = base_.abrir(ruta);
+    return a ? std::make_unique<ArchivoContado>(std::move(a), c_) : nullptr;
+  }
 
  private:
   EntornoImagenes& base_;

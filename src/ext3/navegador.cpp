@@ -15,6 +15,7 @@
 #include "journal/espejo.h"
 #include "shell/ayudas.h"
 #include "shell/errores.h"
+#include "shell/imagen_disco.h"
 #include "shell/menu_navegador.h"
 
 namespace tovarn {
@@ -163,6 +164,8 @@ void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long
                    long long primer_bloque, const std::string& padre, const Disco& disco) {
   Vista v{ruta, inodo, nivel, primer_bloque, padre, disco};
   for (;;) {
+    // One showing and its action use one open image.
+    Retencion abierta = retener_disco(ctx, disco);
     Inodo actual = EXT3obtener_inodo_set_access(ctx, inodo, 1, disco);
     ctx.consola.linea("\nSistema de archivos EXT3");
     ctx.consola.linea(ruta);

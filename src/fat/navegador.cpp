@@ -16,6 +16,7 @@
 #include "journal/espejo.h"
 #include "shell/ayudas.h"
 #include "shell/errores.h"
+#include "shell/imagen_disco.h"
 #include "shell/menu_navegador.h"
 
 namespace tovarn {
@@ -216,6 +217,8 @@ void FATnavegador(Contexto& ctx, const std::string& ruta, long long nivel, long 
                   const std::string& padre, long long inodo_espejo, const Disco& disco) {
   Vista v{ruta, nivel, primer_bloque, padre, inodo_espejo, disco};
   for (;;) {
+    // One showing and its action use one open image.
+    Retencion abierta = retener_disco(ctx, disco);
     ctx.consola.linea("\nSistema de archivos FAT");
     ctx.consola.linea(ruta);
     if (primer_bloque != -1) {

@@ -1,5 +1,6 @@
 // The mirrored changes of an active EXT3 partition: each changes the EXT3 partition,
-// logs in to the FAT mirror, then copies the change to it.
+// logs in to the FAT mirror, then copies the change to it. All the steps of one change
+// share one open image.
 //
 // Every check (names, depth, room on both partitions and both journals) reads silently
 // and comes before the first write, the mirror's included, although the mirror's login
@@ -16,6 +17,7 @@
 #include "journal/bitacora.h"
 #include "journal/espejo.h"
 #include "journal/espejo_comun.h"
+#include "shell/imagen_disco.h"
 
 namespace tovarn {
 
@@ -91,6 +93,7 @@ void crear_archivo(Contexto& ctx, long long inodo, long long nivel, const std::s
 
 void EXT3crear_data(Contexto& ctx, std::string_view tipo, long long inodo, long long nivel,
                     const std::string& padre, const std::string& ruta, const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
   espejo::banner(ctx.consola, kSistema, tipo == "dir" ? "CREAR DIRECTORIO" : "CREAR ARCHIVO");
   if (tipo == "dir") {
     crear_carpeta(ctx, inodo, nivel, padre, ruta, disco);
@@ -101,6 +104,7 @@ void EXT3crear_data(Contexto& ctx, std::string_view tipo, long long inodo, long 
 
 void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, long long nivel,
                        const std::string& padre, const std::string& ruta, const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
   auto leido = espejo::dialogo_eliminar(ctx.consola, kSistema, tipo);
   if (!leido) return;
   const std::string& nombre = *leido;
@@ -128,6 +132,7 @@ void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, lo
 
 void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
                         const std::string& ruta, const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
   auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
   if (!nombres) return;
   const auto& [viejo, nuevo] = *nombres;
@@ -149,6 +154,7 @@ void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const s
 
 void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& nombre,
                      long long primer_bloque, const std::string& ruta, const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
   Consola& c = ctx.consola;
   espejo::banner(c, "", "EDITANDO ARCHIVO");
   c.linea("Ingrese nuevo contenido:");

@@ -1,5 +1,6 @@
 // The mirrored changes of an active FAT partition: each changes the FAT partition, then
 // copies the change to the EXT3 mirror. The FAT family asks no login: its mirror is EXT3.
+// All the steps of one change share one open image.
 #include <string>
 
 #include "ext3/carpetas.h"
@@ -10,6 +11,7 @@
 #include "journal/bitacora.h"
 #include "journal/espejo.h"
 #include "journal/espejo_comun.h"
+#include "shell/imagen_disco.h"
 
 namespace tovarn {
 
@@ -78,6 +80,7 @@ void crear_archivo(Contexto& ctx, long long nivel, const std::string& padre, lon
 
 void FATcrear_data(Contexto& ctx, std::string_view tipo, long long nivel, const std::string& padre,
                    long long inodo_espejo, const std::string& ruta, const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
   espejo::banner(ctx.consola, kSistema, tipo == "dir" ? "CREAR DIRECTORIO" : "CREAR ARCHIVO");
   if (tipo == "dir") {
     crear_carpeta(ctx, nivel, padre, inodo_espejo, ruta, disco);
@@ -89,6 +92,7 @@ void FATcrear_data(Contexto& ctx, std::string_view tipo, long long nivel, const 
 void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
                       const std::string& padre, long long inodo_espejo, const std::string& ruta,
                       const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
   auto leido = espejo::dialogo_eliminar(ctx.consola, kSistema, tipo);
   if (!leido) return;
   const std::string& nombre = *leido;
@@ -113,6 +117,7 @@ void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
 
 void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
                        long long inodo_espejo, const std::string& ruta, const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
   auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
   if (!nombres) return;
   const auto& [viejo, nuevo] = *nombres;
@@ -134,6 +139,7 @@ void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
 void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
                     long long inodo_espejo, long long primer_bloque, const std::string& ruta,
                     const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
   Consola& c = ctx.consola;
   espejo::banner(c, "", "EDITANDO ARCHIVO");
   c.linea("Ingrese nuevo contenido:");

@@ -4,11 +4,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
-#include <vector>
 
 #include "shell/errores.h"
 
@@ -97,20 +98,74 @@ void inicializacion(Contexto& ctx) {
   }
 }
 
+namespace {
+
+template <class Entero>
+void anadir_entero(std::string& out, Entero v) {
+  char buf[24];
+  auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, fin);
+}
+
+// Renders the plain conversions the program's texts use (%d, %lld, %s, %%) without
+// vsnprintf, whose set-up outweighs the work for a short menu line. False, with `args`
+// partly consumed, at anything else (a flag, a width, another conversion, a null text),
+// which is then left to vsnprintf.
+bool formato_simple(std::string& out, const char* plantilla, va_list args) {
+  for (const char* p = plantilla; *p != '\0'; ++p) {
+    if (*p != '%') {
+      const char* fin = std::strchr(p, '%');
+      if (fin == nullptr) fin = p + std::strlen(p);
+      out.append(p, fin);
+      p = fin - 1;
+      continue;
+    }
+    if (p[1] == '%') {
+      out.push_back('%');
+      p += 1;
+    } else if (p[1] == 'd') {
+      anadir_entero(out, va_arg(args, int));
+      p += 1;
+    } else if (p[1] == 'l' && p[2] == 'l' && p[3] == 'd') {
+      anadir_entero(out, va_arg(args, long long));
+      p += 3;
+    } else if (p[1] == 's') {
+      const char* texto = va_arg(args, const char*);
+      if (texto == nullptr) return false;
+      out.append(texto);
+      p += 1;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string formato(const char* plantilla, ...) {
+  std::string out;
   va_list args;
   va_start(args, plantilla);
   va_list copia;
   va_copy(copia, args);
-  int n = std::vsnprintf(nullptr, 0, plantilla, copia);
-  va_end(copia);
-  std::string out;
-  if (n > 0) {
-    std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), plantilla, args);
-    out.assign(buf.data(), static_cast<std::size_t>(n));
-  }
+  bool hecho = formato_simple(out, plantilla, args);
   va_end(args);
+  if (!hecho) {
+    char corto[256];
+    va_list medida;
+    va_copy(medida, copia);
+    int n = std::vsnprintf(corto, sizeof corto, plantilla, medida);
+    va_end(medida);
+    if (n < 0) n = 0;
+    if (static_cast<std::size_t>(n) < sizeof corto) {
+      out.assign(corto, static_cast<std::size_t>(n));
+    } else {
+      out.resize(static_cast<std::size_t>(n));
+      std::vsnprintf(out.data(), out.size() + 1, plantilla, copia);
+    }
+  }
+  va_end(copia);
   return out;
 }
 

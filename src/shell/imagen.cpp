@@ -77,13 +77,13 @@ class ArchivoPosix : public ArchivoImagen {
 
 namespace {
 
-// Opens a regular file only: a stray FIFO or device in the store must not block or
-// be touched, so the kind is checked before the open and again on the descriptor.
+// Opens a regular file only: a stray FIFO or device in the store must not block the
+// program or become its terminal, so it is opened without waiting and without taking a
+// controlling terminal, and refused on its descriptor (one fstat) unless regular.
 int abrir_regular(const std::string& ruta, int modo, std::uint64_t& tamano) {
-  struct stat st {};
-  if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  int fd = ::open(ruta.c_str(), modo | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::open(ruta.c_str(), modo | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return -1;
@@ -105,7 +105,7 @@ class ReservaPosix : public ReservaImagen {
 
 }  // namespace
 
-std::unique_ptr<ArchivoImagen> EntornoPosix::abrir(const std::string& ruta) {
+std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_nueva(const std::string& ruta) {
   std::uint64_t tamano = 0;
   int fd = abrir_regular(ruta, O_RDWR, tamano);
   if (fd < 0) return nullptr;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -48,17 +49,39 @@ struct Reserva {
 // How an attempt to open an image for reading went.
 enum class Apertura { kAbierta, kNoExiste, kNoLegible, kNoRegular, kEnUso };
 
+class EntornoImagenes;
+
+// Keeps one image open while it lives: meanwhile every `abrir` of that path shares the
+// held descriptor instead of opening the file again. It keeps no data: every read still
+// reads the file, every write writes it. Holds nest (an inner one on a held path only
+// counts); one taken on an image that cannot be opened holds nothing, and `abrir` then
+// fails as it would have. An image is not created anew while it is held.
+class Retencion {
+ public:
+  Retencion() = default;
+  Retencion(EntornoImagenes& entorno, std::string ruta);
+  Retencion(Retencion&& otra) noexcept;
+  Retencion& operator=(Retencion&& otra) noexcept;
+  ~Retencion();
+
+ private:
+  void soltar();
+  EntornoImagenes* entorno_ = nullptr;
+  std::string ruta_;
+};
+
 class EntornoImagenes {
  public:
   virtual ~EntornoImagenes() = default;
-  // Opens an existing image (a regular file) for reading and writing; nullptr when it
-  // cannot be opened.
-  virtual std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) = 0;
+  // Opens an existing image (a regular file) for reading and writing, sharing the open
+  // one while the path is held; nullptr when it cannot be opened.
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta);
+  // Holds the image at `ruta` open for the length of a user action (see Retencion).
+  [[nodiscard]] Retencion retener(const std::string& ruta) { return Retencion(*this, ruta); }
   // Opens an existing image for reading only, sharing it with other readers but not
   // with a process that holds it exclusively; nullptr, with the reason in `estado`,
   // when it cannot be. By default it is `abrir`.
-  virtual std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
-                                                       Apertura& estado);
+  virtual std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta, Apertura& estado);
   // Creates the image anew (truncating an old one) as `tamano` zero bytes; false on
   // failure, and then no half-made file is left at the path.
   virtual bool crear(const std::string& ruta, std::uint64_t tamano) = 0;
@@ -66,21 +89,34 @@ class EntornoImagenes {
   virtual bool existe(const std::string& ruta) const = 0;
   // Tries, without waiting, to hold the image exclusively.
   virtual Reserva reservar(const std::string& ruta) = 0;
+
+ protected:
+  // Opens the image anew, as `abrir` does when the path is not held.
+  virtual std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) = 0;
+
+ private:
+  friend class Retencion;
+  struct Retenida {
+    std::shared_ptr<ArchivoImagen> archivo;
+    int cuenta = 0;
+  };
+  std::map<std::string, Retenida> retenidas_;
 };
 
 // Real files, through pread/pwrite on a descriptor; holds are flock(2) locks, so they
 // are seen by every process that opens the same disk.
 class EntornoPosix : public EntornoImagenes {
  public:
-  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override;
   // A regular file opened read-only under a non-blocking shared flock(2), held while it
   // is open: kEnUso when another process holds the exclusive lock (a file system without
   // locks cannot tell, and the image is then read unguarded).
-  std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
-                                               Apertura& estado) override;
+  std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta, Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
   bool existe(const std::string& ruta) const override;
   Reserva reservar(const std::string& ruta) override;
+
+ protected:
+  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) override;
 };
 
 class Imagen {

@@ -44,14 +44,14 @@ class ArchivoMemoria : public ArchivoImagen {
 
 }  // namespace
 
-std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir(const std::string& ruta) {
+std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_nueva(const std::string& ruta) {
   auto it = imagenes_.find(ruta);
   if (it == imagenes_.end()) return nullptr;
   return std::make_unique<ArchivoMemoria>(*this, it->second);
 }
 
 std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_lectura(const std::string& ruta,
-                                                            Apertura& estado) {
+                                                             Apertura& estado) {
   auto it = imagenes_.find(ruta);
   if (it == imagenes_.end()) {
     estado = Apertura::kNoExiste;

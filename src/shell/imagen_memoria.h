@@ -14,10 +14,8 @@ namespace tovarn {
 
 class EntornoMemoria : public EntornoImagenes {
  public:
-  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override;
   // Read-only: every write through it fails. kEnUso while the image is held.
-  std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta,
-                                               Apertura& estado) override;
+  std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta, Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
   bool existe(const std::string& ruta) const override { return imagenes_.count(ruta) != 0; }
   // Holds are kept in this environment: a second hold on the same image is kEnUso.
@@ -36,6 +34,9 @@ class EntornoMemoria : public EntornoImagenes {
   long long fallar_escritura = 0;
   long long lecturas = 0;
   long long escrituras = 0;
+
+ protected:
+  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) override;
 
  private:
   std::map<std::string, std::vector<unsigned char>> imagenes_;

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell/imagen_memoria.h"
 
@@ -102,9 +106,35 @@ TEST(SetDisco, LaRutaEsElAlmacenSeguidoDelNombre) {
   EXPECT_EQ(c.ctx.g.directorio, "sistema/d1");
 }
 
+// What the C library prints for the same conversions, to hold formato against.
+__attribute__((format(printf, 1, 2))) std::string como_printf(const char* plantilla, ...) {
+  std::va_list args;
+  va_start(args, plantilla);
+  std::vector<char> buf(4096);
+  int n = std::vsnprintf(buf.data(), buf.size(), plantilla, args);
+  va_end(args);
+  return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
 TEST(Formato, SustituyeComoPrintf) {
   EXPECT_EQ(formato("%d. %s\n", 3, "Regresar"), "3. Regresar\n");
   EXPECT_EQ(formato("sin conversion"), "sin conversion");
+  const std::string largo(600, 'x');
+  struct Caso {
+    std::string obtenido, esperado;
+  } casos[] = {
+      {formato("%d%d|%d", INT_MIN, 0, INT_MAX), como_printf("%d%d|%d", INT_MIN, 0, INT_MAX)},
+      {formato("%lld y %lld", LLONG_MIN, LLONG_MAX),
+       como_printf("%lld y %lld", LLONG_MIN, LLONG_MAX)},
+      {formato("100%% %s%%", "listo"), como_printf("100%% %s%%", "listo")},
+      {formato("[%s]", ""), como_printf("[%s]", "")},
+      {formato("%s-%d", largo.c_str(), 7), como_printf("%s-%d", largo.c_str(), 7)},
+      // Widths and other conversions go through the C library itself.
+      {formato("%5d|%-4s|%zu|%llu", 42, "ab", std::size_t{9}, 18446744073709551615ULL),
+       como_printf("%5d|%-4s|%zu|%llu", 42, "ab", std::size_t{9}, 18446744073709551615ULL)},
+      {formato("%03lld %s", -5LL, largo.c_str()), como_printf("%03lld %s", -5LL, largo.c_str())},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(c.obtenido, c.esperado);
 }
 
 TEST(AsegurarDirectorio, UnDirectorioQueYaExisteNoImprimeNada) {

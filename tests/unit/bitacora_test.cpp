@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "disk/mbr.h"
 #include "ext3/layout.h"
@@ -83,9 +84,40 @@ TEST_F(Bitacora, ElSiguienteSlotLibreSigueALosUsados) {
   registrar(1);
   EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), 3);
   EXPECT_EQ(Bitacora_nextfree(d.ctx(), 0, d.disco()), 1);
-  // EXT3 finds its slot by scanning: a freed slot 1 is taken again.
-  escribir(ext3(d.inicio_activa()).log(1), Log{});
-  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), 1);
+}
+
+// EXT3 takes the slot its counters name when that slot is free and the one before it in
+// use; otherwise it scans for the first free slot.
+TEST_F(Bitacora, ElSlotExt3SaleDeLosContadoresSoloCuandoCuadranConLosSlots) {
+  Ext3Layout l = ext3(d.inicio_activa());
+  Log usado;
+  usado.poner(Log::estado, "1");
+  struct Caso {
+    const char* que;
+    std::vector<long long> usados;
+    long long libres;
+    int esperado;
+  } casos[] = {
+      {"los contadores cuadran", {1, 2, 3}, l.n - 3, 4},
+      {"los contadores nombran un slot usado", {1, 2, 3}, l.n - 1, 4},
+      {"el slot de antes esta libre", {1, 2}, l.n - 3, 3},
+      {"contadores fuera de rango", {1}, -5, 2},
+      {"un hueco que los contadores no ven", {2, 3}, l.n, 1},
+      {"bitacora llena", {}, 0, 0},
+  };
+  const std::vector<unsigned char> limpio = d.bytes();
+  for (const Caso& c : casos) {
+    d.bytes() = limpio;
+    std::vector<long long> usados = c.usados;
+    if (c.esperado == 0) {
+      for (long long k = 1; k <= l.n; ++k) usados.push_back(k);
+    }
+    for (long long k : usados) escribir(l.log(k), usado);
+    Superbloque sb = leer<Superbloque>(d.inicio_activa());
+    sb.poner(Superbloque::logs_libres, c.libres);
+    escribir(d.inicio_activa(), sb);
+    EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), c.esperado) << c.que;
+  }
 }
 
 TEST_F(Bitacora, UnaDescripcionLargaSeCortaAQuinientosSieteCaracteresYPuntos) {

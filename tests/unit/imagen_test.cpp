@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "shell/imagen_memoria.h"
@@ -164,6 +165,35 @@ TEST_F(ArchivosReales, LaReservaSobreviveALasAperturasDeLasOperaciones) {
     EXPECT_EQ(entorno.reservar(ruta("d")).estado, EstadoReserva::kEnUso);
   }
   EXPECT_EQ(entorno.reservar(ruta("d")).estado, EstadoReserva::kTomada);
+}
+
+TEST_F(ArchivosReales, MientrasSeRetieneLaImagenCadaAperturaComparteSuDescriptor) {
+  ASSERT_TRUE(entorno.crear(ruta("d"), 1 << 20));
+  std::vector<unsigned char> siete{7};
+  std::vector<unsigned char> leido{0};
+  std::optional<Imagen> sobrevive;
+  {
+    Retencion fuera = entorno.retener(ruta("d"));
+    {
+      Retencion dentro = entorno.retener(ruta("d"));  // holds nest
+    }
+    // The path is gone, yet every opening shares the held descriptor.
+    fs::remove(ruta("d"));
+    Imagen(entorno.abrir(ruta("d"))).escribir(5, siete);
+    Imagen(entorno.abrir(ruta("d"))).leer(5, leido);
+    EXPECT_EQ(leido, siete);
+    sobrevive.emplace(entorno.abrir(ruta("d")));
+  }
+  sobrevive->leer(5, leido);  // an image opened during the hold outlives it
+  EXPECT_EQ(leido, siete);
+  EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);  // released: opened by path again
+}
+
+TEST_F(ArchivosReales, RetenerUnaImagenQueNoAbreNoRetieneNada) {
+  Retencion r = entorno.retener(ruta("d"));
+  EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);
+  ASSERT_TRUE(entorno.crear(ruta("d"), 1 << 10));
+  EXPECT_NE(entorno.abrir(ruta("d")), nullptr);
 }
 
 }  // namespace
