@@ -64,6 +64,7 @@ void Cambio::liberar(const std::vector<long long>& bloques,
 
 void Cambio::confirmar() {
   const Ext3Layout& l = particion_.layout();
+  particion_.olvidar();  // the records below go to the image directly
   mapa_.escribir(particion_);
   escribir_en_tramos(particion_.imagen(), bloques_, [&](long long k) { return l.bloque(k); });
   escribir_en_tramos(particion_.imagen(), inodos_, [&](long long k) { return l.inodo(k); });

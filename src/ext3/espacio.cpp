@@ -48,7 +48,7 @@ Ext3Espacio crecimiento(ParticionExt3& p, long long inodo, long long longitud) {
 }
 
 bool cabe(const MapaLibre& mapa, const Ext3Espacio& falta) {
-  return falta.inodos <= mapa.inodos_libres() && falta.bloques <= mapa.bloques_libres();
+  return mapa.quedan_inodos(falta.inodos) && mapa.quedan_bloques(falta.bloques);
 }
 
 long long cifras(long long v) {

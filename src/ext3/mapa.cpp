@@ -3,98 +3,180 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 
 namespace tovarn {
 
+namespace {
+
+constexpr std::size_t kSb = static_cast<std::size_t>(Superbloque::kTamano);
+// The bitmaps are read in pieces of kTrozo bytes; a scan starts with a run of
+// kPrimeraLectura bytes and doubles it up to kMaximaLectura.
+constexpr std::size_t kTrozo = 512;
+constexpr std::size_t kPrimeraLectura = 4096;
+constexpr std::size_t kMaximaLectura = 1 << 20;
+// Two ranges to write this close go out as one write.
+constexpr std::size_t kJunto = 512;
+
+}  // namespace
+
+void MapaLibre::Sucio::marcar(std::size_t i) {
+  if (desde == hasta) {
+    desde = i;
+    hasta = i + 1;
+    return;
+  }
+  desde = std::min(desde, i);
+  hasta = std::max(hasta, i + 1);
+}
+
 MapaLibre::MapaLibre(ParticionExt3& particion)
-    : n_(particion.n()), mapas_(static_cast<std::size_t>(2 * particion.n())) {
-  const Ext3Layout& l = particion.layout();
-  std::vector<unsigned char> run(Superbloque::kTamano + mapas_.size());
-  particion.imagen().leer(l.inicio, run);
-  std::memcpy(superbloque_.bytes.data(), run.data(), Superbloque::kTamano);
-  std::memcpy(mapas_.data(), run.data() + Superbloque::kTamano, mapas_.size());
-  sucio_desde_ = mapas_.size();
+    : imagen_(particion.imagen()),
+      inicio_(particion.layout().inicio),
+      n_(particion.n()),
+      total_(kSb + static_cast<std::size_t>(2 * particion.n())),
+      datos_(new unsigned char[total_]),
+      trozos_((total_ + kTrozo - 1) / kTrozo, 0) {
+  cargar(0, std::min(total_, kPrimeraLectura));
+  std::memcpy(superbloque_.bytes.data(), datos_.get(), kSb);
+}
+
+bool MapaLibre::cargado(std::size_t desde, std::size_t hasta) const {
+  for (std::size_t t = desde / kTrozo; t * kTrozo < hasta; ++t) {
+    if (trozos_[t] == 0) return false;
+  }
+  return true;
+}
+
+// Reads every piece of [desde, hasta) not read yet, each run of missing pieces in one read.
+void MapaLibre::cargar(std::size_t desde, std::size_t hasta) const {
+  std::size_t t = desde / kTrozo;
+  const std::size_t fin = (hasta + kTrozo - 1) / kTrozo;
+  while (t < fin) {
+    if (trozos_[t] != 0) {
+      ++t;
+      continue;
+    }
+    std::size_t u = t;
+    while (u < fin && trozos_[u] == 0) trozos_[u++] = 1;
+    std::size_t a = t * kTrozo;
+    std::size_t b = std::min(total_, u * kTrozo);
+    imagen_.leer(inicio_ + static_cast<long long>(a),
+                 std::span<unsigned char>(datos_.get() + a, b - a));
+    t = u;
+  }
+}
+
+unsigned char MapaLibre::byte(std::size_t i) const {
+  if (trozos_[i / kTrozo] == 0) cargar(i, i + 1);
+  return datos_[i];
 }
 
 std::size_t MapaLibre::indice_inodo(long long k) const {
   if (k < 1 || k > n_) throw DiscoDanado("numero de inodo invalido: " + std::to_string(k));
-  return static_cast<std::size_t>(k - 1);
+  return kSb + static_cast<std::size_t>(k - 1);
 }
 
 std::size_t MapaLibre::indice_bloque(long long k) const {
   if (k < 1 || k > n_) throw DiscoDanado("numero de bloque invalido: " + std::to_string(k));
-  return static_cast<std::size_t>(n_ + k - 1);
+  return kSb + static_cast<std::size_t>(n_ + k - 1);
 }
 
 bool MapaLibre::inodo_usado(long long k) const {
-  return mapas_[indice_inodo(k)] != 0;
+  return byte(indice_inodo(k)) != 0;
 }
 bool MapaLibre::bloque_usado(long long k) const {
-  return mapas_[indice_bloque(k)] != 0;
+  return byte(indice_bloque(k)) != 0;
 }
 
-long long MapaLibre::inodos_libres() const {
-  return std::count(mapas_.begin(), mapas_.begin() + n_, 0);
-}
-
-long long MapaLibre::bloques_libres() const {
-  return std::count(mapas_.begin() + n_, mapas_.end(), 0);
-}
-
+// The lowest free number of the bitmap starting at `desde`, 0 when none: read from its
+// start in growing runs until a free entry shows.
 long long MapaLibre::menor_libre(std::size_t desde) const {
-  const unsigned char* p = mapas_.data() + desde;
-  const void* cero = std::memchr(p, 0, static_cast<std::size_t>(n_));
-  if (cero == nullptr) return 0;
-  return static_cast<const unsigned char*>(cero) - p + 1;
+  const std::size_t fin = desde + static_cast<std::size_t>(n_);
+  std::size_t paso = kPrimeraLectura;
+  for (std::size_t i = desde; i < fin; paso = std::min(2 * paso, kMaximaLectura)) {
+    std::size_t hasta = std::min(fin, i + paso);
+    cargar(i, hasta);
+    const void* cero = std::memchr(datos_.get() + i, 0, hasta - i);
+    if (cero != nullptr) {
+      return static_cast<const unsigned char*>(cero) - (datos_.get() + desde) + 1;
+    }
+    i = hasta;
+  }
+  return 0;
+}
+
+// Whether the bitmap starting at `desde` has k free entries: read as `menor_libre`
+// reads, up to the k-th free entry.
+bool MapaLibre::quedan(std::size_t desde, long long k) const {
+  if (k <= 0) return true;
+  const std::size_t fin = desde + static_cast<std::size_t>(n_);
+  std::size_t paso = kPrimeraLectura;
+  for (std::size_t i = desde; i < fin; paso = std::min(2 * paso, kMaximaLectura)) {
+    std::size_t hasta = std::min(fin, i + paso);
+    cargar(i, hasta);
+    k -= std::count(datos_.get() + i, datos_.get() + hasta, 0);
+    if (k <= 0) return true;
+    i = hasta;
+  }
+  return false;
+}
+
+bool MapaLibre::quedan_inodos(long long k) const {
+  return quedan(kSb, k);
+}
+
+bool MapaLibre::quedan_bloques(long long k) const {
+  return quedan(kSb + static_cast<std::size_t>(n_), k);
 }
 
 long long MapaLibre::siguiente(const Campo& campo, std::size_t desde, const char* que) const {
   long long k = superbloque_.numero(campo);
   if (k == 0) return 0;
-  if (k < 1 || k > n_ || mapas_[desde + static_cast<std::size_t>(k - 1)] != 0) {
+  if (k < 1 || k > n_ || byte(desde + static_cast<std::size_t>(k - 1)) != 0) {
     throw DiscoDanado(std::string("siguiente ") + que + " libre invalido: " + std::to_string(k));
   }
   return k;
 }
 
 long long MapaLibre::siguiente_inodo() const {
-  return siguiente(Superbloque::siguiente_inodo_libre, 0, "inodo");
+  return siguiente(Superbloque::siguiente_inodo_libre, kSb, "inodo");
 }
 
 long long MapaLibre::siguiente_bloque() const {
-  return siguiente(Superbloque::siguiente_bloque_libre, static_cast<std::size_t>(n_), "bloque");
+  return siguiente(Superbloque::siguiente_bloque_libre, kSb + static_cast<std::size_t>(n_),
+                   "bloque");
 }
 
 void MapaLibre::marcar(std::size_t i, unsigned char valor) {
-  mapas_[i] = valor;
-  sucio_desde_ = std::min(sucio_desde_, i);
-  sucio_hasta_ = std::max(sucio_hasta_, i + 1);
+  datos_[i] = valor;
+  (i < kSb + static_cast<std::size_t>(n_) ? sucio_inodos_ : sucio_bloques_).marcar(i);
 }
 
 void MapaLibre::tomar_inodo(long long k) {
   std::size_t i = indice_inodo(k);
-  if (mapas_[i] != 0) throw DiscoDanado("inodo ya en uso: " + std::to_string(k));
+  if (byte(i) != 0) throw DiscoDanado("inodo ya en uso: " + std::to_string(k));
   marcar(i, 1);
   ++tomados_inodos_;
 }
 
 void MapaLibre::tomar_bloque(long long k) {
   std::size_t i = indice_bloque(k);
-  if (mapas_[i] != 0) throw DiscoDanado("bloque ya en uso: " + std::to_string(k));
+  if (byte(i) != 0) throw DiscoDanado("bloque ya en uso: " + std::to_string(k));
   marcar(i, 1);
   ++tomados_bloques_;
 }
 
 long long MapaLibre::tomar_inodo_libre() {
-  long long k = menor_libre(0);
+  long long k = menor_libre(kSb);
   if (k == 0) throw DiscoDanado("no quedan inodos libres");
   tomar_inodo(k);
   return k;
 }
 
 long long MapaLibre::tomar_bloque_libre() {
-  long long k = menor_libre(static_cast<std::size_t>(n_));
+  long long k = menor_libre(kSb + static_cast<std::size_t>(n_));
   if (k == 0) throw DiscoDanado("no quedan bloques libres");
   tomar_bloque(k);
   return k;
@@ -102,48 +184,56 @@ long long MapaLibre::tomar_bloque_libre() {
 
 void MapaLibre::liberar_inodo(long long k) {
   std::size_t i = indice_inodo(k);
-  if (mapas_[i] == 0) throw DiscoDanado("inodo liberado que ya estaba libre: " + std::to_string(k));
+  if (byte(i) == 0) throw DiscoDanado("inodo liberado que ya estaba libre: " + std::to_string(k));
   marcar(i, 0);
   --tomados_inodos_;
 }
 
 void MapaLibre::liberar_bloque(long long k) {
   std::size_t i = indice_bloque(k);
-  if (mapas_[i] == 0)
-    throw DiscoDanado("bloque liberado que ya estaba libre: " + std::to_string(k));
+  if (byte(i) == 0) throw DiscoDanado("bloque liberado que ya estaba libre: " + std::to_string(k));
   marcar(i, 0);
   --tomados_bloques_;
 }
 
-void MapaLibre::escribir(ParticionExt3& particion) {
+void MapaLibre::escribir(ParticionExt3&) {
   Superbloque& sb = superbloque_;
   sb.poner(Superbloque::inodos_libres, sb.numero(Superbloque::inodos_libres) - tomados_inodos_);
   sb.poner(Superbloque::bloques_libres, sb.numero(Superbloque::bloques_libres) - tomados_bloques_);
-  sb.poner(Superbloque::siguiente_inodo_libre, menor_libre(0));
-  sb.poner(Superbloque::siguiente_bloque_libre, menor_libre(static_cast<std::size_t>(n_)));
+  sb.poner(Superbloque::siguiente_inodo_libre, menor_libre(kSb));
+  sb.poner(Superbloque::siguiente_bloque_libre, menor_libre(kSb + static_cast<std::size_t>(n_)));
   tomados_inodos_ = 0;
   tomados_bloques_ = 0;
+  std::memcpy(datos_.get(), sb.bytes.data(), kSb);
 
-  // The superblock and the changed bitmap bytes; a change near the start goes out with
-  // the superblock in one write.
-  constexpr std::size_t kJunto = 4096;
-  long long p = particion.layout().inicio;
-  Imagen& img = particion.imagen();
-  if (sucio_desde_ < sucio_hasta_ && sucio_desde_ <= kJunto) {
-    std::vector<unsigned char> run(Superbloque::kTamano + sucio_hasta_);
-    std::memcpy(run.data(), sb.bytes.data(), Superbloque::kTamano);
-    std::memcpy(run.data() + Superbloque::kTamano, mapas_.data(), sucio_hasta_);
-    img.escribir(p, run);
-  } else {
-    img.escribir_registro(p, sb);
-    if (sucio_desde_ < sucio_hasta_) {
-      img.escribir(p + Superbloque::kTamano + static_cast<long long>(sucio_desde_),
-                   std::span<const unsigned char>(mapas_.data() + sucio_desde_,
-                                                  sucio_hasta_ - sucio_desde_));
+  // The superblock, then each dirty range in order; a range close to the one before it
+  // (with every byte between them read) goes out in the same write.
+  Sucio tramos[3] = {{0, kSb}, sucio_inodos_, sucio_bloques_};
+  Sucio actual = tramos[0];
+  auto volcar = [&] {
+    imagen_.escribir(
+        inicio_ + static_cast<long long>(actual.desde),
+        std::span<const unsigned char>(datos_.get() + actual.desde, actual.hasta - actual.desde));
+  };
+  for (const Sucio& s : std::span(tramos).subspan(1)) {
+    if (s.desde == s.hasta) continue;
+    if (s.desde - actual.hasta <= kJunto && cargado(actual.hasta, s.desde)) {
+      actual.hasta = s.hasta;
+      continue;
     }
+    volcar();
+    actual = s;
   }
-  sucio_desde_ = mapas_.size();
-  sucio_hasta_ = 0;
+  volcar();
+  sucio_inodos_ = {};
+  sucio_bloques_ = {};
+}
+
+bool inodo_en_uso(ParticionExt3& particion, long long k) {
+  particion.layout().comprobar_inodo(k);
+  unsigned char b = 0;
+  particion.imagen().leer(particion.layout().bitmap_inodos() + k - 1, std::span(&b, 1));
+  return b != 0;
 }
 
 }  // namespace tovarn

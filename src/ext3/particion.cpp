@@ -1,6 +1,8 @@
 // Opening an EXT3 partition and moving single records by number.
 #include "ext3/particion.h"
 
+#include <algorithm>
+
 #include "disk/mbr.h"
 #include "shell/ayudas.h"
 
@@ -22,28 +24,48 @@ long long inicio_ext3(Imagen& imagen, int selector) {
 }  // namespace
 
 ParticionExt3::ParticionExt3(Contexto& ctx, int selector, const Disco& disco)
-    : ctx_(ctx), imagen_(abrir_imagen(ctx, disco)) {
-  layout_ = abrir_ext3(imagen_, inicio_ext3(imagen_, selector), &superbloque_);
+    : ctx_(ctx),
+      imagen_(abrir_imagen(ctx, disco)),
+      layout_(abrir_ext3(imagen_, inicio_ext3(imagen_, selector), &superbloque_)),
+      inodos_(layout_.inodo(1), Inodo::kTamano, layout_.n),
+      bloques_(layout_.bloque(1), Bloque::kTamano, layout_.n) {}
+
+namespace {
+
+template <class R>
+R copia(std::span<const unsigned char> bytes) {
+  R r;
+  std::copy(bytes.begin(), bytes.end(), r.bytes.begin());
+  return r;
 }
+
+}  // namespace
 
 Inodo ParticionExt3::inodo(long long k) {
   layout_.comprobar_inodo(k);
-  return imagen_.leer_registro<Inodo>(layout_.inodo(k));
+  return copia<Inodo>(inodos_.leer(imagen_, k));
 }
 
 Bloque ParticionExt3::bloque(long long k) {
   layout_.comprobar_bloque(k);
-  return imagen_.leer_registro<Bloque>(layout_.bloque(k));
+  return copia<Bloque>(bloques_.leer(imagen_, k));
 }
 
 void ParticionExt3::escribir_inodo(long long k, const Inodo& inodo) {
   layout_.comprobar_inodo(k);
   imagen_.escribir_registro(layout_.inodo(k), inodo);
+  inodos_.escrito(k, inodo.bytes);
 }
 
 void ParticionExt3::escribir_bloque(long long k, const Bloque& bloque) {
   layout_.comprobar_bloque(k);
   imagen_.escribir_registro(layout_.bloque(k), bloque);
+  bloques_.escrito(k, bloque.bytes);
+}
+
+void ParticionExt3::olvidar() {
+  inodos_.olvidar();
+  bloques_.olvidar();
 }
 
 }  // namespace tovarn

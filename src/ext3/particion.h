@@ -1,9 +1,13 @@
 // An EXT3 partition opened for the length of one operation: its image, its checked
 // layout and single records read and written by number, every number checked first.
+// Records are read in runs and the runs kept (ext3/tramos.h) for the partition's life;
+// writes made through it keep them in step, and a change that writes records through
+// the image directly calls `olvidar` afterwards.
 #pragma once
 
 #include "ext3/layout.h"
 #include "ext3/registros.h"
+#include "ext3/tramos.h"
 #include "shell/contexto.h"
 #include "shell/disco.h"
 #include "shell/imagen.h"
@@ -27,12 +31,16 @@ class ParticionExt3 {
   Bloque bloque(long long k);
   void escribir_inodo(long long k, const Inodo& inodo);
   void escribir_bloque(long long k, const Bloque& bloque);
+  // Drops the runs read so far: the next reads go to the image.
+  void olvidar();
 
  private:
   Contexto& ctx_;
   Imagen imagen_;
   Superbloque superbloque_;
   Ext3Layout layout_;
+  TramosRegistros inodos_;
+  TramosRegistros bloques_;
 };
 
 }  // namespace tovarn

@@ -92,7 +92,7 @@ bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector
   ParticionExt3 p(ctx, selector, disco);
   p.layout().comprobar_inodo(inodo);
   // A released inode keeps its record: only its bitmap byte tells that it is free.
-  return MapaLibre(p).inodo_usado(inodo) && p.inodo(inodo).es(Inodo::i_tipo, tipo);
+  return inodo_en_uso(p, inodo) && p.inodo(inodo).es(Inodo::i_tipo, tipo);
 }
 
 bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
