@@ -71,7 +71,8 @@ void escribir_contenido(ParticionFat& p, std::string_view contenido, long long p
   cambios.tomados.insert(std::upper_bound(cambios.tomados.begin(), cambios.tomados.end(), primero),
                          primero);
   // One scan finds every continuation record and the next free record after them.
-  std::vector<long long> libres = primeros_libres(lector, cambios, m);
+  std::vector<long long> libres =
+      primeros_libres(lector, cambios, m, p.boot.numero(Boot::bloques_usados));
   if (static_cast<long long>(libres.size()) < m - 1) {
     throw DiscoDanado("no hay bloques de datos libres para el contenido");
   }
@@ -105,7 +106,8 @@ void liberar_datos(ParticionFat& p, std::vector<long long> registros) {
   contar_datos(p, static_cast<long long>(registros.size()), 0);
   LectorRegion lector = lector_datos(p);
   Cambios cambios{registros, {}};
-  std::vector<long long> libre = primeros_libres(lector, cambios, 1);
+  std::vector<long long> libre =
+      primeros_libres(lector, cambios, 1, p.boot.numero(Boot::bloques_usados));
   std::vector<std::pair<long long, Datos>> escritos;
   for (long long k : registros) escritos.emplace_back(k, datos_libre());
   escribir_registros(p.img, p.l.datos(1), escritos);

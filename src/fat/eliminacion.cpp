@@ -109,7 +109,8 @@ void aplicar_borrado(ParticionFat& p, const PlanBorrado& plan) {
   std::vector<long long> tablas = plan.tablas;
   std::sort(tablas.begin(), tablas.end());
   LectorRegion lector = lector_tabla(p);
-  std::vector<long long> libre = primeros_libres(lector, Cambios{tablas, {}}, 1);
+  std::vector<long long> libre =
+      primeros_libres(lector, Cambios{tablas, {}}, 1, p.boot.numero(Boot::tablas_usadas));
   std::vector<std::pair<long long, Tabla>> escritos;
   for (long long k : tablas) escritos.emplace_back(k, tabla_libre());
   escribir_registros(p.img, p.l.tabla(1), escritos);

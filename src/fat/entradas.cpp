@@ -42,7 +42,8 @@ Tabla nueva_entrada(Contexto& ctx, std::string_view nombre, std::string_view tip
 
 // Counts record k as taken and names the lowest other free record as the next one.
 void tomar_tabla(ParticionFat& p, LectorRegion& tablas, long long k) {
-  std::vector<long long> libre = primeros_libres(tablas, Cambios{{}, {k}}, 1);
+  std::vector<long long> libre =
+      primeros_libres(tablas, Cambios{{}, {k}}, 1, p.boot.numero(Boot::tablas_usadas));
   p.boot.poner(Boot::tablas_libres, p.boot.numero(Boot::tablas_libres) - 1);
   p.boot.poner(Boot::tablas_usadas, p.boot.numero(Boot::tablas_usadas) + 1);
   p.boot.poner(Boot::siguiente_tabla_libre, libre.empty() ? 0 : libre.front());

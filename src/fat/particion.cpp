@@ -12,7 +12,11 @@ namespace tovarn::fat_interno {
 namespace {
 
 constexpr std::size_t kRunMaximo = 1 << 20;
-constexpr std::size_t kRunInicial = 16 << 10;
+constexpr std::size_t kRunInicial = 4 << 10;
+
+long long run_inicial(std::size_t tamano) {
+  return static_cast<long long>(std::max<std::size_t>(1, kRunInicial / tamano));
+}
 
 void comprobar_par(long long usados, long long libres, long long n, const char* que) {
   if (usados < 0 || libres < 0 || usados > n || libres > n || usados + libres != n) {
@@ -73,23 +77,29 @@ LectorRegion::LectorRegion(Imagen& img, long long inicio_region, std::size_t tam
       inicio_(inicio_region),
       tamano_(tamano_registro),
       n_(n),
-      siguiente_run_(
-          static_cast<long long>(std::max<std::size_t>(1, kRunInicial / tamano_registro))) {}
+      siguiente_run_(run_inicial(tamano_registro)) {}
 
-std::span<const unsigned char> LectorRegion::registro(long long k) {
+std::span<const unsigned char> LectorRegion::registro(long long k, long long al_menos) {
   if (k < 1 || k > n_) throw DiscoDanado("registro fuera de su region: " + std::to_string(k));
   if (desde_ == 0 || k < desde_ || k >= desde_ + cuantos_) {
-    long long maximo = static_cast<long long>(kRunMaximo / tamano_);
-    cuantos_ = std::min(siguiente_run_, n_ - k + 1);
-    desde_ = k;
+    const long long maximo = static_cast<long long>(std::max<std::size_t>(1, kRunMaximo / tamano_));
+    const bool sigue = desde_ != 0 && k == desde_ + cuantos_;
+    if (!sigue) siguiente_run_ = run_inicial(tamano_);
+    cuantos_ = std::min({std::max(siguiente_run_, al_menos), maximo, n_ - k + 1});
+    desde_ = 0;  // until the read below has succeeded
     const std::size_t bytes = static_cast<std::size_t>(cuantos_) * tamano_;
-    if (buf_.capacity() < bytes) buf_ = std::vector<unsigned char>();  // nothing to keep
-    buf_.resize(bytes);
-    img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_), buf_);
-    siguiente_run_ = std::min(siguiente_run_ * 2, maximo);
+    if (capacidad_ < bytes) {
+      buf_.reset();  // nothing to keep
+      buf_.reset(new unsigned char[bytes]);
+      capacidad_ = bytes;
+    }
+    img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_),
+              std::span<unsigned char>(buf_.get(), bytes));
+    desde_ = k;
+    siguiente_run_ = std::min(std::max(siguiente_run_, cuantos_) * 2, maximo);
   }
-  return std::span<const unsigned char>(buf_).subspan(
-      static_cast<std::size_t>(k - desde_) * tamano_, tamano_);
+  return std::span<const unsigned char>(buf_.get() + static_cast<std::size_t>(k - desde_) * tamano_,
+                                        tamano_);
 }
 
 LectorRegion lector_tabla(ParticionFat& p) {
@@ -106,10 +116,12 @@ bool Cambios::libre(long long k, bool libre_en_imagen) const {
 }
 
 std::vector<long long> primeros_libres(LectorRegion& lector, const Cambios& cambios,
-                                       long long cuantos) {
+                                       long long cuantos, long long usados) {
   std::vector<long long> libres;
+  const long long hasta =
+      std::max<long long>(0, usados) + static_cast<long long>(cambios.tomados.size()) + cuantos;
   for (long long k = 1; k <= lector.n() && static_cast<long long>(libres.size()) < cuantos; ++k) {
-    if (cambios.libre(k, es_libre(lector.registro(k)))) libres.push_back(k);
+    if (cambios.libre(k, es_libre(lector.registro(k, hasta - k + 1)))) libres.push_back(k);
   }
   return libres;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -42,13 +43,15 @@ bool texto_es(std::span<const unsigned char> registro, const Campo& campo, std::
 // A table entry is a folder when it names no content.
 bool es_carpeta(const Tabla& t);
 
-// Reads the records of one region on demand, in runs that start small and grow to
-// about 1 MiB as the reader moves on, so that a scan that stops early reads little and
-// a whole scan reads in a few large transfers. Numbers must lie in 1..n.
+// Reads the records of one region on demand. A read that goes on where the last one
+// ended grows (up to about 1 MiB), one that jumps starts small again, and a caller that
+// knows it will go on through at least `al_menos` records from k has them read at once;
+// so a scan of the used part reads it in one transfer and a chain that jumps reads
+// little. The buffer is reused and never zero-filled. Numbers must lie in 1..n.
 class LectorRegion {
  public:
   LectorRegion(Imagen& img, long long inicio_region, std::size_t tamano_registro, long long n);
-  std::span<const unsigned char> registro(long long k);
+  std::span<const unsigned char> registro(long long k, long long al_menos = 1);
   long long n() const { return n_; }
 
  private:
@@ -56,10 +59,11 @@ class LectorRegion {
   long long inicio_;
   std::size_t tamano_;
   long long n_;
-  std::vector<unsigned char> buf_;
-  long long desde_ = 0;  // first record held in buf_, 0 when empty
+  std::unique_ptr<unsigned char[]> buf_;
+  std::size_t capacidad_ = 0;  // bytes buf_ holds room for
+  long long desde_ = 0;        // first record held in buf_, 0 when empty
   long long cuantos_ = 0;
-  long long siguiente_run_;
+  long long siguiente_run_;  // records the next read that goes on is to take
 };
 
 LectorRegion lector_tabla(ParticionFat& p);
@@ -73,7 +77,7 @@ void recorrer_tabla(ParticionFat& p, F&& visita) {
   LectorRegion lector = lector_tabla(p);
   long long por_ver = p.boot.numero(Boot::tablas_usadas);
   for (long long k = 1; k <= p.l.n && por_ver > 0; ++k) {
-    auto r = lector.registro(k);
+    auto r = lector.registro(k, por_ver);
     if (es_libre(r)) continue;
     --por_ver;
     Tabla t;
@@ -92,9 +96,11 @@ struct Cambios {
 };
 
 // The first `cuantos` records from 1 upwards that are free once `cambios` apply (fewer
-// when the region has no more), in ascending order.
+// when the region has no more), in ascending order. `usados` is what the boot counts
+// as used in the region: with sound counters the records looked for lie among the first
+// usados + taken + cuantos, which are then read at once.
 std::vector<long long> primeros_libres(LectorRegion& lector, const Cambios& cambios,
-                                       long long cuantos);
+                                       long long cuantos, long long usados);
 
 // Writes records given as (number, record) at region start + (number - 1) * size,
 // records with consecutive numbers in one write of up to about 1 MiB.
