@@ -36,13 +36,14 @@ class Planificador {
         vistos_(static_cast<std::size_t>(p.l.n + 1), false) {}
 
   void recoger(long long numero, long long nivel, std::string_view nombre) {
-    std::set<std::string> carpetas{std::string(nombre)};
+    std::set<std::string, std::less<>> carpetas{std::string(nombre)};
     for (; !carpetas.empty(); ++nivel) {
-      std::set<std::string> siguientes;
+      std::set<std::string, std::less<>> siguientes;
       recorrer_tabla(p_, [&](long long k, const Tabla& t) {
         if (t.numero(Tabla::nivel) != nivel) return true;
-        std::string padre = t.texto(Tabla::padre);
-        if (carpetas.count(padre) == 0) return true;
+        auto padre_visto = carpetas.find(vista_texto(t.bytes, Tabla::padre));
+        if (padre_visto == carpetas.end()) return true;
+        const std::string& padre = *padre_visto;
         if (k == numero) throw DiscoDanado("una carpeta FAT se contiene a si misma");
         Entrada e{k, t.texto(Tabla::nombre), t.numero(Tabla::primer_bloque)};
         if (e.primer_bloque == -1) siguientes.insert(e.nombre);

@@ -61,7 +61,7 @@ Hallazgo buscar_tipo(Contexto& ctx, ParticionFat& p, long long nivel, std::strin
                      std::string_view otro_tipo) {
   Hallazgo h;
   recorrer_tabla(p, [&](long long k, const Tabla& t) {
-    if (!es_de_carpeta(t, nivel, padre) || !texto_es(t.bytes, Tabla::nombre, nombre)) return true;
+    if (!es_en_carpeta(t, nivel, padre, nombre)) return true;
     h.nombre_visto = true;
     if (es_carpeta(t) == carpeta) {
       h.entrada = EntradaFat{k, t};
@@ -131,7 +131,7 @@ int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view 
   } else {
     ParticionFat p = abrir_particion_fat(ctx, 1, disco);
     recorrer_tabla(p, [&](long long, const Tabla& t) {
-      if (es_de_carpeta(t, nivel, padre) && texto_es(t.bytes, Tabla::nombre, nombre)) {
+      if (es_en_carpeta(t, nivel, padre, nombre)) {
         repetido = 1;
         ctx.consola.linea(kEnUso);
       }

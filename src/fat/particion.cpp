@@ -56,7 +56,12 @@ void guardar_boot(ParticionFat& p) {
 }
 
 bool es_libre(std::span<const unsigned char> registro) {
-  // Every FAT record opens with the same three-byte `estado`.
+  // Every FAT record opens with the same three-byte `estado`. The texts the program
+  // writes ("1", "0") are told apart by their first bytes; anything else is parsed.
+  const unsigned char* f = registro.data() + Tabla::estado.offset;
+  auto digito = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  if (f[0] >= '1' && f[0] <= '9') return false;
+  if (f[0] == '0' && !digito(f[1])) return true;
   return leer_numero_campo(registro, Tabla::estado) == 0;
 }
 
@@ -65,6 +70,13 @@ bool texto_es(std::span<const unsigned char> registro, const Campo& campo, std::
   const unsigned char* f = registro.data() + campo.offset;
   if (std::memcmp(f, texto.data(), texto.size()) != 0) return false;
   return texto.size() == campo.ancho || f[texto.size()] == 0;
+}
+
+std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo) {
+  const char* f = reinterpret_cast<const char*>(registro.data() + campo.offset);
+  const void* fin = std::memchr(f, 0, campo.ancho);
+  return {f, fin == nullptr ? campo.ancho
+                            : static_cast<std::size_t>(static_cast<const char*>(fin) - f)};
 }
 
 bool es_carpeta(const Tabla& t) {

@@ -40,6 +40,8 @@ void guardar_boot(ParticionFat& p);
 bool es_libre(std::span<const unsigned char> registro);
 // The text of a field equals `texto` exactly (no copy made).
 bool texto_es(std::span<const unsigned char> registro, const Campo& campo, std::string_view texto);
+// The text of a field as a view into the record (valid while the record is).
+std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo);
 // A table entry is a folder when it names no content.
 bool es_carpeta(const Tabla& t);
 
