@@ -95,7 +95,7 @@ void escribir_contenido(ParticionFat& p, std::string_view contenido, long long p
     if (!std::binary_search(cadena.begin(), cadena.end(), k))
       registros.emplace_back(k, datos_libre());
   }
-  escribir_registros(p.img, p.l.datos(1), registros);
+  escribir_datos(p, registros);
   p.boot.poner(Boot::siguiente_bloque_libre, static_cast<long long>(libres.size()) >= m
                                                  ? libres[static_cast<std::size_t>(m - 1)]
                                                  : 0);
@@ -110,7 +110,7 @@ void liberar_datos(ParticionFat& p, std::vector<long long> registros) {
       primeros_libres(lector, cambios, 1, p.boot.numero(Boot::bloques_usados));
   std::vector<std::pair<long long, Datos>> escritos;
   for (long long k : registros) escritos.emplace_back(k, datos_libre());
-  escribir_registros(p.img, p.l.datos(1), escritos);
+  escribir_datos(p, escritos);
   p.boot.poner(Boot::siguiente_bloque_libre, libre.empty() ? 0 : libre.front());
 }
 

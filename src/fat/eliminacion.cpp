@@ -114,7 +114,7 @@ void aplicar_borrado(ParticionFat& p, const PlanBorrado& plan) {
       primeros_libres(lector, Cambios{tablas, {}}, 1, p.boot.numero(Boot::tablas_usadas));
   std::vector<std::pair<long long, Tabla>> escritos;
   for (long long k : tablas) escritos.emplace_back(k, tabla_libre());
-  escribir_registros(p.img, p.l.tabla(1), escritos);
+  escribir_tablas(p, escritos);
   long long liberadas = static_cast<long long>(tablas.size());
   p.boot.poner(Boot::tablas_usadas, p.boot.numero(Boot::tablas_usadas) - liberadas);
   p.boot.poner(Boot::tablas_libres, p.boot.numero(Boot::tablas_libres) + liberadas);

@@ -152,7 +152,7 @@ void FAT_crear_carpeta(Contexto& ctx, std::string_view nombre, long long nivel,
   long long k = tabla_a_tomar(p, tablas);
   Tabla t = nueva_entrada(ctx, nombre, "dir", padre, -1, nivel);
   tomar_tabla(p, tablas, k);
-  p.img.escribir_registro(p.l.tabla(k), t);
+  escribir_tablas(p, {{k, t}});
   guardar_boot(p);
 }
 
@@ -167,7 +167,7 @@ void FAT_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view 
   tomar_tabla(p, tablas, k);
   // The content goes first: it checks that the data region can hold it before any write.
   escribir_contenido(p, contenido, b, {});
-  p.img.escribir_registro(p.l.tabla(k), t);
+  escribir_tablas(p, {{k, t}});
   guardar_boot(p);
 }
 
@@ -194,7 +194,7 @@ void FAT_renombrar_archivo(Contexto& ctx, std::string_view nombre, std::string_v
     return;
   }
   h.entrada->tabla.poner(Tabla::nombre, nuevo);
-  p.img.escribir_registro(p.l.tabla(h.entrada->numero), h.entrada->tabla);
+  escribir_tablas(p, {{h.entrada->numero, h.entrada->tabla}});
   Bitacora_registro(ctx, operacion("Renombrar archivo", selector), 0, ruta,
                     "nuevo nombre: " + std::string(nuevo), selector, disco);
   if (selector != 0) ctx.consola.linea("Se renombro el archivo correctamente");

@@ -83,43 +83,41 @@ bool es_carpeta(const Tabla& t) {
   return t.numero(Tabla::primer_bloque) == -1;
 }
 
-LectorRegion::LectorRegion(Imagen& img, long long inicio_region, std::size_t tamano_registro,
-                           long long n)
-    : img_(img),
-      inicio_(inicio_region),
-      tamano_(tamano_registro),
-      n_(n),
-      siguiente_run_(run_inicial(tamano_registro)) {}
+LectorRegion::LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio_region,
+                           std::size_t tamano_registro, long long n)
+    : img_(img), v_(ventana), inicio_(inicio_region), tamano_(tamano_registro), n_(n) {
+  if (v_.siguiente_run == 0) v_.siguiente_run = run_inicial(tamano_);
+}
 
 std::span<const unsigned char> LectorRegion::registro(long long k, long long al_menos) {
   if (k < 1 || k > n_) throw DiscoDanado("registro fuera de su region: " + std::to_string(k));
-  if (desde_ == 0 || k < desde_ || k >= desde_ + cuantos_) {
+  if (v_.desde == 0 || k < v_.desde || k >= v_.desde + v_.cuantos) {
     const long long maximo = static_cast<long long>(std::max<std::size_t>(1, kRunMaximo / tamano_));
-    const bool sigue = desde_ != 0 && k == desde_ + cuantos_;
-    if (!sigue) siguiente_run_ = run_inicial(tamano_);
-    cuantos_ = std::min({std::max(siguiente_run_, al_menos), maximo, n_ - k + 1});
-    desde_ = 0;  // until the read below has succeeded
-    const std::size_t bytes = static_cast<std::size_t>(cuantos_) * tamano_;
-    if (capacidad_ < bytes) {
-      buf_.reset();  // nothing to keep
-      buf_.reset(new unsigned char[bytes]);
-      capacidad_ = bytes;
+    const bool sigue = v_.desde != 0 && k == v_.desde + v_.cuantos;
+    if (!sigue) v_.siguiente_run = run_inicial(tamano_);
+    v_.cuantos = std::min({std::max(v_.siguiente_run, al_menos), maximo, n_ - k + 1});
+    v_.desde = 0;  // until the read below has succeeded
+    const std::size_t bytes = static_cast<std::size_t>(v_.cuantos) * tamano_;
+    if (v_.capacidad < bytes) {
+      v_.buf.reset();  // nothing to keep
+      v_.buf.reset(new unsigned char[bytes]);
+      v_.capacidad = bytes;
     }
     img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_),
-              std::span<unsigned char>(buf_.get(), bytes));
-    desde_ = k;
-    siguiente_run_ = std::min(std::max(siguiente_run_, cuantos_) * 2, maximo);
+              std::span<unsigned char>(v_.buf.get(), bytes));
+    v_.desde = k;
+    v_.siguiente_run = std::min(std::max(v_.siguiente_run, v_.cuantos) * 2, maximo);
   }
-  return std::span<const unsigned char>(buf_.get() + static_cast<std::size_t>(k - desde_) * tamano_,
-                                        tamano_);
+  return std::span<const unsigned char>(
+      v_.buf.get() + static_cast<std::size_t>(k - v_.desde) * tamano_, tamano_);
 }
 
 LectorRegion lector_tabla(ParticionFat& p) {
-  return LectorRegion(p.img, p.l.tabla(1), Tabla::kTamano, p.l.n);
+  return LectorRegion(p.img, p.tablas_leidas, p.l.tabla(1), Tabla::kTamano, p.l.n);
 }
 
 LectorRegion lector_datos(ParticionFat& p) {
-  return LectorRegion(p.img, p.l.datos(1), Datos::kTamano, p.l.n);
+  return LectorRegion(p.img, p.datos_leidos, p.l.datos(1), Datos::kTamano, p.l.n);
 }
 
 bool Cambios::libre(long long k, bool libre_en_imagen) const {
@@ -158,6 +156,29 @@ void escribir_runs(Imagen& img, long long inicio_region, std::size_t tamano,
     img.escribir(inicio_region + (registros[i].first - 1) * static_cast<long long>(tamano), buf);
     i = j;
   }
+}
+
+namespace {
+
+template <class R>
+void escribir_registros(Imagen& img, long long inicio_region,
+                        const std::vector<std::pair<long long, R>>& registros) {
+  std::vector<std::pair<long long, std::span<const unsigned char>>> vistas;
+  vistas.reserve(registros.size());
+  for (const auto& [k, r] : registros) vistas.emplace_back(k, std::span(r.bytes));
+  escribir_runs(img, inicio_region, R::kTamano, std::move(vistas));
+}
+
+}  // namespace
+
+void escribir_tablas(ParticionFat& p, const std::vector<std::pair<long long, Tabla>>& registros) {
+  p.tablas_leidas.desde = 0;
+  escribir_registros(p.img, p.l.tabla(1), registros);
+}
+
+void escribir_datos(ParticionFat& p, const std::vector<std::pair<long long, Datos>>& registros) {
+  p.datos_leidos.desde = 0;
+  escribir_registros(p.img, p.l.datos(1), registros);
 }
 
 Tabla tabla_libre() {

@@ -17,10 +17,23 @@
 
 namespace tovarn::fat_interno {
 
+// The records of one region last read, kept for the length of one operation so that
+// its later scans of the same records read nothing again. Writes to the region forget
+// it (escribir_tablas, escribir_datos).
+struct VentanaRegion {
+  std::unique_ptr<unsigned char[]> buf;
+  std::size_t capacidad = 0;  // bytes buf holds room for
+  long long desde = 0;        // first record held, 0 when none
+  long long cuantos = 0;
+  long long siguiente_run = 0;  // records the next read that goes on is to take
+};
+
 struct ParticionFat {
   Imagen img;
   FatLayout l;
   Boot boot;
+  VentanaRegion tablas_leidas{};
+  VentanaRegion datos_leidos{};
 };
 
 // Opens the disk's image, finds the partition the selector names and reads its boot.
@@ -52,22 +65,20 @@ bool es_carpeta(const Tabla& t);
 // little. The buffer is reused and never zero-filled. Numbers must lie in 1..n.
 class LectorRegion {
  public:
-  LectorRegion(Imagen& img, long long inicio_region, std::size_t tamano_registro, long long n);
+  LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio_region,
+               std::size_t tamano_registro, long long n);
   std::span<const unsigned char> registro(long long k, long long al_menos = 1);
   long long n() const { return n_; }
 
  private:
   Imagen& img_;
+  VentanaRegion& v_;
   long long inicio_;
   std::size_t tamano_;
   long long n_;
-  std::unique_ptr<unsigned char[]> buf_;
-  std::size_t capacidad_ = 0;  // bytes buf_ holds room for
-  long long desde_ = 0;        // first record held in buf_, 0 when empty
-  long long cuantos_ = 0;
-  long long siguiente_run_;  // records the next read that goes on is to take
 };
 
+// Readers over the partition's table and data regions, sharing what it has read.
 LectorRegion lector_tabla(ParticionFat& p);
 LectorRegion lector_datos(ParticionFat& p);
 
@@ -109,14 +120,10 @@ std::vector<long long> primeros_libres(LectorRegion& lector, const Cambios& camb
 void escribir_runs(Imagen& img, long long inicio_region, std::size_t tamano,
                    std::vector<std::pair<long long, std::span<const unsigned char>>> registros);
 
-template <class R>
-void escribir_registros(Imagen& img, long long inicio_region,
-                        const std::vector<std::pair<long long, R>>& registros) {
-  std::vector<std::pair<long long, std::span<const unsigned char>>> vistas;
-  vistas.reserve(registros.size());
-  for (const auto& [k, r] : registros) vistas.emplace_back(k, std::span(r.bytes));
-  escribir_runs(img, inicio_region, R::kTamano, std::move(vistas));
-}
+// Writes table or data records of the partition; what it had read of that region is
+// forgotten.
+void escribir_tablas(ParticionFat& p, const std::vector<std::pair<long long, Tabla>>& registros);
+void escribir_datos(ParticionFat& p, const std::vector<std::pair<long long, Datos>>& registros);
 
 // The bytes a free record holds.
 Tabla tabla_libre();
