@@ -123,15 +123,25 @@ Tabla FATget_tabla_from_seleccion(Contexto& ctx, int posicion, long long nivel,
 
 int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view padre,
                                std::string_view nombre, const Disco& disco) {
+  bool carpeta_en_nivel = false;
+  return FATrepetido_carpeta_folder(ctx, nivel, padre, nombre, disco, carpeta_en_nivel);
+}
+
+int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view padre,
+                               std::string_view nombre, const Disco& disco,
+                               bool& carpeta_en_nivel) {
   constexpr const char* kEnUso = "*********\nEl nombre ya esta en uso!\n*********";
   int repetido = 0;
+  carpeta_en_nivel = false;
   if (nombre == "." || nombre == "..") {
     ctx.consola.linea(kEnUso);
     repetido = 1;
   } else {
     ParticionFat p = abrir_particion_fat(ctx, 1, disco);
     recorrer_tabla(p, [&](long long, const Tabla& t) {
-      if (es_en_carpeta(t, nivel, padre, nombre)) {
+      if (!texto_es(t.bytes, Tabla::nombre, nombre)) return true;
+      if (t.numero(Tabla::nivel) == nivel && es_carpeta(t)) carpeta_en_nivel = true;
+      if (es_de_carpeta(t, nivel, padre)) {
         repetido = 1;
         ctx.consola.linea(kEnUso);
       }
