@@ -31,7 +31,8 @@ Tabla FATobtener_tabla(Contexto& ctx, long long numero, int selector, const Disc
 void FATguardar_tabla(Contexto& ctx, long long numero, int selector, const Disco& disco,
                       const Tabla& tabla) {
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);
-  p.img.escribir_registro(en_tabla(p, numero), tabla);
+  p.l.comprobar_tabla(numero);
+  escribir_tablas(p, {{numero, tabla}});
 }
 
 Datos FATobtener_datos(Contexto& ctx, long long numero, int selector, const Disco& disco) {
@@ -42,7 +43,8 @@ Datos FATobtener_datos(Contexto& ctx, long long numero, int selector, const Disc
 void FATguardar_datos(Contexto& ctx, long long numero, int selector, const Disco& disco,
                       const Datos& datos) {
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);
-  p.img.escribir_registro(en_datos(p, numero), datos);
+  p.l.comprobar_datos(numero);
+  escribir_datos(p, {{numero, datos}});
 }
 
 std::string FATloaddata(Contexto& ctx, long long primero, int selector, const Disco& disco) {

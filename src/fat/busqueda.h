@@ -11,6 +11,9 @@ namespace tovarn::fat_interno {
 
 // The entry is one of folder (nivel, padre): exactly that depth, exactly that parent name.
 bool es_de_carpeta(const Tabla& t, long long nivel, std::string_view padre);
+// The entry is the one of folder (nivel, padre) called `nombre`.
+bool es_en_carpeta(const Tabla& t, long long nivel, std::string_view padre,
+                   std::string_view nombre);
 
 struct EntradaFat {
   long long numero;

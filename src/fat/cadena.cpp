@@ -71,7 +71,8 @@ void escribir_contenido(ParticionFat& p, std::string_view contenido, long long p
   cambios.tomados.insert(std::upper_bound(cambios.tomados.begin(), cambios.tomados.end(), primero),
                          primero);
   // One scan finds every continuation record and the next free record after them.
-  std::vector<long long> libres = primeros_libres(lector, cambios, m);
+  std::vector<long long> libres =
+      primeros_libres(lector, cambios, m, p.boot.numero(Boot::bloques_usados));
   if (static_cast<long long>(libres.size()) < m - 1) {
     throw DiscoDanado("no hay bloques de datos libres para el contenido");
   }
@@ -94,7 +95,7 @@ void escribir_contenido(ParticionFat& p, std::string_view contenido, long long p
     if (!std::binary_search(cadena.begin(), cadena.end(), k))
       registros.emplace_back(k, datos_libre());
   }
-  escribir_registros(p.img, p.l.datos(1), registros);
+  escribir_datos(p, registros);
   p.boot.poner(Boot::siguiente_bloque_libre, static_cast<long long>(libres.size()) >= m
                                                  ? libres[static_cast<std::size_t>(m - 1)]
                                                  : 0);
@@ -105,10 +106,11 @@ void liberar_datos(ParticionFat& p, std::vector<long long> registros) {
   contar_datos(p, static_cast<long long>(registros.size()), 0);
   LectorRegion lector = lector_datos(p);
   Cambios cambios{registros, {}};
-  std::vector<long long> libre = primeros_libres(lector, cambios, 1);
+  std::vector<long long> libre =
+      primeros_libres(lector, cambios, 1, p.boot.numero(Boot::bloques_usados));
   std::vector<std::pair<long long, Datos>> escritos;
   for (long long k : registros) escritos.emplace_back(k, datos_libre());
-  escribir_registros(p.img, p.l.datos(1), escritos);
+  escribir_datos(p, escritos);
   p.boot.poner(Boot::siguiente_bloque_libre, libre.empty() ? 0 : libre.front());
 }
 

@@ -21,8 +21,8 @@ bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long n
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);
   bool existe = false;
   recorrer_tabla(p, [&](long long, const Tabla& t) {
-    existe = t.numero(Tabla::nivel) == nivel && es_carpeta(t) &&
-             texto_es(t.bytes, Tabla::nombre, nombre);
+    existe = texto_es(t.bytes, Tabla::nombre, nombre) && t.numero(Tabla::nivel) == nivel &&
+             es_carpeta(t);
     return !existe;
   });
   return existe;

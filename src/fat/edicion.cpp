@@ -20,7 +20,7 @@ void FATeditar(Contexto& ctx, std::string_view contenido, long long nivel, std::
   // The old chain is given back and the new one taken from its first record on, so the
   // entry's `primer_bloque` stays valid; further records are the lowest free ones.
   escribir_contenido(p, contenido, primer_bloque, Cambios{std::move(vieja.registros), {}});
-  p.img.escribir_registro(p.l.tabla(archivo->numero), archivo->tabla);
+  escribir_tablas(p, {{archivo->numero, archivo->tabla}});
   guardar_boot(p);
 }
 

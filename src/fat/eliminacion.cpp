@@ -36,13 +36,14 @@ class Planificador {
         vistos_(static_cast<std::size_t>(p.l.n + 1), false) {}
 
   void recoger(long long numero, long long nivel, std::string_view nombre) {
-    std::set<std::string> carpetas{std::string(nombre)};
+    std::set<std::string, std::less<>> carpetas{std::string(nombre)};
     for (; !carpetas.empty(); ++nivel) {
-      std::set<std::string> siguientes;
+      std::set<std::string, std::less<>> siguientes;
       recorrer_tabla(p_, [&](long long k, const Tabla& t) {
         if (t.numero(Tabla::nivel) != nivel) return true;
-        std::string padre = t.texto(Tabla::padre);
-        if (carpetas.count(padre) == 0) return true;
+        auto padre_visto = carpetas.find(vista_texto(t.bytes, Tabla::padre));
+        if (padre_visto == carpetas.end()) return true;
+        const std::string& padre = *padre_visto;
         if (k == numero) throw DiscoDanado("una carpeta FAT se contiene a si misma");
         Entrada e{k, t.texto(Tabla::nombre), t.numero(Tabla::primer_bloque)};
         if (e.primer_bloque == -1) siguientes.insert(e.nombre);
@@ -109,10 +110,11 @@ void aplicar_borrado(ParticionFat& p, const PlanBorrado& plan) {
   std::vector<long long> tablas = plan.tablas;
   std::sort(tablas.begin(), tablas.end());
   LectorRegion lector = lector_tabla(p);
-  std::vector<long long> libre = primeros_libres(lector, Cambios{tablas, {}}, 1);
+  std::vector<long long> libre =
+      primeros_libres(lector, Cambios{tablas, {}}, 1, p.boot.numero(Boot::tablas_usadas));
   std::vector<std::pair<long long, Tabla>> escritos;
   for (long long k : tablas) escritos.emplace_back(k, tabla_libre());
-  escribir_registros(p.img, p.l.tabla(1), escritos);
+  escribir_tablas(p, escritos);
   long long liberadas = static_cast<long long>(tablas.size());
   p.boot.poner(Boot::tablas_usadas, p.boot.numero(Boot::tablas_usadas) - liberadas);
   p.boot.poner(Boot::tablas_libres, p.boot.numero(Boot::tablas_libres) + liberadas);

@@ -42,7 +42,8 @@ Tabla nueva_entrada(Contexto& ctx, std::string_view nombre, std::string_view tip
 
 // Counts record k as taken and names the lowest other free record as the next one.
 void tomar_tabla(ParticionFat& p, LectorRegion& tablas, long long k) {
-  std::vector<long long> libre = primeros_libres(tablas, Cambios{{}, {k}}, 1);
+  std::vector<long long> libre =
+      primeros_libres(tablas, Cambios{{}, {k}}, 1, p.boot.numero(Boot::tablas_usadas));
   p.boot.poner(Boot::tablas_libres, p.boot.numero(Boot::tablas_libres) - 1);
   p.boot.poner(Boot::tablas_usadas, p.boot.numero(Boot::tablas_usadas) + 1);
   p.boot.poner(Boot::siguiente_tabla_libre, libre.empty() ? 0 : libre.front());
@@ -60,7 +61,7 @@ Hallazgo buscar_tipo(Contexto& ctx, ParticionFat& p, long long nivel, std::strin
                      std::string_view otro_tipo) {
   Hallazgo h;
   recorrer_tabla(p, [&](long long k, const Tabla& t) {
-    if (!es_de_carpeta(t, nivel, padre) || !texto_es(t.bytes, Tabla::nombre, nombre)) return true;
+    if (!es_en_carpeta(t, nivel, padre, nombre)) return true;
     h.nombre_visto = true;
     if (es_carpeta(t) == carpeta) {
       h.entrada = EntradaFat{k, t};
@@ -122,15 +123,25 @@ Tabla FATget_tabla_from_seleccion(Contexto& ctx, int posicion, long long nivel,
 
 int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view padre,
                                std::string_view nombre, const Disco& disco) {
+  bool carpeta_en_nivel = false;
+  return FATrepetido_carpeta_folder(ctx, nivel, padre, nombre, disco, carpeta_en_nivel);
+}
+
+int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view padre,
+                               std::string_view nombre, const Disco& disco,
+                               bool& carpeta_en_nivel) {
   constexpr const char* kEnUso = "*********\nEl nombre ya esta en uso!\n*********";
   int repetido = 0;
+  carpeta_en_nivel = false;
   if (nombre == "." || nombre == "..") {
     ctx.consola.linea(kEnUso);
     repetido = 1;
   } else {
     ParticionFat p = abrir_particion_fat(ctx, 1, disco);
     recorrer_tabla(p, [&](long long, const Tabla& t) {
-      if (es_de_carpeta(t, nivel, padre) && texto_es(t.bytes, Tabla::nombre, nombre)) {
+      if (!texto_es(t.bytes, Tabla::nombre, nombre)) return true;
+      if (t.numero(Tabla::nivel) == nivel && es_carpeta(t)) carpeta_en_nivel = true;
+      if (es_de_carpeta(t, nivel, padre)) {
         repetido = 1;
         ctx.consola.linea(kEnUso);
       }
@@ -151,7 +162,7 @@ void FAT_crear_carpeta(Contexto& ctx, std::string_view nombre, long long nivel,
   long long k = tabla_a_tomar(p, tablas);
   Tabla t = nueva_entrada(ctx, nombre, "dir", padre, -1, nivel);
   tomar_tabla(p, tablas, k);
-  p.img.escribir_registro(p.l.tabla(k), t);
+  escribir_tablas(p, {{k, t}});
   guardar_boot(p);
 }
 
@@ -166,7 +177,7 @@ void FAT_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view 
   tomar_tabla(p, tablas, k);
   // The content goes first: it checks that the data region can hold it before any write.
   escribir_contenido(p, contenido, b, {});
-  p.img.escribir_registro(p.l.tabla(k), t);
+  escribir_tablas(p, {{k, t}});
   guardar_boot(p);
 }
 
@@ -193,7 +204,7 @@ void FAT_renombrar_archivo(Contexto& ctx, std::string_view nombre, std::string_v
     return;
   }
   h.entrada->tabla.poner(Tabla::nombre, nuevo);
-  p.img.escribir_registro(p.l.tabla(h.entrada->numero), h.entrada->tabla);
+  escribir_tablas(p, {{h.entrada->numero, h.entrada->tabla}});
   Bitacora_registro(ctx, operacion("Renombrar archivo", selector), 0, ruta,
                     "nuevo nombre: " + std::string(nuevo), selector, disco);
   if (selector != 0) ctx.consola.linea("Se renombro el archivo correctamente");

@@ -19,6 +19,11 @@ Tabla FATget_tabla_from_seleccion(Contexto& ctx, int posicion, long long nivel,
 // always count as taken): prints the in-use message and pauses. Else 0, silent.
 int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view padre,
                                std::string_view nombre, const Disco& disco);
+// The same check, which also answers from its one pass over the table whether any folder
+// called `nombre` lies at depth `nivel` of the active partition, as
+// FATexiste_carpeta_nivel(ctx, nombre, nivel, 1, disco) would; set when it returns 0.
+int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view padre,
+                               std::string_view nombre, const Disco& disco, bool& carpeta_en_nivel);
 // Creations take the boot's next free table record (and a file its data records from
 // the next free one); callers check room first, and a partition without it throws
 // DiscoDanado with nothing written. Deletion and renaming journal what they change.

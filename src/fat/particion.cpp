@@ -12,7 +12,11 @@ namespace tovarn::fat_interno {
 namespace {
 
 constexpr std::size_t kRunMaximo = 1 << 20;
-constexpr std::size_t kRunInicial = 16 << 10;
+constexpr std::size_t kRunInicial = 4 << 10;
+
+long long run_inicial(std::size_t tamano) {
+  return static_cast<long long>(std::max<std::size_t>(1, kRunInicial / tamano));
+}
 
 void comprobar_par(long long usados, long long libres, long long n, const char* que) {
   if (usados < 0 || libres < 0 || usados > n || libres > n || usados + libres != n) {
@@ -52,7 +56,12 @@ void guardar_boot(ParticionFat& p) {
 }
 
 bool es_libre(std::span<const unsigned char> registro) {
-  // Every FAT record opens with the same three-byte `estado`.
+  // Every FAT record opens with the same three-byte `estado`. The texts the program
+  // writes ("1", "0") are told apart by their first bytes; anything else is parsed.
+  const unsigned char* f = registro.data() + Tabla::estado.offset;
+  auto digito = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  if (f[0] >= '1' && f[0] <= '9') return false;
+  if (f[0] == '0' && !digito(f[1])) return true;
   return leer_numero_campo(registro, Tabla::estado) == 0;
 }
 
@@ -63,41 +72,52 @@ bool texto_es(std::span<const unsigned char> registro, const Campo& campo, std::
   return texto.size() == campo.ancho || f[texto.size()] == 0;
 }
 
+std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo) {
+  const char* f = reinterpret_cast<const char*>(registro.data() + campo.offset);
+  const void* fin = std::memchr(f, 0, campo.ancho);
+  return {f, fin == nullptr ? campo.ancho
+                            : static_cast<std::size_t>(static_cast<const char*>(fin) - f)};
+}
+
 bool es_carpeta(const Tabla& t) {
   return t.numero(Tabla::primer_bloque) == -1;
 }
 
-LectorRegion::LectorRegion(Imagen& img, long long inicio_region, std::size_t tamano_registro,
-                           long long n)
-    : img_(img),
-      inicio_(inicio_region),
-      tamano_(tamano_registro),
-      n_(n),
-      siguiente_run_(
-          static_cast<long long>(std::max<std::size_t>(1, kRunInicial / tamano_registro))) {}
+LectorRegion::LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio_region,
+                           std::size_t tamano_registro, long long n)
+    : img_(img), v_(ventana), inicio_(inicio_region), tamano_(tamano_registro), n_(n) {
+  if (v_.siguiente_run == 0) v_.siguiente_run = run_inicial(tamano_);
+}
 
-std::span<const unsigned char> LectorRegion::registro(long long k) {
+std::span<const unsigned char> LectorRegion::registro(long long k, long long al_menos) {
   if (k < 1 || k > n_) throw DiscoDanado("registro fuera de su region: " + std::to_string(k));
-  if (desde_ == 0 || k < desde_ || k >= desde_ + cuantos_) {
-    long long maximo = static_cast<long long>(kRunMaximo / tamano_);
-    cuantos_ = std::min(siguiente_run_, n_ - k + 1);
-    desde_ = k;
-    const std::size_t bytes = static_cast<std::size_t>(cuantos_) * tamano_;
-    if (buf_.capacity() < bytes) buf_ = std::vector<unsigned char>();  // nothing to keep
-    buf_.resize(bytes);
-    img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_), buf_);
-    siguiente_run_ = std::min(siguiente_run_ * 2, maximo);
+  if (v_.desde == 0 || k < v_.desde || k >= v_.desde + v_.cuantos) {
+    const long long maximo = static_cast<long long>(std::max<std::size_t>(1, kRunMaximo / tamano_));
+    const bool sigue = v_.desde != 0 && k == v_.desde + v_.cuantos;
+    if (!sigue) v_.siguiente_run = run_inicial(tamano_);
+    v_.cuantos = std::min({std::max(v_.siguiente_run, al_menos), maximo, n_ - k + 1});
+    v_.desde = 0;  // until the read below has succeeded
+    const std::size_t bytes = static_cast<std::size_t>(v_.cuantos) * tamano_;
+    if (v_.capacidad < bytes) {
+      v_.buf.reset();  // nothing to keep
+      v_.buf.reset(new unsigned char[bytes]);
+      v_.capacidad = bytes;
+    }
+    img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_),
+              std::span<unsigned char>(v_.buf.get(), bytes));
+    v_.desde = k;
+    v_.siguiente_run = std::min(std::max(v_.siguiente_run, v_.cuantos) * 2, maximo);
   }
-  return std::span<const unsigned char>(buf_).subspan(
-      static_cast<std::size_t>(k - desde_) * tamano_, tamano_);
+  return std::span<const unsigned char>(
+      v_.buf.get() + static_cast<std::size_t>(k - v_.desde) * tamano_, tamano_);
 }
 
 LectorRegion lector_tabla(ParticionFat& p) {
-  return LectorRegion(p.img, p.l.tabla(1), Tabla::kTamano, p.l.n);
+  return LectorRegion(p.img, p.tablas_leidas, p.l.tabla(1), Tabla::kTamano, p.l.n);
 }
 
 LectorRegion lector_datos(ParticionFat& p) {
-  return LectorRegion(p.img, p.l.datos(1), Datos::kTamano, p.l.n);
+  return LectorRegion(p.img, p.datos_leidos, p.l.datos(1), Datos::kTamano, p.l.n);
 }
 
 bool Cambios::libre(long long k, bool libre_en_imagen) const {
@@ -106,10 +126,12 @@ bool Cambios::libre(long long k, bool libre_en_imagen) const {
 }
 
 std::vector<long long> primeros_libres(LectorRegion& lector, const Cambios& cambios,
-                                       long long cuantos) {
+                                       long long cuantos, long long usados) {
   std::vector<long long> libres;
+  const long long hasta =
+      std::max<long long>(0, usados) + static_cast<long long>(cambios.tomados.size()) + cuantos;
   for (long long k = 1; k <= lector.n() && static_cast<long long>(libres.size()) < cuantos; ++k) {
-    if (cambios.libre(k, es_libre(lector.registro(k)))) libres.push_back(k);
+    if (cambios.libre(k, es_libre(lector.registro(k, hasta - k + 1)))) libres.push_back(k);
   }
   return libres;
 }
@@ -134,6 +156,29 @@ void escribir_runs(Imagen& img, long long inicio_region, std::size_t tamano,
     img.escribir(inicio_region + (registros[i].first - 1) * static_cast<long long>(tamano), buf);
     i = j;
   }
+}
+
+namespace {
+
+template <class R>
+void escribir_registros(Imagen& img, long long inicio_region,
+                        const std::vector<std::pair<long long, R>>& registros) {
+  std::vector<std::pair<long long, std::span<const unsigned char>>> vistas;
+  vistas.reserve(registros.size());
+  for (const auto& [k, r] : registros) vistas.emplace_back(k, std::span(r.bytes));
+  escribir_runs(img, inicio_region, R::kTamano, std::move(vistas));
+}
+
+}  // namespace
+
+void escribir_tablas(ParticionFat& p, const std::vector<std::pair<long long, Tabla>>& registros) {
+  p.tablas_leidas.desde = 0;
+  escribir_registros(p.img, p.l.tabla(1), registros);
+}
+
+void escribir_datos(ParticionFat& p, const std::vector<std::pair<long long, Datos>>& registros) {
+  p.datos_leidos.desde = 0;
+  escribir_registros(p.img, p.l.datos(1), registros);
 }
 
 Tabla tabla_libre() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -16,10 +17,23 @@
 
 namespace tovarn::fat_interno {
 
+// The records of one region last read, kept for the length of one operation so that
+// its later scans of the same records read nothing again. Writes to the region forget
+// it (escribir_tablas, escribir_datos).
+struct VentanaRegion {
+  std::unique_ptr<unsigned char[]> buf;
+  std::size_t capacidad = 0;  // bytes buf holds room for
+  long long desde = 0;        // first record held, 0 when none
+  long long cuantos = 0;
+  long long siguiente_run = 0;  // records the next read that goes on is to take
+};
+
 struct ParticionFat {
   Imagen img;
   FatLayout l;
   Boot boot;
+  VentanaRegion tablas_leidas{};
+  VentanaRegion datos_leidos{};
 };
 
 // Opens the disk's image, finds the partition the selector names and reads its boot.
@@ -39,29 +53,32 @@ void guardar_boot(ParticionFat& p);
 bool es_libre(std::span<const unsigned char> registro);
 // The text of a field equals `texto` exactly (no copy made).
 bool texto_es(std::span<const unsigned char> registro, const Campo& campo, std::string_view texto);
+// The text of a field as a view into the record (valid while the record is).
+std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo);
 // A table entry is a folder when it names no content.
 bool es_carpeta(const Tabla& t);
 
-// Reads the records of one region on demand, in runs that start small and grow to
-// about 1 MiB as the reader moves on, so that a scan that stops early reads little and
-// a whole scan reads in a few large transfers. Numbers must lie in 1..n.
+// Reads the records of one region on demand. A read that goes on where the last one
+// ended grows (up to about 1 MiB), one that jumps starts small again, and a caller that
+// knows it will go on through at least `al_menos` records from k has them read at once;
+// so a scan of the used part reads it in one transfer and a chain that jumps reads
+// little. The buffer is reused and never zero-filled. Numbers must lie in 1..n.
 class LectorRegion {
  public:
-  LectorRegion(Imagen& img, long long inicio_region, std::size_t tamano_registro, long long n);
-  std::span<const unsigned char> registro(long long k);
+  LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio_region,
+               std::size_t tamano_registro, long long n);
+  std::span<const unsigned char> registro(long long k, long long al_menos = 1);
   long long n() const { return n_; }
 
  private:
   Imagen& img_;
+  VentanaRegion& v_;
   long long inicio_;
   std::size_t tamano_;
   long long n_;
-  std::vector<unsigned char> buf_;
-  long long desde_ = 0;  // first record held in buf_, 0 when empty
-  long long cuantos_ = 0;
-  long long siguiente_run_;
 };
 
+// Readers over the partition's table and data regions, sharing what it has read.
 LectorRegion lector_tabla(ParticionFat& p);
 LectorRegion lector_datos(ParticionFat& p);
 
@@ -73,7 +90,7 @@ void recorrer_tabla(ParticionFat& p, F&& visita) {
   LectorRegion lector = lector_tabla(p);
   long long por_ver = p.boot.numero(Boot::tablas_usadas);
   for (long long k = 1; k <= p.l.n && por_ver > 0; ++k) {
-    auto r = lector.registro(k);
+    auto r = lector.registro(k, por_ver);
     if (es_libre(r)) continue;
     --por_ver;
     Tabla t;
@@ -92,23 +109,21 @@ struct Cambios {
 };
 
 // The first `cuantos` records from 1 upwards that are free once `cambios` apply (fewer
-// when the region has no more), in ascending order.
+// when the region has no more), in ascending order. `usados` is what the boot counts
+// as used in the region: with sound counters the records looked for lie among the first
+// usados + taken + cuantos, which are then read at once.
 std::vector<long long> primeros_libres(LectorRegion& lector, const Cambios& cambios,
-                                       long long cuantos);
+                                       long long cuantos, long long usados);
 
 // Writes records given as (number, record) at region start + (number - 1) * size,
 // records with consecutive numbers in one write of up to about 1 MiB.
 void escribir_runs(Imagen& img, long long inicio_region, std::size_t tamano,
                    std::vector<std::pair<long long, std::span<const unsigned char>>> registros);
 
-template <class R>
-void escribir_registros(Imagen& img, long long inicio_region,
-                        const std::vector<std::pair<long long, R>>& registros) {
-  std::vector<std::pair<long long, std::span<const unsigned char>>> vistas;
-  vistas.reserve(registros.size());
-  for (const auto& [k, r] : registros) vistas.emplace_back(k, std::span(r.bytes));
-  escribir_runs(img, inicio_region, R::kTamano, std::move(vistas));
-}
+// Writes table or data records of the partition; what it had read of that region is
+// forgotten.
+void escribir_tablas(ParticionFat& p, const std::vector<std::pair<long long, Tabla>>& registros);
+void escribir_datos(ParticionFat& p, const std::vector<std::pair<long long, Datos>>& registros);
 
 // The bytes a free record holds.
 Tabla tabla_libre();

@@ -227,6 +227,31 @@ TEST_F(EntradasFat, LasBusquedasPorNombreNoEscribenNada) {
   EXPECT_EQ(bytes(), antes);
 }
 
+TEST_F(EntradasFat, ElNombreEnUsoDiceEnLaMismaPasadaSiHayUnaCarpetaDeEseNombreEnElNivel) {
+  carpeta("a");
+  carpeta("b");
+  carpeta("g", 2, "a");
+  archivo("f", "hola", 2, "a");
+  struct Caso {
+    long long nivel;
+    const char* padre;
+    const char* nombre;
+  } casos[] = {
+      {2, "b", "g"},  // a folder of that name under another parent
+      {2, "b", "f"},  // a file is no folder
+      {1, "", "g"},   // another depth
+      {2, "b", "h"},  // no entry of that name
+  };
+  for (const auto& c : casos) {
+    bool carpeta_en_nivel = true;
+    EXPECT_EQ(
+        FATrepetido_carpeta_folder(ctx(), c.nivel, c.padre, c.nombre, disco(), carpeta_en_nivel), 0)
+        << c.nombre;
+    EXPECT_EQ(carpeta_en_nivel, FATexiste_carpeta_nivel(ctx(), c.nombre, c.nivel, 1, disco()))
+        << c.nombre << " " << c.nivel;
+  }
+}
+
 TEST_F(EntradasFat, ConLaTablaLlenaNoHayEspacioParaCrearNiSeEscribe) {
   for (int i = 0; i < 1425; ++i) carpeta("c" + std::to_string(i));
   EXPECT_EQ(boot().numero(Boot::siguiente_tabla_libre), 0);
