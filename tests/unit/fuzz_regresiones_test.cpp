@@ -98,7 +98,9 @@ const CasoDanado kDanados[] = {
 
 TEST_F(Fuzz, LosDiscosDanadosHalladosTerminanConElMensajeDeDano) {
   for (const CasoDanado& d : kDanados) {
-    EXPECT_EQ(prueba::probar_caso(d.caso), "") << d.que;
+    const prueba::SesionFuzz s = prueba::correr_caso(d.caso);
+    EXPECT_EQ(s.fallo, "") << d.que;
+    EXPECT_TRUE(prueba::hay_dano(s.salida)) << d.que;
     // The same case as the fuzzer's bytes, through the decoder.
     EXPECT_EQ(prueba::fuzz_imagen(prueba::escribir_caso(d.caso)), "") << d.que;
   }
