@@ -27,7 +27,9 @@ class Fuzz : public ::testing::Test {
   static std::vector<std::string> corpus(const std::string& objetivo) {
     std::vector<std::string> v;
     const fs::path dir = fs::path(__FILE__).parent_path() / "../../fuzz/corpus" / objetivo;
+    // The seeds written by hand; the generated ones lie in subfolders, for the fuzzer.
     for (const auto& e : fs::directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
       std::ifstream f(e.path(), std::ios::binary);
       std::ostringstream s;
       s << f.rdbuf();
