@@ -44,10 +44,12 @@ stress: build
 	  ./build/tests/tovarn_e2e --gtest_filter='Clases/Estres.*'
 
 # Fuzzing: the libFuzzer targets of fuzz/, built with clang into build-fuzz/, each run for
-# FUZZ_SECONDS seconds from its seed corpus fuzz/corpus/TARGET/. What a run adds to the
-# corpus stays in build-fuzz/corpus/TARGET/; a crash, hang or broken rule stops it and
-# leaves its input in build-fuzz/hallazgos/TARGET/. The targets work in a temporary
-# directory of their own, so every path handed to them is absolute.
+# FUZZ_SECONDS seconds from its seed corpus fuzz/corpus/TARGET/ (seeds written by hand,
+# generated ones in subfolders). What a run adds to the corpus stays in
+# build-fuzz/corpus/TARGET/; a crash, hang or broken rule stops it and leaves its input
+# in build-fuzz/hallazgos/TARGET/. FUZZ_FLAGS=-fork=N runs N processes per target. The
+# targets work in a temporary directory of their own, so every path handed to them is
+# absolute.
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS ?=
 FUZZ_TARGETS = entrada_fuzz imagen_fuzz

@@ -251,7 +251,7 @@ std::string escribir_caso(const CasoImagen& caso) {
   return d;
 }
 
-std::string probar_caso(const CasoImagen& caso) {
+SesionFuzz correr_caso(const CasoImagen& caso) {
   // One environment for every run: the image is copied over the last run's in place.
   static EntornoMemoria entorno;
   cargar_imagen(entorno, disco_poblado(caso.fat_activa));
@@ -262,11 +262,15 @@ std::string probar_caso(const CasoImagen& caso) {
     }
   }
   SesionFuzz s = correr_sesion(entorno, guion(caso.fat_activa));
-  if (!s.fallo.empty()) return s.fallo;
-  std::string informe;
-  std::string fallo;
-  verificar_sesion(entorno, informe, fallo);
-  return fallo;
+  if (s.fallo.empty()) {
+    std::string informe;
+    verificar_sesion(entorno, informe, s.fallo);
+  }
+  return s;
+}
+
+std::string probar_caso(const CasoImagen& caso) {
+  return correr_caso(caso).fallo;
 }
 
 std::string fuzz_imagen(std::string_view datos) {

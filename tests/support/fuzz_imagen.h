@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fuzz_sesion.h"
+
 namespace tovarn::prueba {
 
 struct Parche {
@@ -37,6 +39,8 @@ std::string escribir_caso(const CasoImagen& caso);
 // verifier does not change it.
 std::string fuzz_imagen(std::string_view datos);
 std::string probar_caso(const CasoImagen& caso);
+// The same, with what the session printed.
+SesionFuzz correr_caso(const CasoImagen& caso);
 
 // The populated disk before any patch, and what the fixed script prints on it; the
 // script must run on it without any damage reported.

@@ -27,7 +27,9 @@ class Fuzz : public ::testing::Test {
   static std::vector<std::string> corpus(const std::string& objetivo) {
     std::vector<std::string> v;
     const fs::path dir = fs::path(__FILE__).parent_path() / "../../fuzz/corpus" / objetivo;
+    // The seeds written by hand; the generated ones lie in subfolders, for the fuzzer.
     for (const auto& e : fs::directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
       std::ifstream f(e.path(), std::ios::binary);
       std::ostringstream s;
       s << f.rdbuf();
@@ -96,9 +98,30 @@ const CasoDanado kDanados[] = {
     {"cadena FAT rota al editar", {false, {{2328103, std::string("\0\0", 2)}}}},
 };
 
+// A counter read at the largest number its field holds, then counted up (a mount) or
+// given back to (a release), cannot be written back: the record codec's refusal leaves
+// the disk menu and ends the program. Damage that belongs to the mount and the EXT3
+// free map to report; enable this once they do.
+const CasoDanado kContadoresLlenos[] = {
+    {"bloques libres EXT3 al maximo", {false, {{132 + 38, "999999999"}}}},
+    {"inodos libres EXT3 al maximo", {false, {{132 + 47, "999999999"}}}},
+    {"montajes EXT3 al maximo", {false, {{132 + 122, "999999999"}}}},
+    {"montajes FAT al maximo", {true, {{132 + 282, "999999999"}}}},
+};
+
+TEST_F(Fuzz, DISABLED_LosContadoresAlMaximoTerminanConElMensajeDeDano) {
+  for (const CasoDanado& d : kContadoresLlenos) {
+    const prueba::SesionFuzz s = prueba::correr_caso(d.caso);
+    EXPECT_EQ(s.fallo, "") << d.que;
+    EXPECT_TRUE(prueba::hay_dano(s.salida)) << d.que;
+  }
+}
+
 TEST_F(Fuzz, LosDiscosDanadosHalladosTerminanConElMensajeDeDano) {
   for (const CasoDanado& d : kDanados) {
-    EXPECT_EQ(prueba::probar_caso(d.caso), "") << d.que;
+    const prueba::SesionFuzz s = prueba::correr_caso(d.caso);
+    EXPECT_EQ(s.fallo, "") << d.que;
+    EXPECT_TRUE(prueba::hay_dano(s.salida)) << d.que;
     // The same case as the fuzzer's bytes, through the decoder.
     EXPECT_EQ(prueba::fuzz_imagen(prueba::escribir_caso(d.caso)), "") << d.que;
   }
