@@ -25,7 +25,7 @@ class EntornoVigilado : public EntornoImagenes {
   EntornoVigilado(EntornoMemoria& memoria, const std::ostringstream& salida)
       : memoria_(memoria), salida_(salida) {}
 
-  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) override {
+  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) override {
     std::unique_ptr<ArchivoImagen> a = memoria_.abrir(ruta);
     if (!a) return nullptr;
     return std::make_unique<Archivo>(*this, std::move(a));
