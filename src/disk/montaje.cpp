@@ -16,6 +16,17 @@ namespace tovarn {
 
 namespace {
 
+// The mount counter plus one. A counter already at the largest number its field holds
+// (or below 0) was not written by the program: it is damage, reported before any write.
+long long contar_montaje(long long actual, const Campo& campo) {
+  long long maximo = 1;
+  for (std::size_t i = 0; i < campo.ancho; ++i) maximo *= 10;
+  if (actual < 0 || actual + 1 >= maximo) {
+    throw DiscoDanado("contador de montajes fuera de rango: " + std::to_string(actual));
+  }
+  return actual + 1;
+}
+
 Imagen abrir(Contexto& ctx, const Disco& disco) {
   set_disco(ctx, disco.texto(Disco::nombre));
   return Imagen(ctx.entorno.abrir(ctx.g.directorio));
@@ -66,7 +77,8 @@ void montar_ext3(Contexto& ctx, const Disco& disco) {
     raiz = raiz_ext3(img, l);
     settime(ctx);
     sb.poner(Superbloque::fecha_montaje, ctx.g.fecha);
-    sb.poner(Superbloque::numero_montajes, sb.numero(Superbloque::numero_montajes) + 1);
+    sb.poner(Superbloque::numero_montajes,
+             contar_montaje(sb.numero(Superbloque::numero_montajes), Superbloque::numero_montajes));
     img.escribir_registro(inicio, sb);
   }
   std::string ruta = disco.texto(Disco::nombre) + "://";
@@ -95,7 +107,8 @@ void montar_fat(Contexto& ctx, const Disco& disco) {
     // mirror stops the mount with nothing written.
     Particion espejo = ubicar_particion(mbr, 0, img);
     raiz_espejo = raiz_ext3(img, abrir_ext3(img, espejo.inicio));
-    boot.poner(Boot::contador_montajes, boot.numero(Boot::contador_montajes) + 1);
+    boot.poner(Boot::contador_montajes,
+               contar_montaje(boot.numero(Boot::contador_montajes), Boot::contador_montajes));
     img.escribir_registro(inicio, boot);
     ruta = boot.texto(Boot::raiz) + "://";
   }

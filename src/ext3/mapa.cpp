@@ -198,8 +198,15 @@ void MapaLibre::liberar_bloque(long long k) {
 
 void MapaLibre::escribir(ParticionExt3&) {
   Superbloque& sb = superbloque_;
-  sb.poner(Superbloque::inodos_libres, sb.numero(Superbloque::inodos_libres) - tomados_inodos_);
-  sb.poner(Superbloque::bloques_libres, sb.numero(Superbloque::bloques_libres) - tomados_bloques_);
+  // Free counters outside 0..n were not written by the program: damage, found before the
+  // first write of the change.
+  long long inodos = sb.numero(Superbloque::inodos_libres) - tomados_inodos_;
+  long long bloques = sb.numero(Superbloque::bloques_libres) - tomados_bloques_;
+  if (inodos < 0 || inodos > n_ || bloques < 0 || bloques > n_) {
+    throw DiscoDanado("contadores de libres del superbloque fuera de rango");
+  }
+  sb.poner(Superbloque::inodos_libres, inodos);
+  sb.poner(Superbloque::bloques_libres, bloques);
   sb.poner(Superbloque::siguiente_inodo_libre, menor_libre(kSb));
   sb.poner(Superbloque::siguiente_bloque_libre, menor_libre(kSb + static_cast<std::size_t>(n_)));
   tomados_inodos_ = 0;

@@ -99,17 +99,16 @@ const CasoDanado kDanados[] = {
 };
 
 // A counter read at the largest number its field holds, then counted up (a mount) or
-// given back to (a release), cannot be written back: the record codec's refusal leaves
-// the disk menu and ends the program. Damage that belongs to the mount and the EXT3
-// free map to report; enable this once they do.
+// given back to (a release), could not be written back: the record codec's refusal left
+// the disk menu and ended the program. They are damage, reported before any write.
 const CasoDanado kContadoresLlenos[] = {
     {"bloques libres EXT3 al maximo", {false, {{132 + 38, "999999999"}}}},
     {"inodos libres EXT3 al maximo", {false, {{132 + 47, "999999999"}}}},
     {"montajes EXT3 al maximo", {false, {{132 + 122, "999999999"}}}},
-    {"montajes FAT al maximo", {true, {{132 + 282, "999999999"}}}},
+    {"montajes FAT al maximo", {true, {{2097469 + 282, "999999999"}}}},
 };
 
-TEST_F(Fuzz, DISABLED_LosContadoresAlMaximoTerminanConElMensajeDeDano) {
+TEST_F(Fuzz, LosContadoresAlMaximoTerminanConElMensajeDeDano) {
   for (const CasoDanado& d : kContadoresLlenos) {
     const prueba::SesionFuzz s = prueba::correr_caso(d.caso);
     EXPECT_EQ(s.fallo, "") << d.que;
