@@ -85,6 +85,14 @@ std::string probar(const Sesion& s) {
 
 class Estres : public ::testing::TestWithParam<Clase> {};
 
+}  // namespace
+
+void PrintTo(Clase c, std::ostream* os) {
+  *os << nombre_clase(c);
+}
+
+namespace {
+
 TEST_P(Estres, CadaSesionDejaLaSalidaYLasParticionesDelModelo) {
   Clase clase = GetParam();
   bool larga = clase == Clase::kBitacora;
@@ -92,12 +100,14 @@ TEST_P(Estres, CadaSesionDejaLaSalidaYLasParticionesDelModelo) {
   long long pasos = entorno_o("TOVARN_ESTRES_PASOS", kSanitizado ? 120 : 200);
   long long semilla = entorno_o("TOVARN_ESTRES_SEMILLA", 1);
   if (clase == Clase::kLlenado) pasos = std::max(pasos, 800LL);
-  // More changes than the FAT journal of a 4 MB disk has slots (1425).
-  if (larga && kSanitizado && std::getenv("TOVARN_ESTRES_SESIONES") == nullptr) {
-    GTEST_SKIP() << "the journal-filling session runs in the plain build (or with "
-                    "TOVARN_ESTRES_SESIONES set)";
+  if (clase == Clase::kCarpetas) pasos = std::max(pasos, 1200LL);
+  // The sessions of a thousand changes and more run in the plain build, or when asked for.
+  bool miles = larga || clase == Clase::kCarpetas;
+  if (miles && kSanitizado && std::getenv("TOVARN_ESTRES_SESIONES") == nullptr) {
+    GTEST_SKIP() << "runs in the plain build, or with TOVARN_ESTRES_SESIONES set";
   }
   if (larga) {
+    // More changes than the FAT journal of a 4 MB disk has slots (1425).
     pasos = std::max(pasos, 2600LL);
     sesiones = std::max(1LL, sesiones / 10);
   }
@@ -122,7 +132,7 @@ TEST_P(Estres, CadaSesionDejaLaSalidaYLasParticionesDelModelo) {
     total.rechazos += sesion.cuentas.rechazos;
     total.sin_espacio += sesion.cuentas.sin_espacio;
     total.bitacora_llena += sesion.cuentas.bitacora_llena;
-    if (clase == Clase::kLlenado) {
+    if (clase == Clase::kLlenado || clase == Clase::kCarpetas) {
       EXPECT_GT(sesion.cuentas.sin_espacio, 0) << "semilla " << s;
     }
     if (larga) {
@@ -139,7 +149,7 @@ TEST_P(Estres, CadaSesionDejaLaSalidaYLasParticionesDelModelo) {
 INSTANTIATE_TEST_SUITE_P(Clases, Estres,
                          ::testing::Values(Clase::kExt3, Clase::kFat, Clase::kExt3Cambiada,
                                            Clase::kLlenado, Clase::kBitacora, Clase::kProfunda,
-                                           Clase::kCorte),
+                                           Clase::kCorte, Clase::kCarpetas),
                          [](const ::testing::TestParamInfo<Clase>& i) {
                            return std::string(nombre_clase(i.param));
                          });

@@ -13,15 +13,22 @@ constexpr std::size_t kPathMaximo = 642;
 constexpr std::size_t kDescripcionEntera = 509;
 constexpr std::size_t kDescripcionCortada = 507;
 
-std::string cortar_descripcion(const std::string& texto) {
+std::string cortar_descripcion(const std::string& completo) {
+  std::string texto = hasta_el_fin(completo);
   if (texto.size() < kDescripcionEntera) return texto;
   return texto.substr(0, kDescripcionCortada) + "...";
 }
 
 }  // namespace
 
+std::string hasta_el_fin(const std::string& texto) {
+  return texto.substr(0, texto.find_first_of(std::string("\0\x7f", 2)));
+}
+
 bool nombre_valido(const std::string& nombre) {
-  return !nombre.empty() && nombre.size() <= kNombreMaximo && nombre.find('/') == std::string::npos;
+  // A NUL or a byte 127 would end the name where lengths are measured.
+  return !nombre.empty() && nombre.size() <= kNombreMaximo &&
+         nombre.find('/') == std::string::npos && hasta_el_fin(nombre) == nombre;
 }
 
 long long inodos_para(long long largo) {
@@ -131,7 +138,8 @@ std::string Modelo::contenido_carpeta(int carpeta) const {
 }
 
 Desenlace Modelo::crear(int carpeta, bool es_carpeta, const std::string& nombre,
-                        const std::string& contenido, const std::string& ruta) {
+                        const std::string& escrito, const std::string& ruta) {
+  std::string contenido = hasta_el_fin(escrito);
   if (!nombre_valido(nombre)) return Desenlace::kNombreNoValido;
   if (nombre == "." || nombre == ".." || buscar(carpeta, nombre) >= 0) return Desenlace::kEnUso;
   long long nivel = nodo(carpeta).nivel + 1;
@@ -171,7 +179,7 @@ Desenlace Modelo::crear(int carpeta, bool es_carpeta, const std::string& nombre,
   if (es_carpeta) {
     anotar("Crear carpeta", 1, ruta, "Carpeta creada: " + nombre);
   } else {
-    anotar("Crear archivo", 0, ruta, "Archivo creado: " + nombre + " Contenido: " + contenido);
+    anotar("Crear archivo", 0, ruta, "Archivo creado: " + nombre + " Contenido: " + escrito);
   }
   return Desenlace::kHecho;
 }
@@ -258,7 +266,8 @@ Desenlace Modelo::renombrar(int carpeta, const std::string& viejo, const std::st
   return Desenlace::kHecho;
 }
 
-Desenlace Modelo::editar(int archivo, const std::string& contenido, const std::string& ruta) {
+Desenlace Modelo::editar(int archivo, const std::string& escrito, const std::string& ruta) {
+  std::string contenido = hasta_el_fin(escrito);
   const Nodo& a = nodo(archivo);
   long long largo = static_cast<long long>(contenido.size());
   if (!hay_lugar_ext3(inodos_para(largo) - inodos_para(a.largo),
@@ -279,7 +288,7 @@ Desenlace Modelo::editar(int archivo, const std::string& contenido, const std::s
   datos_usados_ += datos_para(largo) - n.datos;
   n.datos = datos_para(largo);
   n.contenido = contenido;
-  anotar("Editar archivo", 0, ruta, "nuevo texto: " + contenido);
+  anotar("Editar archivo", 0, ruta, "nuevo texto: " + escrito);
   return Desenlace::kHecho;
 }
 

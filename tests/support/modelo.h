@@ -62,7 +62,8 @@ class Modelo {
   bool carpeta_en_nivel(const std::string& nombre, long long nivel) const;
 
   // The changes, made in folder `carpeta` (or on file `archivo`) of the navigator whose
-  // path is `ruta`. `eliminados` receives the deletion notices in the order printed.
+  // path is `ruta`, contents as typed. `eliminados` receives the deletion notices in the
+  // order printed.
   Desenlace crear(int carpeta, bool es_carpeta, const std::string& nombre,
                   const std::string& contenido, const std::string& ruta);
   Desenlace eliminar(int carpeta, bool es_carpeta, const std::string& nombre,
@@ -126,7 +127,9 @@ class Modelo {
   std::vector<Registro> bitacora_fat_;
 };
 
-// The rules of names and lengths the model shares with the dialogues.
+// The rules of names and lengths the model shares with the dialogues. A text ends at
+// its first NUL or byte 127, wherever the program measures it.
+std::string hasta_el_fin(const std::string& texto);
 bool nombre_valido(const std::string& nombre);
 long long inodos_para(long long largo);
 long long bloques_para(long long largo);

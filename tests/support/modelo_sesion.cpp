@@ -55,7 +55,9 @@ class Generador {
 
  private:
   static int megas(Clase clase, std::uint64_t semilla) {
-    if (clase == Clase::kLlenado || clase == Clase::kBitacora) return 4;
+    if (clase == Clase::kLlenado || clase == Clase::kBitacora || clase == Clase::kCarpetas)
+      return 4;
+    if (semilla % 20 == 7) return 128;
     return semilla % 3 == 0 ? 8 : 4;
   }
 
@@ -75,10 +77,15 @@ class Generador {
     return pos + (ext3() ? 3 : 1);
   }
   void opcion(int n) { teclear(std::to_string(n) + "\n"); }
+  // A folder view's choice, now and then typed as "%d" scanning also takes it.
+  void elegir(int n);
+  // A user name or password, now and then after a word too long for its field.
+  void credencial(const std::string& palabra);
 
   // A disk to fill goes on until room has run out a few times (within bounds).
   bool falta_llenar(int i) const {
-    return clase_ == Clase::kLlenado && cuentas_.sin_espacio < 5 && i < 3 * pasos_;
+    bool llenar = clase_ == Clase::kLlenado || clase_ == Clase::kCarpetas;
+    return llenar && cuentas_.sin_espacio < 5 && i < 3 * pasos_;
   }
   void proteccion();
   void entre_montajes();
@@ -135,6 +142,36 @@ class Generador {
   std::vector<Corte> cortes_;
 };
 
+void Generador::elegir(int n) {
+  std::string numero = std::to_string(n);
+  switch (azar_.entre(0, 19)) {
+    case 0:
+      teclear("  " + numero + "\n");
+      break;
+    case 1:
+      teclear("+0" + numero + "\n");
+      break;
+    case 2:  // one stray character, then the number
+      teclear("x" + numero + "\n");
+      esperar("Error, ingrese numero: \n");
+      break;
+    case 3:  // a line of letters: one complaint per letter, then the next line's number
+      teclear("abc\n" + numero + "\n");
+      esperar("Error, ingrese numero: \nError, ingrese numero: \nError, ingrese numero: \n");
+      break;
+    default:
+      opcion(n);
+  }
+}
+
+void Generador::credencial(const std::string& palabra_escrita) {
+  if (azar_.prob(10)) {
+    teclear(palabra(52, 60, "qrstuvw") + "\n");
+    esperar("Maximo 51 caracteres\n");
+  }
+  teclear(palabra_escrita + "\n");
+}
+
 std::string Generador::palabra(int minimo, int maximo, const std::string& letras) {
   std::string p;
   long long n = azar_.entre(minimo, maximo);
@@ -167,7 +204,8 @@ std::string Generador::nombre_raro() {
     case 4:
       return azar_.uno(std::vector<std::string>{"/", "a/b", "/x", "x/", "//"});
     case 5:
-      return azar_.uno(std::vector<std::string>{"...", ".a", "a.", "%s%n", "%d", "-1", "0", "é"});
+      return azar_.uno(std::vector<std::string>{"...", ".a", "a.", "%s%n", "%d", "-1", "0", "é",
+                                                "a\x7f", std::string("b\0c", 3)});
     case 6:
       return palabra(40, 51, "abcdefghijklmnopqrstuvwxyz0123456789_-.");
     default:
@@ -178,6 +216,9 @@ std::string Generador::nombre_raro() {
 std::string Generador::nombre_nuevo() {
   if (clase_ == Clase::kProfunda && azar_.prob(70)) {
     return palabra(30, 51, "abcdefghijklmnopqrstuvwxyz0123456789");
+  }
+  if (clase_ == Clase::kCarpetas && azar_.prob(85)) {
+    return palabra(30, 51, "abcdefghijklmnopqrstuvwxyz");
   }
   int r = static_cast<int>(azar_.entre(1, 100));
   if (r <= 12) return nombre_raro();
@@ -213,7 +254,7 @@ std::string Generador::contenido() {
   int r = static_cast<int>(azar_.entre(1, 100));
   if (clase_ == Clase::kLlenado) {
     largo = r <= 80 ? azar_.entre(200, 600) : azar_.entre(0, 80);
-  } else if (clase_ == Clase::kBitacora) {
+  } else if (clase_ == Clase::kBitacora || clase_ == Clase::kCarpetas) {
     largo = azar_.entre(0, 40);
   } else if (r <= 5) {
     largo = 0;
@@ -221,13 +262,17 @@ std::string Generador::contenido() {
     largo = azar_.entre(1, 64);
   } else if (r <= 85) {
     largo = azar_.entre(50, 300);
-  } else {
+  } else if (r <= 97) {
     largo = azar_.entre(250, 600);
+  } else {
+    largo = azar_.entre(640, 2000);  // longer than any fixed line buffer would hold
   }
   std::string c;
   while (static_cast<long long>(c.size()) < largo) {
     if (azar_.prob(3)) {
       c += azar_.prob(50) ? "ñ" : "%s";
+    } else if (azar_.prob(1) && azar_.prob(20)) {
+      c += azar_.prob(50) ? '\x7f' : '\0';  // the content ends here where it is measured
     } else {
       c += static_cast<char>(azar_.entre(32, 126));
     }
@@ -260,15 +305,19 @@ void Generador::dialogo_login(bool al_montar, bool& exito) {
       return;
     }
     for (;;) {
-      esperar("Escriba nombre de usuario:\nPassword:\n");
+      esperar("Escriba nombre de usuario:\n");
       if (!azar_.prob(20)) {
-        teclear(usuario_ + "\n" + clave_ + "\n");
+        credencial(usuario_);
+        esperar("Password:\n");
+        credencial(clave_);
         esperar("Autentificado correctamente\nIniciando...\n");
         exito = true;
         return;
       }
       bool mal_usuario = azar_.prob(50);
-      teclear((mal_usuario ? usuario_ + "x" : usuario_) + "\n" + clave_ + "y\n");
+      credencial(mal_usuario ? usuario_ + "x" : usuario_);
+      esperar("Password:\n");
+      credencial(clave_ + "y");
       esperar(mal_usuario ? "Usuario incorrecto\n" : "Password incorrecto\n");
       esperar(kProbar);
       if (azar_.prob(10)) {
@@ -318,7 +367,7 @@ void Generador::desmontar() {
 
 void Generador::salir() {
   paso_ = "regresar de " + ruta();
-  opcion(regresar());
+  elegir(regresar());
   pila_.pop_back();
   rutas_.pop_back();
   if (!pila_.empty()) esperar_vista();
@@ -332,7 +381,7 @@ void Generador::entrar() {
   if (carpetas.empty()) return;
   int h = azar_.uno(carpetas);
   paso_ = "entrar en " + ruta() + modelo_.nodo(h).nombre;
-  opcion(opcion_de(h));
+  elegir(opcion_de(h));
   pila_.push_back(h);
   rutas_.push_back(ruta() + modelo_.nodo(h).nombre + "/");
   esperar_vista();
@@ -341,7 +390,7 @@ void Generador::entrar() {
 void Generador::crear_carpeta() {
   std::string nombre = nombre_nuevo();
   paso_ = "crear carpeta '" + nombre + "' en " + ruta();
-  opcion(primera());
+  elegir(primera());
   teclear(nombre + "\n");
   Desenlace d = modelo_.crear(carpeta(), true, nombre, "", ruta());
   if (d == Desenlace::kEnUso) teclear("\n");
@@ -356,7 +405,7 @@ void Generador::crear_archivo() {
   std::string nombre = nombre_nuevo();
   std::string texto = contenido();
   paso_ = "crear archivo '" + nombre + "' en " + ruta();
-  opcion(primera() + 4);
+  elegir(primera() + 4);
   teclear(nombre);
   Desenlace d = modelo_.crear(carpeta(), false, nombre, texto, ruta());
   if (d == Desenlace::kNombreNoValido || d == Desenlace::kEnUso) {
@@ -374,7 +423,7 @@ void Generador::eliminar(bool es_carpeta) {
   std::string nombre = nombre_existente(es_carpeta);
   paso_ = std::string(es_carpeta ? "eliminar carpeta '" : "eliminar archivo '") + nombre + "' en " +
           ruta();
-  opcion(primera() + (es_carpeta ? 1 : 5));
+  elegir(primera() + (es_carpeta ? 1 : 5));
   teclear(nombre + "\n");
   std::vector<std::string> notas;
   Desenlace d = modelo_.eliminar(carpeta(), es_carpeta, nombre, ruta(), notas);
@@ -404,7 +453,7 @@ void Generador::renombrar() {
   std::string viejo = nombre_existente(false);
   std::string nuevo = nombre_nuevo();
   paso_ = "renombrar '" + viejo + "' a '" + nuevo + "' en " + ruta();
-  opcion(primera() + 6);
+  elegir(primera() + 6);
   teclear(viejo + "\n");
   Desenlace d = modelo_.renombrar(carpeta(), viejo, nuevo, ruta());
   if (d != Desenlace::kNombreNoValido) teclear(nuevo + "\n");
@@ -432,7 +481,7 @@ void Generador::abrir_archivo() {
   int h = azar_.uno(archivos);
   std::string ruta_archivo = ruta() + modelo_.nodo(h).nombre;
   paso_ = "abrir " + ruta_archivo;
-  opcion(opcion_de(h));
+  elegir(opcion_de(h));
   esperar("\nSistema de archivos " + std::string(ext3() ? "EXT3" : "FAT") + "\n" + ruta_archivo +
           "\nContenido:\n----------\n\n" + modelo_.nodo(h).contenido + "\n\n----------\n");
   if (azar_.prob(25)) {
@@ -452,7 +501,7 @@ void Generador::abrir_archivo() {
 
 void Generador::listar() {
   paso_ = "listar " + ruta();
-  opcion(primera() + 2);
+  elegir(primera() + 2);
   esperar("\n::::::Directorio recursivo::::::\n\n" + modelo_.listado(carpeta(), ruta()) +
           "\n\n::::::::::::\n");
   esperar_vista();
@@ -461,10 +510,10 @@ void Generador::listar() {
 void Generador::buscar() {
   bool carpetas = azar_.prob(50);
   std::string nombre = azar_.prob(70) ? nombre_existente(carpetas) : nombre_nuevo();
-  if (nombre.empty()) nombre = "x";
+  if (azar_.prob(5)) nombre = palabra(640, 900, "abc");
   paso_ =
       std::string("buscar ") + (carpetas ? "carpeta '" : "archivo '") + nombre + "' en " + ruta();
-  opcion(primera() + (carpetas ? 3 : 7));
+  elegir(primera() + (carpetas ? 3 : 7));
   teclear(nombre + "\n");
   esperar("Buscando...\n::::::::::\n\n" + modelo_.busqueda(carpeta(), ruta(), nombre, carpetas) +
           "\n::::::::::\n...finalizado\n");
@@ -477,22 +526,26 @@ void Generador::especial() {
   paso_ = "especial en " + ruta();
   int r = static_cast<int>(azar_.entre(1, ext3() ? 4 : 1));
   if (r == 1) {
-    opcion(azar_.prob(50) ? 0 : regresar() + static_cast<int>(azar_.entre(1, 3)));
+    // Numbers beyond an int read as its nearest bound; a lone sign reads 0.
+    const std::vector<std::string> fuera{"0", "-", "-7", "99999999999", "-99999999999"};
+    teclear(azar_.prob(50) ? azar_.uno(fuera) + "\n"
+                           : std::to_string(regresar() + azar_.entre(1, 3)) + "\n");
     esperar("Seleccione una opcion valida\n");
     return;
   }
   if (r == 2) {
-    opcion(static_cast<int>(azar_.entre(1, 2)));
+    elegir(static_cast<int>(azar_.entre(1, 2)));
     esperar("¡Alerta RAID!\nDireccion no compatible con sistema FAT\n");
   } else if (r == 3) {
-    opcion(primera() + 8);
+    elegir(primera() + 8);
     std::string camino = hijos().empty() ? "." : modelo_.nodo(azar_.uno(hijos())).nombre;
     teclear(camino + "\n");
     esperar("Analizando...\n::::::::::\n\n");
   } else {
     opcion(primera() + 9);
     teclear(azar_.prob(30) ? "0\n-3\n" : "");
-    opcion(static_cast<int>(azar_.entre(1, modelo_.n_ext3() + 5)));
+    teclear(azar_.prob(20) ? "99999999999\n"
+                           : std::to_string(azar_.entre(1, modelo_.n_ext3() + 5)) + "\n");
     esperar("Analizando...\n::::::::::\n\n");
   }
   esperar_vista();
@@ -559,6 +612,16 @@ void Generador::accion() {
     if (r <= 95) return abrir_archivo();
     return crear_carpeta();
   }
+  if (clase_ == Clase::kCarpetas) {
+    // Folders take EXT3 blocks and no FAT data: the EXT3 side runs out first.
+    if (r <= 75) return crear_carpeta();
+    if (r <= 83) return entrar();
+    if (r <= 86 && profundidad > 0) return salir();
+    if (r <= 92) return crear_archivo();
+    if (r <= 93) return eliminar(azar_.prob(50));
+    if (r <= 97) return renombrar();
+    return abrir_archivo();
+  }
   if (clase_ == Clase::kProfunda) {
     // Long names ever deeper: paths past what the journal's path field holds.
     if (r <= 30) return crear_carpeta();
@@ -592,7 +655,9 @@ void Generador::proteccion() {
   if (clase_ != Clase::kBitacora && azar_.prob(30)) {
     usuario_ = palabra(1, 8, "abcdefgh");
     clave_ = palabra(1, 8, "12345678");
-    teclear("1\n" + usuario_ + "\n" + clave_ + "\n");
+    teclear("1\n");
+    credencial(usuario_);
+    credencial(clave_);
   } else {
     teclear("2\n");
   }
@@ -606,7 +671,8 @@ void Generador::entre_montajes() {
     esperar("Editando gestor de arranque...\nFinalizado...\n");
     modelo_.activa = ext3() ? Sistema::kFat : Sistema::kExt3;
   }
-  if (clase_ != Clase::kLlenado && clase_ != Clase::kBitacora && azar_.prob(10)) {
+  if (clase_ != Clase::kLlenado && clase_ != Clase::kBitacora && clase_ != Clase::kCarpetas &&
+      azar_.prob(10)) {
     paso_ = "formatear las particiones";
     teclear("3\n1\n");
     proteccion();
@@ -636,11 +702,14 @@ Sesion Generador::correr() {
     modelo_.activa = Sistema::kFat;
   }
 
-  bool una_vez = clase_ == Clase::kBitacora || clase_ == Clase::kProfunda;
+  bool una_vez =
+      clase_ == Clase::kBitacora || clase_ == Clase::kProfunda || clase_ == Clase::kCarpetas;
   int montajes = una_vez ? 1 : static_cast<int>(azar_.entre(1, 3));
   for (int m = 0; m < montajes; ++m) {
     if (m > 0) entre_montajes();
-    if (!montar()) continue;
+    while (!montar()) {
+      // A login given up at mount: the disk menu is back, and the user mounts again.
+    }
     for (int i = 0; i < pasos_ / montajes || falta_llenar(i); ++i) {
       accion();
       cortes_.push_back({entrada_.size(), marcas_.size(), modelo_, cuentas_});
@@ -655,9 +724,10 @@ Sesion Generador::correr() {
 }
 
 // The input ends after a random action: the program must end there, at once and with
-// status 0, leaving the disk as that action left it. Half the time the last line lacks
-// its line end, which still counts as a line; the view after that action is then not
-// awaited, since a pause that reads past the end ends the run before showing it.
+// status 0, leaving the disk as that action left it. Half the time a last line that
+// holds text lacks its line end, which still counts as a line; the view after that
+// action is then not awaited, since a pause that reads past the end ends the run
+// before showing it.
 void Generador::cortar() {
   std::size_t k =
       static_cast<std::size_t>(azar_.entre(0, static_cast<long long>(cortes_.size()) - 1));
@@ -666,9 +736,18 @@ void Generador::cortar() {
   modelo_ = c.modelo;
   cuentas_ = c.cuentas;
   std::size_t marcas = c.marcas;
-  if (azar_.prob(50)) {
+  // An empty last line has nothing left once its line end goes: that read finds the end.
+  bool ultima_con_texto = entrada_.size() >= 2 && entrada_[entrada_.size() - 2] != '\n';
+  if (ultima_con_texto && azar_.prob(50)) {
     entrada_.pop_back();
-    marcas = k == 0 ? 0 : cortes_[k - 1].marcas;
+    // The marks up to the last action that typed less (some actions type nothing).
+    marcas = 0;
+    for (std::size_t j = k; j-- > 0;) {
+      if (cortes_[j].entrada < c.entrada) {
+        marcas = cortes_[j].marcas;
+        break;
+      }
+    }
   }
   marcas_.resize(marcas);
   paso_ = "fin de la entrada";
@@ -693,6 +772,8 @@ const char* nombre_clase(Clase c) {
       return "profunda";
     case Clase::kCorte:
       return "corte";
+    case Clase::kCarpetas:
+      return "carpetas";
   }
   return "?";
 }

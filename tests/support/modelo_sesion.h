@@ -19,6 +19,7 @@ enum class Clase {
   kBitacora,      // a 4 MB disk with more changes than the FAT journal has slots
   kProfunda,      // long names, deep folders: paths longer than a journal record holds
   kCorte,         // the input ends after a random action
+  kCarpetas,      // a 4 MB disk filled with folders until the EXT3 side runs out of room
 };
 const char* nombre_clase(Clase c);
 
