@@ -1,8 +1,9 @@
 // The checks and lookups that both families of mirrored changes run before writing.
 #include "journal/espejo_comun.h"
 
+#include <array>
+
 #include "ext3/carpetas.h"
-#include "ext3/mapa.h"
 #include "ext3/particion.h"
 #include "fat/busqueda.h"
 #include "fat/entradas.h"
@@ -90,9 +91,13 @@ bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector
              const Disco& disco) {
   if (inodo == 0) return false;
   ParticionExt3 p(ctx, selector, disco);
-  p.layout().comprobar_inodo(inodo);
-  // A released inode keeps its record: only its bitmap byte tells that it is free.
-  return MapaLibre(p).inodo_usado(inodo) && p.inodo(inodo).es(Inodo::i_tipo, tipo);
+  const Ext3Layout& l = p.layout();
+  l.comprobar_inodo(inodo);
+  // A released inode keeps its record: only its bitmap byte (byte k - 1 for inode k)
+  // tells that it is free, and that one byte is all that is read of the bitmap.
+  std::array<unsigned char, 1> byte{};
+  p.imagen().leer(l.bitmap_inodos() + (inodo - 1), byte);
+  return byte[0] != 0 && p.inodo(inodo).es(Inodo::i_tipo, tipo);
 }
 
 bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
