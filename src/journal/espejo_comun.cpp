@@ -1,6 +1,8 @@
 // The checks and lookups that both families of mirrored changes run before writing.
 #include "journal/espejo_comun.h"
 
+#include <array>
+
 #include "ext3/carpetas.h"
 #include "ext3/mapa.h"
 #include "ext3/particion.h"
