@@ -2,6 +2,7 @@
 #include "verify/ext3.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/ayudas.h"
 #include "verify/bitacoras.h"
@@ -29,12 +30,16 @@ bool comprobar_superbloque(const Superbloque& sb, const Ext3Layout& l, Informe& 
   auto campo = [&](const Campo& c, long long esperado) {
     return comprobar_campo(inf, kSuperbloque, sb.bytes, c, esperado);
   };
-  bool describe = campo(Superbloque::cantidad_inodos, l.n) &
-                  campo(Superbloque::cantidad_bloques, l.n) &
-                  campo(Superbloque::cantidad_logs, l.n) &
-                  campo(Superbloque::inicio_bitacora, l.rel_bitacora()) &
-                  campo(Superbloque::inicio_inodos, l.rel_inodos()) &
-                  campo(Superbloque::inicio_bloques, l.rel_bloques());
+  // Every field is checked, so that each wrong one has its line.
+  bool describe = true;
+  for (auto [c, esperado] :
+       {std::pair{Superbloque::cantidad_inodos, l.n}, std::pair{Superbloque::cantidad_bloques, l.n},
+        std::pair{Superbloque::cantidad_logs, l.n},
+        std::pair{Superbloque::inicio_bitacora, l.rel_bitacora()},
+        std::pair{Superbloque::inicio_inodos, l.rel_inodos()},
+        std::pair{Superbloque::inicio_bloques, l.rel_bloques()}}) {
+    if (!campo(c, esperado)) describe = false;
+  }
   campo(Superbloque::tamano_bloque, Bloque::kTamano);
   comprobar_campo(inf, kSuperbloque, sb.bytes, Superbloque::firma_disco, "51493");
   campo(Superbloque::siguiente_log_libre, 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "fat/layout.h"
 #include "shell/ayudas.h"
@@ -26,9 +27,13 @@ bool comprobar_boot(const Boot& b, const FatLayout& l, long long tamano, const s
   };
   comprobar_campo(inf, kBoot, b.bytes, Boot::raiz, disco);
   campo(Boot::tamano_sistema, tamano);
-  bool describe = campo(Boot::inicio_tablas, l.rel_tablas()) &
-                  campo(Boot::inicio_bloques, l.rel_bloques()) &
-                  campo(Boot::inicio_log, l.rel_log());
+  // Every start is checked, so that each wrong one has its line.
+  bool describe = true;
+  for (auto [c, esperado] : {std::pair{Boot::inicio_tablas, l.rel_tablas()},
+                             std::pair{Boot::inicio_bloques, l.rel_bloques()},
+                             std::pair{Boot::inicio_log, l.rel_log()}}) {
+    if (!campo(c, esperado)) describe = false;
+  }
   campo(Boot::tamano_tabla, Tabla::kTamano);
   campo(Boot::tamano_bloque, Datos::kTamano);
   campo(Boot::tamano_log, kFatTamanoLog);
