@@ -16,12 +16,16 @@
 namespace tovarn {
 
 int getsize(std::string_view texto) {
-  int n = 0;
-  for (char c : texto) {
-    if (c == '\0' || static_cast<unsigned char>(c) == 127) break;
-    ++n;
+  // Two memchr scans find the first NUL and the first 127 far faster than a loop does;
+  // every piece of every content read is measured this way.
+  std::size_t n = texto.size();
+  if (const void* nul = std::memchr(texto.data(), '\0', n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(nul) - texto.data());
   }
-  return n;
+  if (const void* del = std::memchr(texto.data(), 127, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(del) - texto.data());
+  }
+  return static_cast<int>(n);
 }
 
 namespace {
