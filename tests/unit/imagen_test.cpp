@@ -196,5 +196,37 @@ TEST_F(ArchivosReales, RetenerUnaImagenQueNoAbreNoRetieneNada) {
   EXPECT_NE(entorno.abrir(ruta("d")), nullptr);
 }
 
+// Pages kept during a hold: every read returns what the image holds, whichever opening
+// wrote it, across page boundaries, and after a write that failed half way.
+TEST(RetencionEnMemoria, LasPaginasGuardadasSiempreDicenLoQueGuardaLaImagen) {
+  EntornoMemoria entorno;
+  entorno.crear("img", 3 * 4096 + 100);
+  auto& b = entorno.bytes("img");
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 7);
+  auto leer = [&](long long offset, std::size_t n) {
+    std::vector<unsigned char> v(n);
+    Imagen(entorno.abrir("img")).leer(offset, v);
+    return v;
+  };
+  auto en_imagen = [&](long long offset, std::size_t n) {
+    return std::vector<unsigned char>(b.begin() + offset,
+                                      b.begin() + offset + static_cast<long long>(n));
+  };
+  Retencion r = entorno.retener("img");
+  EXPECT_EQ(leer(4090, 20), en_imagen(4090, 20));  // across two pages, now kept
+  std::vector<unsigned char> nuevos(12, 0xEE);
+  Imagen(entorno.abrir("img")).escribir(4088, nuevos);
+  EXPECT_EQ(leer(4080, 30), en_imagen(4080, 30));
+  EXPECT_EQ(leer(3 * 4096 + 90, 10), en_imagen(3 * 4096 + 90, 10));  // the short last page
+
+  entorno.fallar_escritura = 1;  // the next write stores only its first half
+  std::vector<unsigned char> otros(40, 0x11);
+  EXPECT_THROW(Imagen(entorno.abrir("img")).escribir(4080, otros), DiscoDanado);
+  EXPECT_EQ(leer(4070, 60), en_imagen(4070, 60));
+
+  Imagen(entorno.abrir("img")).escribir_ceros(4000, 200);
+  EXPECT_EQ(leer(3990, 220), en_imagen(3990, 220));
+}
+
 }  // namespace
 }  // namespace tovarn
