@@ -51,9 +51,10 @@ enum class Apertura { kAbierta, kNoExiste, kNoLegible, kNoRegular, kEnUso };
 
 class EntornoImagenes;
 
-// Keeps one image open while it lives: meanwhile every `abrir` of that path shares the
-// held descriptor instead of opening the file again. It keeps no data: every read still
-// reads the file, every write writes it. Holds nest (an inner one on a held path only
+// Keeps one image open while it lives (one user action): meanwhile every `abrir` of that
+// path shares the held descriptor instead of opening the file again, and the pages read
+// are kept until the hold ends. Every write goes to the file at once and updates the kept
+// pages, so every read returns what the file holds. Holds nest (an inner one on a held path only
 // counts); one taken on an image that cannot be opened holds nothing, and `abrir` then
 // fails as it would have. An image is not created anew while it is held.
 class Retencion {
