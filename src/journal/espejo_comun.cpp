@@ -54,6 +54,12 @@ std::optional<std::string> pedir_nombre(Consola& c, std::string_view pregunta) {
   return nombre;
 }
 
+std::string dialogo_editar(Consola& c) {
+  banner(c, "", "EDITANDO ARCHIVO");
+  c.linea("Ingrese nuevo contenido:");
+  return c.leer_resto_linea();
+}
+
 std::optional<std::string> dialogo_eliminar(Consola& c, std::string_view sistema,
                                             std::string_view tipo) {
   bool es_carpeta = tipo == "dir";

@@ -30,6 +30,9 @@ struct Renombre {
 };
 std::optional<Renombre> dialogo_renombrar(Consola& c, std::string_view sistema);
 
+// The edit's banner (no file system line) and its one question: the new content.
+std::string dialogo_editar(Consola& c);
+
 // A name holds 1 to 51 bytes (what a FAT `nombre` holds) and no "/". Otherwise prints
 // the refusal and returns false.
 bool nombre_valido(Consola& c, std::string_view nombre);

@@ -155,10 +155,7 @@ void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const s
 void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& nombre,
                      long long primer_bloque, const std::string& ruta, const Disco& disco) {
   Retencion abierta = retener_disco(ctx, disco);
-  Consola& c = ctx.consola;
-  espejo::banner(c, "", "EDITANDO ARCHIVO");
-  c.linea("Ingrese nuevo contenido:");
-  std::string contenido = c.leer_resto_linea();
+  std::string contenido = espejo::dialogo_editar(ctx.consola);
 
   long long largo = espejo::longitud(contenido);
   bool espejo = nombre != kPadreSinEspejo &&
@@ -176,7 +173,7 @@ void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std:
     Bitacora_registro(ctx, "COPIA:Editar archivo", 0, ruta, descripcion, 0, disco);
     FATeditar(ctx, contenido, nivel, nombre, 0, primer_bloque, disco);
   }
-  c.linea("Archivo editado correctamente");
+  ctx.consola.linea("Archivo editado correctamente");
 }
 
 }  // namespace tovarn

@@ -140,10 +140,7 @@ void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
                     long long inodo_espejo, long long primer_bloque, const std::string& ruta,
                     const Disco& disco) {
   Retencion abierta = retener_disco(ctx, disco);
-  Consola& c = ctx.consola;
-  espejo::banner(c, "", "EDITANDO ARCHIVO");
-  c.linea("Ingrese nuevo contenido:");
-  std::string contenido = c.leer_resto_linea();
+  std::string contenido = espejo::dialogo_editar(ctx.consola);
 
   long long largo = espejo::longitud(contenido);
   bool espejo = espejo::ext3_es(ctx, inodo_espejo, "file", 0, disco);
@@ -156,7 +153,7 @@ void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
   if (espejo) Bitacora_registro(ctx, "COPIA:Editar archivo", 0, ruta, descripcion, 0, disco);
   FATeditar(ctx, contenido, nivel, nombre, 1, primer_bloque, disco);
   if (espejo) EXT3editar(ctx, contenido, inodo_espejo, 0, disco);
-  c.linea("Archivo editado correctamente");
+  ctx.consola.linea("Archivo editado correctamente");
 }
 
 }  // namespace tovarn
