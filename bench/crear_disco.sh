@@ -21,9 +21,9 @@ referencia=()
 for ((i = 0; i < runs; i++)); do
   rm -rf sistema zeros
   t0=$(ahora_ns)
-  printf '1\nd1\n128\n3\n' | "$tovarn" >/dev/null
+  printf '1\ndk\n128\n3\n' | "$tovarn" >/dev/null
   t1=$(ahora_ns)
-  [ "$(stat -c %s sistema/d1)" -eq $((128 << 20)) ] || { echo "disco de tamaño incorrecto" >&2; exit 1; }
+  [ "$(stat -c %s sistema/dk)" -eq $((128 << 20)) ] || { echo "disco de tamaño incorrecto" >&2; exit 1; }
   dd if=/dev/zero of=zeros bs=1M count=128 status=none
   t2=$(ahora_ns)
   programa+=($(((t1 - t0) / 1000)))

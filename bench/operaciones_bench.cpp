@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr int kActiva = 1;
 constexpr int kEspejo = 0;
 constexpr long long kRaizExt3 = 1;
-constexpr const char* kRuta = "d1://";
+constexpr const char* kRuta = "dk://";
 // Every case runs this many rounds: each round adds at most two journal records per
 // partition, so the 4 MB disk's journals (about 1400 slots) never fill and both sizes
 // do the same rounds.

@@ -38,12 +38,12 @@ bool todo_cero(const std::vector<unsigned char>& b, std::size_t desde) {
 }
 
 TEST(CrearDisco, UnDiscoDe4MbEsSuCabeceraYCeros) {
-  Ejecucion r = ejecutar(std::string("1\nd1\n4\n") + kSalir);
+  Ejecucion r = ejecutar(std::string("1\ndk\n4\n") + kSalir);
   ASSERT_EQ(r.estado, 0);
-  std::vector<unsigned char> img = r.imagen("d1");
+  std::vector<unsigned char> img = r.imagen("dk");
   ASSERT_EQ(img.size(), 4u << 20);
   Disco esperado;
-  esperado.poner(Disco::nombre, "d1");
+  esperado.poner(Disco::nombre, "dk");
   esperado.poner(Disco::tamano, "4");
   esperado.poner(Disco::particiones, "0");
   esperado.poner(Disco::inicio_mbr, "79");
@@ -52,8 +52,8 @@ TEST(CrearDisco, UnDiscoDe4MbEsSuCabeceraYCeros) {
 }
 
 TEST(CrearDisco, ReemplazarUnDiscoLoHaceDeNuevoConSuTamano) {
-  Ejecucion r = ejecutar("1\nd1\n8\n1\nd1\n1\n4\n3\n");
-  std::vector<unsigned char> img = r.imagen("d1");
+  Ejecucion r = ejecutar("1\ndk\n8\n1\ndk\n1\n4\n3\n");
+  std::vector<unsigned char> img = r.imagen("dk");
   ASSERT_EQ(img.size(), 4u << 20);
   EXPECT_EQ(registro_en<Disco>(img, 0).texto(Disco::tamano), "4");
 }
@@ -68,9 +68,9 @@ TEST(CrearDisco, UnaEntradaQueNoEsArchivoNoSePuedeReemplazar) {
 }
 
 TEST(CrearDisco, ElFinDeLaEntradaNoDejaImagen) {
-  Ejecucion r = ejecutar("1\nd1\n");
+  Ejecucion r = ejecutar("1\ndk\n");
   EXPECT_EQ(r.estado, 0);
-  EXPECT_FALSE(fs::exists(r.directorio / "sistema" / "d1"));
+  EXPECT_FALSE(fs::exists(r.directorio / "sistema" / "dk"));
 }
 
 TEST(ListarDiscos, DosDiscosSeNumeranYElElegidoEsElListado) {
@@ -91,8 +91,8 @@ TEST(ListarDiscos, DosDiscosSeNumeranYElElegidoEsElListado) {
 }
 
 TEST(MenuDisco, DesactivarEnUnDiscoEnBlancoDejaLosIniciosVaciosYExt3) {
-  Ejecucion r = ejecutar("1\nd1\n4\n2\n1\n5\n9\n2\n3\n");
-  std::vector<unsigned char> img = r.imagen("d1");
+  Ejecucion r = ejecutar("1\ndk\n4\n2\n1\n5\n9\n2\n3\n");
+  std::vector<unsigned char> img = r.imagen("dk");
   Mbr esperado;
   esperado.poner(Mbr::sistema_archivos, "EXT3");
   EXPECT_EQ(registro_en<Mbr>(img, kOffsetMbr), esperado);
@@ -102,12 +102,12 @@ TEST(MenuDisco, DesactivarEnUnDiscoEnBlancoDejaLosIniciosVaciosYExt3) {
 
 TEST(MenuDisco, ElFinDeLaEntradaNoEscribeNadaMas) {
   // The swap is written; the formatting is abandoned at its question.
-  Ejecucion r = ejecutar("1\nd1\n4\n2\n1\n5\n4\n");
+  Ejecucion r = ejecutar("1\ndk\n4\n2\n1\n5\n4\n");
   EXPECT_EQ(r.estado, 0);
-  EXPECT_EQ(registro_en<Mbr>(r.imagen("d1"), kOffsetMbr).texto(Mbr::sistema_archivos), "EXT3");
+  EXPECT_EQ(registro_en<Mbr>(r.imagen("dk"), kOffsetMbr).texto(Mbr::sistema_archivos), "EXT3");
 }
 
-// Images that the disk menu must refuse, each made from a sound disk d1.
+// Images that the disk menu must refuse, each made from a sound disk dk.
 struct CasoInvalido {
   const char* nombre;
   const char* disco;  // the name listed and opened
@@ -118,7 +118,7 @@ class ImagenInvalida : public ::testing::TestWithParam<CasoInvalido> {};
 
 TEST_P(ImagenInvalida, SeInformaYSeMuestraLaListaOtraVez) {
   const CasoInvalido& c = GetParam();
-  Ejecucion r = ejecutar("1\nd1\n4\n3\n");
+  Ejecucion r = ejecutar("1\ndk\n4\n3\n");
   fs::path sistema = r.directorio / "sistema";
   c.estropear(sistema);
   const bool archivo = fs::is_regular_file(sistema / c.disco);
@@ -136,23 +136,23 @@ TEST_P(ImagenInvalida, SeInformaYSeMuestraLaListaOtraVez) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, ImagenInvalida,
-                         ::testing::Values(CasoInvalido{"Truncada", "d1",
+                         ::testing::Values(CasoInvalido{"Truncada", "dk",
                                                         [](const fs::path& s) {
-                                                          fs::resize_file(s / "d1", (4 << 20) - 1);
+                                                          fs::resize_file(s / "dk", (4 << 20) - 1);
                                                         }},
-                                           CasoInvalido{"ArchivoAjeno", "d1",
+                                           CasoInvalido{"ArchivoAjeno", "dk",
                                                         [](const fs::path& s) {
-                                                          fs::remove(s / "d1");
-                                                          std::ofstream(s / "d1") << "notas";
+                                                          fs::remove(s / "dk");
+                                                          std::ofstream(s / "dk") << "notas";
                                                         }},
-                                           CasoInvalido{"Carpeta", "d1",
+                                           CasoInvalido{"Carpeta", "dk",
                                                         [](const fs::path& s) {
-                                                          fs::remove(s / "d1");
-                                                          fs::create_directory(s / "d1");
+                                                          fs::remove(s / "dk");
+                                                          fs::create_directory(s / "dk");
                                                         }},
-                                           CasoInvalido{"CopiaConOtroNombre", "d2",
+                                           CasoInvalido{"CopiaConOtroNombre", "dm",
                                                         [](const fs::path& s) {
-                                                          fs::rename(s / "d1", s / "d2");
+                                                          fs::rename(s / "dk", s / "dm");
                                                         }}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
@@ -172,27 +172,27 @@ class CerrojoAjeno {
 };
 
 TEST(DiscoEnUso, NoSeAbreYSeMuestraLaListaOtraVez) {
-  Ejecucion r = ejecutar("1\nd1\n4\n3\n");
-  CerrojoAjeno cerrojo(r.directorio / "sistema" / "d1");
+  Ejecucion r = ejecutar("1\ndk\n4\n3\n");
+  CerrojoAjeno cerrojo(r.directorio / "sistema" / "dk");
   Ejecucion s = otra_vez(r, "2\n1\n2\n3\n");
-  EXPECT_THAT(s.salida, HasSubstr("2. Regresar\nError: el disco d1 esta en uso por otro proceso\n"
+  EXPECT_THAT(s.salida, HasSubstr("2. Regresar\nError: el disco dk esta en uso por otro proceso\n"
                                   "\n**********************\nLISTA DE DISCOS\n"));
   EXPECT_THAT(s.salida, Not(HasSubstr("Opciones de disco:")));
 }
 
 TEST(DiscoEnUso, NoSeReemplazaYSeVuelveAlMenuPrincipal) {
-  Ejecucion r = ejecutar("1\nd1\n4\n2\n1\n5\n9\n2\n3\n");
-  std::vector<unsigned char> antes = r.imagen("d1");
-  CerrojoAjeno cerrojo(r.directorio / "sistema" / "d1");
-  Ejecucion s = otra_vez(r, "1\nd1\n1\n3\n");
-  EXPECT_THAT(s.salida, HasSubstr("1. Si\n2. No\nError: el disco d1 esta en uso por otro proceso\n"
+  Ejecucion r = ejecutar("1\ndk\n4\n2\n1\n5\n9\n2\n3\n");
+  std::vector<unsigned char> antes = r.imagen("dk");
+  CerrojoAjeno cerrojo(r.directorio / "sistema" / "dk");
+  Ejecucion s = otra_vez(r, "1\ndk\n1\n3\n");
+  EXPECT_THAT(s.salida, HasSubstr("1. Si\n2. No\nError: el disco dk esta en uso por otro proceso\n"
                                   "\n::::::::::::::::::::::::::::::::: \nTovarn 51493 OS \n"));
-  EXPECT_EQ(r.imagen("d1"), antes);
+  EXPECT_EQ(r.imagen("dk"), antes);
 }
 
 TEST(DiscoEnUso, ElMenuDeDiscoRetieneElDiscoMientrasCorre) {
-  Ejecucion r = ejecutar("1\nd1\n4\n3\n");
-  fs::path ruta = r.directorio / "sistema" / "d1";
+  Ejecucion r = ejecutar("1\ndk\n4\n3\n");
+  fs::path ruta = r.directorio / "sistema" / "dk";
   // A FIFO as input keeps the first program inside the disk menu until we close it.
   fs::path fifo = r.directorio / "entrada";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -220,7 +220,7 @@ TEST(DiscoEnUso, ElMenuDeDiscoRetieneElDiscoMientrasCorre) {
   }
   EXPECT_TRUE(tomado);
   Ejecucion s = otra_vez(r, "2\n1\n2\n3\n");
-  EXPECT_THAT(s.salida, HasSubstr("Error: el disco d1 esta en uso por otro proceso\n"));
+  EXPECT_THAT(s.salida, HasSubstr("Error: el disco dk esta en uso por otro proceso\n"));
   ::close(escritor);  // the first program's input ends: it leaves and releases the disk
   int estado = 0;
   ::waitpid(pid, &estado, 0);

@@ -12,14 +12,14 @@
 namespace tovarn::prueba {
 namespace {
 
-// Creates disk d1 of 4 MB and opens its disk menu; `menu` is what is typed there, after
+// Creates disk dk of 4 MB and opens its disk menu; `menu` is what is typed there, after
 // which the disk is left, the list left and the program ended.
 std::string en_el_disco(const std::string& menu) {
-  return "1\nd1\n4\n2\n1\n" + menu + "9\n2\n3\n";
+  return "1\ndk\n4\n2\n1\n" + menu + "9\n2\n3\n";
 }
 
 constexpr const char* kCreacion =
-    "\n**********************\nCREANDO PARTICION\nDISCO: d1 \n**********************\n\n"
+    "\n**********************\nCREANDO PARTICION\nDISCO: dk \n**********************\n\n"
     "Opciones: \n1. EXT3 - FAT \n2. FAT - EXT3 \n3. Regresar \n"
     "......\nCreando particion EXT3...\nParticion ext3 creada exitosamente!\n"
     "......\nCreando particion FAT...\n"
@@ -48,7 +48,7 @@ TEST(ParticionesEnElPrograma, CrearMostrarYReformatearUnDisco) {
   EXPECT_TRUE(contiene(r.salida, "Siguiente log libre:1\n\nPresione cualquier tecla"));
   EXPECT_TRUE(contiene(r.salida, "\nParticiones formateadas\n"));
 
-  std::vector<unsigned char> img = r.imagen("d1");
+  std::vector<unsigned char> img = r.imagen("dk");
   ASSERT_EQ(img.size(), 4u << 20);
   Mbr mbr = registro_en<Mbr>(img, kOffsetMbr);
   EXPECT_EQ(mbr.texto(Mbr::inicio_activa), "132");
@@ -57,7 +57,7 @@ TEST(ParticionesEnElPrograma, CrearMostrarYReformatearUnDisco) {
   EXPECT_EQ(mbr.texto(Mbr::tamano_particion), "2097086");
   EXPECT_EQ(registro_en<Disco>(img, 0).texto(Disco::particiones), "2");
   EXPECT_EQ(registro_en<Superbloque>(img, 132).texto(Superbloque::cantidad_inodos), "1456");
-  EXPECT_EQ(registro_en<Boot>(img, 2097469).texto(Boot::raiz), "d1");
+  EXPECT_EQ(registro_en<Boot>(img, 2097469).texto(Boot::raiz), "dk");
 }
 
 TEST(ParticionesEnElPrograma, ReformatearTrasIntercambiarPoneLaFatPrimero) {
@@ -66,7 +66,7 @@ TEST(ParticionesEnElPrograma, ReformatearTrasIntercambiarPoneLaFatPrimero) {
   ASSERT_EQ(r.estado, 0) << r.salida;
   EXPECT_TRUE(contiene(r.salida, "Formateando particion FAT...\n"));
   EXPECT_TRUE(contiene(r.salida, "Byte de inicio de particion:132\nSistema de archivos:FAT\n"));
-  std::vector<unsigned char> img = r.imagen("d1");
+  std::vector<unsigned char> img = r.imagen("dk");
   Mbr mbr = registro_en<Mbr>(img, kOffsetMbr);
   EXPECT_EQ(mbr.texto(Mbr::inicio_activa), "132");
   EXPECT_EQ(mbr.texto(Mbr::inicio_raid), "2097164");

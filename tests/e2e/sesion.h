@@ -15,8 +15,8 @@ namespace tovarn::prueba::sesion {
 
 inline constexpr const char* kFecha = "05/03/13 14:07";
 
-// Creates disk d1 of 4 MB and opens its disk menu.
-inline const std::string kAbrirDisco = "1\nd1\n4\n2\n1\n";
+// Creates disk dk of 4 MB and opens its disk menu.
+inline const std::string kAbrirDisco = "1\ndk\n4\n2\n1\n";
 // Disk menu option 2 with the order chosen (1 EXT3 - FAT, 2 FAT - EXT3) and the answer
 // to the FAT protection question.
 inline std::string particionar(int orden, const std::string& proteccion = "2\n") {
@@ -28,14 +28,14 @@ inline const std::string kSalir = "9\n2\n3\n";
 
 // The journal records of the sessions' kCambios, the same on either file system.
 inline const std::vector<Registro> kRegistros{
-    {"Crear carpeta", 1, "d1://", "Carpeta creada: docs"},
-    {"Crear archivo", 0, "d1://docs/", "Archivo creado: nota Contenido: hola mundo"},
-    {"Crear archivo", 0, "d1://", "Archivo creado: r Contenido: equis"},
-    {"Renombrar archivo", 0, "d1://r", "nuevo nombre: s"},
-    {"Editar archivo", 0, "d1://s", "nuevo texto: nuevo texto"},
-    {"Crear carpeta", 1, "d1://", "Carpeta creada: tmp"},
-    {"Eliminar carpeta", 1, "d1://", "Carpeta eliminada: tmp/"},
-    {"Eliminar archivo", 0, "d1://docs/", "Archivo eliminado: nota"},
+    {"Crear carpeta", 1, "dk://", "Carpeta creada: docs"},
+    {"Crear archivo", 0, "dk://docs/", "Archivo creado: nota Contenido: hola mundo"},
+    {"Crear archivo", 0, "dk://", "Archivo creado: r Contenido: equis"},
+    {"Renombrar archivo", 0, "dk://r", "nuevo nombre: s"},
+    {"Editar archivo", 0, "dk://s", "nuevo texto: nuevo texto"},
+    {"Crear carpeta", 1, "dk://", "Carpeta creada: tmp"},
+    {"Eliminar carpeta", 1, "dk://", "Carpeta eliminada: tmp/"},
+    {"Eliminar archivo", 0, "dk://docs/", "Archivo eliminado: nota"},
 };
 
 // Both partitions keep their invariants and hold the same tree.

@@ -33,7 +33,7 @@ const std::string kCambios =
 TEST(SesionExt3, LosCambiosQuedanEnAmbasParticionesConUnRegistroEnCadaBitacora) {
   Ejecucion r = ejecutar(kAbrirDisco + particionar(1) + kCambios + kSalir);
   ASSERT_EQ(r.estado, 0);
-  Bytes img = r.imagen("d1");
+  Bytes img = r.imagen("dk");
   EXPECT_EQ(arbol_ext3(img), (Arbol{{"docs/", kCarpeta}, {"s", "nuevo texto"}}));
   comprobar_espejo(img);
   comprobar_bitacoras(img, kRegistros);
@@ -55,7 +55,7 @@ TEST(SesionExt3, ElLoginDelEspejoProtegidoSePideUnaVezPorMontaje) {
   EXPECT_EQ(veces(r.salida, "Escriba nombre de usuario:\n"), 3);
   EXPECT_EQ(veces(r.salida, "Autentificado correctamente\n"), 2);
   EXPECT_EQ(veces(r.salida, "Password incorrecto\n"), 1);
-  Bytes img = r.imagen("d1");
+  Bytes img = r.imagen("dk");
   EXPECT_EQ(arbol_fat(img), (Arbol{{"a/", kCarpeta}, {"b/", kCarpeta}, {"c/", kCarpeta}}));
   comprobar_espejo(img);
   EXPECT_EQ(superbloque(img).numero(Superbloque::numero_montajes), 2);
@@ -67,7 +67,7 @@ TEST(SesionExt3, UnArchivoCreadoEnBTrasReusarUnRegistroFatQuedaBajoBEnAmbas) {
   Ejecucion r = ejecutar(kAbrirDisco + particionar(1) +
                          "1\n3\na\n4\nb\n6\na\n4\nc\n3\n7\nf\nhola\n14\n15\n" + kSalir);
   ASSERT_EQ(r.estado, 0);
-  Bytes img = r.imagen("d1");
+  Bytes img = r.imagen("dk");
   EXPECT_EQ(arbol_fat(img), (Arbol{{"b/", kCarpeta}, {"b/f", "hola"}, {"c/", kCarpeta}}));
   comprobar_espejo(img);
 }
@@ -79,7 +79,7 @@ TEST(SesionExt3, ElFinDeLaEntradaEnUnDialogoTerminaSinSelloDeCierre) {
                                  "Tovarn 51493 OS \n\nApagando el sistema... \n\n\n"
                                  "::::::::::::::::::::::::::::::::: \n"));
   EXPECT_THAT(r.salida, Not(HasSubstr("saliendo.. ")));
-  Bytes img = r.imagen("d1");
+  Bytes img = r.imagen("dk");
   Superbloque sb = superbloque(img);
   EXPECT_EQ(sb.numero(Superbloque::numero_montajes), 1);
   EXPECT_EQ(sb.texto(Superbloque::fecha_desmontaje), kFechaNula);
@@ -90,12 +90,12 @@ TEST(SesionExt3, ElFinDeLaEntradaEnUnDialogoTerminaSinSelloDeCierre) {
 TEST(SesionExt3, UnaParticionDanadaSeInformaYElMenuDelDiscoVuelve) {
   Ejecucion r = ejecutar(kAbrirDisco + particionar(1) + kSalir);
   ASSERT_EQ(r.estado, 0);
-  Bytes img = r.imagen("d1");
+  Bytes img = r.imagen("dk");
   // The active superblock names an inode table that its size does not give.
   img[static_cast<std::size_t>(ubicacion(img).inicio_activa + Superbloque::inicio_inodos.offset)] =
       '9';
   {
-    std::ofstream f(r.directorio / "sistema" / "d1", std::ios::binary);
+    std::ofstream f(r.directorio / "sistema" / "dk", std::ios::binary);
     f.write(reinterpret_cast<const char*>(img.data()), static_cast<std::streamsize>(img.size()));
   }
   OpcionesEjecucion o;
@@ -104,8 +104,8 @@ TEST(SesionExt3, UnaParticionDanadaSeInformaYElMenuDelDiscoVuelve) {
   EXPECT_EQ(otra.estado, 0);
   EXPECT_THAT(otra.salida, HasSubstr("Error: el disco esta dañado ("));
   EXPECT_THAT(otra.salida.substr(otra.salida.find("Error: el disco esta dañado")),
-              HasSubstr(")\n\n**********************\nDISCO: d1 \n"));
-  EXPECT_EQ(otra.imagen("d1"), img);
+              HasSubstr(")\n\n**********************\nDISCO: dk \n"));
+  EXPECT_EQ(otra.imagen("dk"), img);
 }
 
 // 999 nested folders reach FAT depth 999, the deepest a `nivel` holds, and a 1000th is
@@ -124,11 +124,11 @@ TEST(SesionExt3, LaProfundidadMaximaSeAlcanzaYSeRechazaMasAlla) {
   Ejecucion r = ejecutar(entrada, o);
   ASSERT_EQ(r.estado, 0);
   EXPECT_EQ(veces(r.salida, "Error: profundidad maxima alcanzada\n"), 1);
-  Bytes img = r.imagen("d1");
+  Bytes img = r.imagen("dk");
   comprobar_espejo(img);
   std::vector<Log> logs = bitacora_fat(img);
   ASSERT_EQ(logs.size(), static_cast<std::size_t>(kNiveles));
-  std::string ruta = "d1://";
+  std::string ruta = "dk://";
   for (int i = 0; i < kNiveles - 1; ++i) ruta += "d/";
   EXPECT_EQ(logs.back().texto(Log::path), ruta.substr(0, 642));
 }

@@ -36,7 +36,7 @@ class SesionFat : public ::testing::TestWithParam<Disposicion> {};
 TEST_P(SesionFat, LosCambiosQuedanEnAmbasParticionesConUnRegistroEnCadaBitacora) {
   Ejecucion r = ejecutar(kAbrirDisco + GetParam().particiones + "1\n" + kCambios + kSalir);
   ASSERT_EQ(r.estado, 0);
-  Bytes img = r.imagen("d1");
+  Bytes img = r.imagen("dk");
   ASSERT_FALSE(ubicacion(img).ext3_activa);
   EXPECT_EQ(arbol_fat(img), (Arbol{{"docs/", kCarpeta}, {"s", "nuevo texto"}}));
   comprobar_espejo(img);
@@ -53,7 +53,7 @@ TEST_P(SesionFat, UnArchivoCreadoEnBTrasReusarUnRegistroFatQuedaBajoBEnAmbas) {
   Ejecucion r = ejecutar(kAbrirDisco + GetParam().particiones +
                          "1\n1\na\n2\nb\n4\na\n2\nc\n2\n5\nf\nhola\n10\n11\n" + kSalir);
   ASSERT_EQ(r.estado, 0);
-  Bytes img = r.imagen("d1");
+  Bytes img = r.imagen("dk");
   EXPECT_EQ(arbol_ext3(img), (Arbol{{"b/", kCarpeta}, {"b/f", "hola"}, {"c/", kCarpeta}}));
   comprobar_espejo(img);
 }
@@ -74,7 +74,7 @@ TEST(SesionFatProtegida, ElLoginSePideAlMontarYUnFalloNoMonta) {
   EXPECT_EQ(veces(r.salida, "Escriba nombre de usuario:\n"), 2);
   EXPECT_THAT(r.salida, HasSubstr("Password incorrecto\nProbar de nuevo?\n1. Si\n2. No\n"
                                   "Cerrando Sistema de archivos FAT...\n"));
-  Bytes img = r.imagen("d1");
+  Bytes img = r.imagen("dk");
   EXPECT_EQ(arbol_ext3(img), (Arbol{{"a/", kCarpeta}, {"b/", kCarpeta}}));
   comprobar_espejo(img);
   EXPECT_EQ(boot(img).numero(Boot::contador_montajes), 1);
@@ -84,7 +84,7 @@ TEST(SesionFatFinDeEntrada, ElFinDeLaEntradaEnUnDialogoTerminaSinSelloDeCierre) 
   Ejecucion r = ejecutar(kAbrirDisco + particionar(2) + "1\n1\na\n8\n");
   EXPECT_EQ(r.estado, 0);
   EXPECT_THAT(r.salida, HasSubstr("Ingrese nombre del archivo a renombrar:\n\n::::"));
-  Bytes img = r.imagen("d1");
+  Bytes img = r.imagen("dk");
   Boot b = boot(img);
   EXPECT_EQ(b.numero(Boot::contador_montajes), 1);
   EXPECT_EQ(b.texto(Boot::fecha_montaje), kFechaNula);

@@ -59,26 +59,26 @@ class Verificar : public ::testing::Test {
 };
 
 TEST_F(Verificar, UnDiscoSanoTerminaConEstadoCeroSinCambiarLaImagen) {
-  disco_en_blanco("d1");
+  disco_en_blanco("dk");
   std::vector<unsigned char> antes;
   {
-    std::ifstream f(dir_ / "sistema" / "d1", std::ios::binary);
+    std::ifstream f(dir_ / "sistema" / "dk", std::ios::binary);
     antes.assign(std::istreambuf_iterator<char>(f), {});
   }
-  Ejecucion r = correr({"--verificar", "d1"});
+  Ejecucion r = correr({"--verificar", "dk"});
   EXPECT_EQ(r.estado, 0);
-  EXPECT_EQ(r.salida, "El disco d1 esta sano\n");
+  EXPECT_EQ(r.salida, "El disco dk esta sano\n");
   EXPECT_EQ(r.errores, "");
-  EXPECT_EQ(r.imagen("d1"), antes);
+  EXPECT_EQ(r.imagen("dk"), antes);
 }
 
 TEST_F(Verificar, UnDiscoConProblemasTerminaConEstadoUnoYUnaLineaPorProblema) {
-  disco_en_blanco("d1", 4, "80");
-  Ejecucion r = correr({"--verificar", "d1"});
+  disco_en_blanco("dk", 4, "80");
+  Ejecucion r = correr({"--verificar", "dk"});
   EXPECT_EQ(r.estado, 1);
   EXPECT_EQ(r.salida,
             "Cabecera: inicio_mbr es '80' y deberia ser '79'\n"
-            "Se encontro 1 problema en el disco d1\n");
+            "Se encontro 1 problema en el disco dk\n");
 }
 
 TEST_F(Verificar, LoQueNoSePuedeVerificarTerminaConEstadoDos) {
@@ -108,41 +108,41 @@ TEST_F(Verificar, LoQueNoSePuedeVerificarTerminaConEstadoDos) {
 }
 
 TEST_F(Verificar, UnDiscoAbiertoPorOtroProcesoEstaEnUso) {
-  disco_en_blanco("d1");
-  int fd = ::open((dir_ / "sistema" / "d1").c_str(), O_RDWR | O_CLOEXEC);
+  disco_en_blanco("dk");
+  int fd = ::open((dir_ / "sistema" / "dk").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-  Ejecucion r = correr({"--verificar", "d1"});
+  Ejecucion r = correr({"--verificar", "dk"});
   EXPECT_EQ(r.estado, 2);
-  EXPECT_EQ(r.salida, "Error: el disco d1 esta en uso por otro proceso\n");
+  EXPECT_EQ(r.salida, "Error: el disco dk esta en uso por otro proceso\n");
   ::close(fd);
-  EXPECT_EQ(correr({"--verificar", "d1"}).estado, 0);
+  EXPECT_EQ(correr({"--verificar", "dk"}).estado, 0);
 }
 
 TEST_F(Verificar, VerificarNoCreaElAlmacen) {
   fs::remove(dir_ / "sistema");
-  Ejecucion r = correr({"--verificar", "d1"});
+  Ejecucion r = correr({"--verificar", "dk"});
   EXPECT_EQ(r.estado, 2);
-  EXPECT_EQ(r.salida, "Error: el disco d1 no existe\n");
+  EXPECT_EQ(r.salida, "Error: el disco dk no existe\n");
   EXPECT_FALSE(fs::exists(dir_ / "sistema"));
 }
 
 TEST(VerificarUnDiscoDelPrograma, LoQueElProgramaHaceEstaSanoYUnContadorAlteradoNo) {
-  // Disk d1 of 4 MB, partitioned EXT3 - FAT without protection; mount, create folder a
+  // Disk dk of 4 MB, partitioned EXT3 - FAT without protection; mount, create folder a
   // (option 3 of the fresh root), then file f with "hola mundo" in the root (option 8
   // once a is listed), leave the root (15) and the program.
-  Ejecucion hecho = ejecutar("1\nd1\n4\n2\n1\n2\n1\n2\n1\n3\na\n8\nf\nhola mundo\n15\n9\n2\n3\n");
+  Ejecucion hecho = ejecutar("1\ndk\n4\n2\n1\n2\n1\n2\n1\n3\na\n8\nf\nhola mundo\n15\n9\n2\n3\n");
   ASSERT_EQ(hecho.estado, 0) << hecho.salida;
   OpcionesEjecucion o;
-  o.argumentos = {"--verificar", "d1"};
+  o.argumentos = {"--verificar", "dk"};
   o.directorio = hecho.directorio;
   Ejecucion sano = ejecutar("", o);
   EXPECT_EQ(sano.estado, 0);
-  EXPECT_EQ(sano.salida, "El disco d1 esta sano\n");
+  EXPECT_EQ(sano.salida, "El disco dk esta sano\n");
 
   // The EXT3 superblock's bloques_libres (offset 38, 9 bytes) of the partition at 132:
   // three blocks are in use (root, a, f), so it reads 1453; make it 1454.
-  std::fstream f(hecho.directorio / "sistema" / "d1",
+  std::fstream f(hecho.directorio / "sistema" / "dk",
                  std::ios::in | std::ios::out | std::ios::binary);
   f.seekp(132 + 38);
   f.write("1454", 4);
@@ -151,7 +151,7 @@ TEST(VerificarUnDiscoDelPrograma, LoQueElProgramaHaceEstaSanoYUnContadorAlterado
   EXPECT_EQ(roto.estado, 1);
   EXPECT_EQ(roto.salida,
             "EXT3: superbloque: bloques_libres es '1454' y deberia ser '1453'\n"
-            "Se encontro 1 problema en el disco d1\n");
+            "Se encontro 1 problema en el disco dk\n");
 }
 
 TEST(LineaDeOrdenes, AyudaMuestraElUsoYLasOpciones) {
@@ -180,9 +180,9 @@ TEST(LineaDeOrdenes, UnaOpcionDesconocidaOIncompletaMuestraElUsoEnErrores) {
     const char* error;
   } casos[] = {
       {{"--bogus"}, "tovarn: opcion desconocida: --bogus\n"},
-      {{"d1"}, "tovarn: opcion desconocida: d1\n"},
+      {{"dk"}, "tovarn: opcion desconocida: dk\n"},
       {{"--verificar"}, "tovarn: falta el NOMBRE del disco para --verificar\n"},
-      {{"--verificar", "d1", "d2"}, "tovarn: argumento de mas: d2\n"},
+      {{"--verificar", "dk", "dm"}, "tovarn: argumento de mas: dm\n"},
       {{"--version", "x"}, "tovarn: argumento de mas: x\n"},
   };
   for (const Caso& c : casos) {

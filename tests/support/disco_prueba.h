@@ -21,7 +21,7 @@ class DiscoPrueba {
   // out as the partition dialogue lays them (the FAT protection answered with
   // `proteccion`, "2\n" for none) and the boot record is written.
   explicit DiscoPrueba(Orden orden = Orden::kExt3Fat, int megas = 4,
-                       const std::string& proteccion = "2\n", const std::string& nombre = "d1");
+                       const std::string& proteccion = "2\n", const std::string& nombre = "dk");
 
   Contexto& ctx() { return ctx_; }
   const Disco& disco() const { return disco_; }

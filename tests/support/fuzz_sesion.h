@@ -16,8 +16,8 @@
 namespace tovarn::prueba {
 
 // The disk every session works on, and where its image lies in the environment.
-inline constexpr const char* kDiscoFuzz = "d1";
-inline constexpr const char* kRutaFuzz = "sistema/d1";
+inline constexpr const char* kDiscoFuzz = "dk";
+inline constexpr const char* kRutaFuzz = "sistema/dk";
 
 // Longest standard input a session reads: every read consumes input, so this bounds
 // the work of a session.

@@ -102,8 +102,8 @@ TEST(Fechas, LasFormasTienenCatorceCaracteres) {
 
 TEST(SetDisco, LaRutaEsElAlmacenSeguidoDelNombre) {
   Contextos c;
-  set_disco(c.ctx, "d1");
-  EXPECT_EQ(c.ctx.g.directorio, "sistema/d1");
+  set_disco(c.ctx, "dk");
+  EXPECT_EQ(c.ctx.g.directorio, "sistema/dk");
 }
 
 // What the C library prints for the same conversions, to hold formato against.

@@ -41,7 +41,7 @@ class Bitacora : public ::testing::Test {
     imagen().escribir_registro(offset, r);
   }
   void registrar(int selector, const std::string& contenido = "Carpeta creada: a",
-                 const std::string& path = "d1://") {
+                 const std::string& path = "dk://") {
     Bitacora_registro(d.ctx(), selector != 0 ? "Crear carpeta" : "COPIA:Crear carpeta", 1, path,
                       contenido, selector, d.disco());
   }
@@ -56,7 +56,7 @@ TEST_F(Bitacora, UnRegistroVaAlPrimerSlotConTodosSusCampos) {
   EXPECT_EQ(activo.texto(Log::estado), "1");
   EXPECT_EQ(activo.texto(Log::tipo_operacion), "Crear carpeta");
   EXPECT_EQ(activo.texto(Log::es_carpeta), "1");
-  EXPECT_EQ(activo.texto(Log::path), "d1://");
+  EXPECT_EQ(activo.texto(Log::path), "dk://");
   EXPECT_EQ(activo.texto(Log::contenido), "Carpeta creada: a");
   EXPECT_EQ(activo.texto(Log::fecha_transaccion), "05/03/13 14:07");
 
@@ -130,7 +130,7 @@ TEST_F(Bitacora, UnaDescripcionLargaSeCortaAQuinientosSieteCaracteresYPuntos) {
       {2000, std::string(507, 'x') + "..."},
   };
   for (const Caso& c : casos) {
-    Log log = Bitacora_construir(d.ctx(), "Crear archivo", 0, "d1://", std::string(c.largo, 'x'));
+    Log log = Bitacora_construir(d.ctx(), "Crear archivo", 0, "dk://", std::string(c.largo, 'x'));
     EXPECT_EQ(log.texto(Log::contenido), c.guardado) << c.largo;
   }
 }
@@ -139,20 +139,20 @@ TEST_F(Bitacora, UnaDescripcionSeMideHastaSuPrimerByteNuloODel) {
   std::string con_del = "abc";
   con_del += '\x7f';
   con_del += "def";
-  EXPECT_EQ(Bitacora_construir(d.ctx(), "Crear archivo", 0, "d1://", con_del).texto(Log::contenido),
+  EXPECT_EQ(Bitacora_construir(d.ctx(), "Crear archivo", 0, "dk://", con_del).texto(Log::contenido),
             "abc");
 }
 
 TEST_F(Bitacora, UnaRutaLargaGuardaSusPrimeros642Bytes) {
-  std::string ruta = "d1://";
+  std::string ruta = "dk://";
   while (ruta.size() < 700) ruta += "carpeta/";
   ruta.resize(700);
   registrar(1, "Carpeta creada: a", ruta);
   Log log = leer<Log>(ext3(d.inicio_activa()).log(1));
   EXPECT_EQ(log.texto(Log::path), ruta.substr(0, 642));
   // A path that holds a NUL keeps what lies before it, as a text field does.
-  Log con_nulo = Bitacora_construir(d.ctx(), "Crear carpeta", 1, std::string("d1://a\0b", 8), "");
-  EXPECT_EQ(con_nulo.texto(Log::path), "d1://a");
+  Log con_nulo = Bitacora_construir(d.ctx(), "Crear carpeta", 1, std::string("dk://a\0b", 8), "");
+  EXPECT_EQ(con_nulo.texto(Log::path), "dk://a");
 }
 
 TEST_F(Bitacora, UnaBitacoraExt3LlenaNoEscribeNada) {
@@ -188,7 +188,7 @@ TEST_F(Bitacora, UnaBitacoraFatLlenaNoEscribeNada) {
 
 TEST_F(Bitacora, GuardarFueraDeLaBitacoraNoEscribeNada) {
   long long n = ext3(d.inicio_activa()).n;
-  Log log = Bitacora_construir(d.ctx(), "Crear carpeta", 1, "d1://", "");
+  Log log = Bitacora_construir(d.ctx(), "Crear carpeta", 1, "dk://", "");
   auto antes = d.bytes();
   for (int selector : {1, 0}) {
     for (long long k : {0LL, -1LL, n + 1}) {

@@ -25,7 +25,7 @@ struct Lugar {
   std::string ruta;
   long long primer_bloque = -1;
 };
-const Lugar kRaiz{1, 1, "", "d1://"};
+const Lugar kRaiz{1, 1, "", "dk://"};
 
 // Marks every slot of one journal as used, straight in the image.
 void llenar_bitacora(DiscoPrueba& d, bool de_ext3) {
@@ -110,7 +110,7 @@ class Espejo : public ::testing::TestWithParam<Orden> {
     Bytes antes = d.bytes();
     for (const std::string& salida :
          {crear(kRaiz, "dir", "a\n"), crear(kRaiz, "file", "g\nx\n"), renombrar(kRaiz, "f\ng\n"),
-          editar(Lugar{2, 2, "f", "d1://f", 1}, "\nx\n"), eliminar(kRaiz, "file", "f\n")}) {
+          editar(Lugar{2, 2, "f", "dk://f", 1}, "\nx\n"), eliminar(kRaiz, "file", "f\n")}) {
       EXPECT_NE(salida.find("Error: la bitacora esta llena\n"), std::string::npos) << salida;
     }
     EXPECT_EQ(d.bytes(), antes);
@@ -131,7 +131,7 @@ TEST_P(Espejo, CadaCambioQuedaEnAmbasParticionesConUnRegistroEnCadaBitacora) {
   crear(kRaiz, "file", "nota\nhola\n");
   renombrar(kRaiz, "nota\ncarta\n");
   // On a fresh disk carta is inode 3 (root 1, docs 2) and its FAT chain starts at 1.
-  Lugar carta{3, 2, "carta", "d1://carta", 1};
+  Lugar carta{3, 2, "carta", "dk://carta", 1};
   editar(carta, "\nadios\n");
   EXPECT_EQ(activo(), (Arbol{{"docs/", kCarpeta}, {"carta", "adios"}}));
   EXPECT_EQ(espejo(), activo());
@@ -141,12 +141,12 @@ TEST_P(Espejo, CadaCambioQuedaEnAmbasParticionesConUnRegistroEnCadaBitacora) {
   EXPECT_EQ(espejo(), Arbol{});
 
   std::vector<Registro> esperado{
-      {"Crear carpeta", 1, "d1://", "Carpeta creada: docs"},
-      {"Crear archivo", 0, "d1://", "Archivo creado: nota Contenido: hola"},
-      {"Renombrar archivo", 0, "d1://nota", "nuevo nombre: carta"},
-      {"Editar archivo", 0, "d1://carta", "nuevo texto: adios"},
-      {"Eliminar archivo", 0, "d1://", "Archivo eliminado: carta"},
-      {"Eliminar carpeta", 1, "d1://", "Carpeta eliminada: docs/"},
+      {"Crear carpeta", 1, "dk://", "Carpeta creada: docs"},
+      {"Crear archivo", 0, "dk://", "Archivo creado: nota Contenido: hola"},
+      {"Renombrar archivo", 0, "dk://nota", "nuevo nombre: carta"},
+      {"Editar archivo", 0, "dk://carta", "nuevo texto: adios"},
+      {"Eliminar archivo", 0, "dk://", "Archivo eliminado: carta"},
+      {"Eliminar carpeta", 1, "dk://", "Carpeta eliminada: docs/"},
   };
   EXPECT_EQ(diario_activo(), esperado);
   for (Registro& r : esperado) r.tipo = "COPIA:" + r.tipo;
@@ -155,12 +155,12 @@ TEST_P(Espejo, CadaCambioQuedaEnAmbasParticionesConUnRegistroEnCadaBitacora) {
 
 TEST_P(Espejo, UnaCarpetaHijaSeCreaDentroDeSuCarpetaEnAmbasParticiones) {
   crear(kRaiz, "dir", "a\n");
-  crear(Lugar{2, 2, "a", "d1://a/"}, "file", "f\nhola\n");
+  crear(Lugar{2, 2, "a", "dk://a/"}, "file", "f\nhola\n");
   Arbol esperado{{"a/", kCarpeta}, {"a/f", "hola"}};
   EXPECT_EQ(activo(), esperado);
   EXPECT_EQ(espejo(), esperado);
   EXPECT_EQ(diario_espejo().back(),
-            (Registro{"COPIA:Crear archivo", 0, "d1://a/", "Archivo creado: f Contenido: hola"}));
+            (Registro{"COPIA:Crear archivo", 0, "dk://a/", "Archivo creado: f Contenido: hola"}));
 }
 
 TEST_P(Espejo, LosDialogosImprimenSuBannerYSusMensajes) {
@@ -182,7 +182,7 @@ TEST_P(Espejo, LosDialogosImprimenSuBannerYSusMensajes) {
                                             "Ingrese nombre del archivo a renombrar:\n"
                                             "Ingrese nuevo nombre:\nRenombrando archivo...\n"
                                             "Se renombro el archivo correctamente\n");
-  EXPECT_EQ(editar(Lugar{3, 2, "g", "d1://g", 1}, "\nchau\n"),
+  EXPECT_EQ(editar(Lugar{3, 2, "g", "dk://g", 1}, "\nchau\n"),
             "\n**********************\nEDITANDO ARCHIVO\n**********************\n"
             "Ingrese nuevo contenido:\nArchivo editado correctamente\n");
   EXPECT_EQ(eliminar(kRaiz, "file", "g\n"), banner +
@@ -295,9 +295,9 @@ TEST_P(Espejo, UnNombreAusenteSeInformaUnaVezYNoDejaRegistro) {
 TEST_P(Espejo, UnaCarpetaDeNombreRepetidoEnElMismoNivelFatSeRechaza) {
   crear(kRaiz, "dir", "p\n");
   crear(kRaiz, "dir", "q\n");
-  crear(Lugar{2, 2, "p", "d1://p/"}, "dir", "x\n");
+  crear(Lugar{2, 2, "p", "dk://p/"}, "dir", "x\n");
   Bytes antes = d.bytes();
-  Lugar q{3, 2, "q", "d1://q/"};
+  Lugar q{3, 2, "q", "dk://q/"};
   EXPECT_NE(crear(q, "dir", "x\n")
                 .find("¡Alerta RAID!\nYa existe una carpeta con ese nombre en el mismo nivel del "
                       "sistema FAT\n"),
@@ -312,7 +312,7 @@ TEST_P(Espejo, UnaCarpetaDeNombreRepetidoEnElMismoNivelFatSeRechaza) {
 
 TEST_P(Espejo, UnaProfundidadFatDe1000SeRechaza) {
   Bytes antes = d.bytes();
-  Lugar hondo{1, 1000, "z", "d1://"};
+  Lugar hondo{1, 1000, "z", "dk://"};
   EXPECT_NE(crear(hondo, "dir", "a\n").find("Error: profundidad maxima alcanzada\n"),
             std::string::npos);
   std::string salida = crear(hondo, "file", "a\nhola\n");
@@ -324,7 +324,7 @@ TEST_P(Espejo, UnaProfundidadFatDe1000SeRechaza) {
 TEST_P(Espejo, LaProfundidadFat999SeAcepta) {
   // With EXT3 active the FAT mirror needs the folder z at depth 998 to copy into.
   if (ext3_activa()) FAT_crear_carpeta(d.ctx(), "z", 998, "y", 0, d.disco());
-  crear(Lugar{1, 999, "z", "d1://"}, "dir", "a\n");
+  crear(Lugar{1, 999, "z", "dk://"}, "dir", "a\n");
   Tabla t = tabla_fat(d.bytes(), ext3_activa() ? 2 : 1);
   EXPECT_EQ(t.texto(Tabla::nombre), "a");
   EXPECT_EQ(t.numero(Tabla::nivel), 999);
@@ -354,7 +354,7 @@ TEST_P(Espejo, SinEspacioNadaSeHaceEnNingunaParticion) {
   crear(kRaiz, "file", "chico\nhola\n");
   EXPECT_EQ(espejo(), activo());
   Bytes antes = d.bytes();
-  Lugar f0{2, 2, "f0", "d1://f0", 1};
+  Lugar f0{2, 2, "f0", "dk://f0", 1};
   EXPECT_NE(editar(f0, "\n" + std::string(20000, 'e') + "\n")
                 .find("Error: no hay espacio suficiente en la particion\n"),
             std::string::npos);
@@ -382,7 +382,7 @@ TEST_P(Espejo, LaFaltaDeEspacioSeInformaAntesQueLaBitacoraLlena) {
 
 TEST_P(Espejo, UnLugarSinEspejoCambiaSoloLaParticionActiva) {
   Lugar sin_espejo{ext3_activa() ? 1 : kInodoSinEspejo, 1,
-                   ext3_activa() ? std::string(kPadreSinEspejo) : "", "d1://"};
+                   ext3_activa() ? std::string(kPadreSinEspejo) : "", "dk://"};
   Bytes espejo_antes = bytes_espejo();
   std::string salida = crear(sin_espejo, "dir", "a\n");
   crear(sin_espejo, "file", "f\nhola\n");
@@ -402,13 +402,13 @@ TEST_P(Espejo, UnEspejoQueNoTieneElArchivoNoCambiaNiRegistraCopia) {
   crear(kRaiz, "file", "g\nhola\n");
   // The mirror loses f behind the program's back.
   if (ext3_activa()) {
-    FAT_eliminar_archivo(d.ctx(), "f", 1, "", 0, "d1://", d.disco());
+    FAT_eliminar_archivo(d.ctx(), "f", 1, "", 0, "dk://", d.disco());
   } else {
-    EXT3_eliminar_archivo(d.ctx(), "f", 1, 0, "d1://", d.disco());
+    EXT3_eliminar_archivo(d.ctx(), "f", 1, 0, "dk://", d.disco());
   }
   std::size_t copias = diario_espejo().size();
   Bytes espejo_antes = bytes_espejo();
-  editar(Lugar{2, 2, "f", "d1://f", 1}, "\nnuevo\n");
+  editar(Lugar{2, 2, "f", "dk://f", 1}, "\nnuevo\n");
   renombrar(kRaiz, "f\nh\n");
   eliminar(kRaiz, "file", "h\n");
   EXPECT_EQ(bytes_espejo(), espejo_antes);
@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(AmbasFamilias, Espejo, ::testing::Values(Orden::kExt3Fa
 TEST(EspejoProtegido, ElLoginDelEspejoSeRepiteHastaAcertarYSeHaceUnaVez) {
   DiscoPrueba d(Orden::kExt3Fat, 4, "1\nana\nclave\n");
   d.entrada("a\nana\nmal\n2\nana\nclave\n");
-  EXT3crear_data(d.ctx(), "dir", 1, 1, "", "d1://", d.disco());
+  EXT3crear_data(d.ctx(), "dir", 1, 1, "", "dk://", d.disco());
   std::string salida = d.salida();
   std::size_t guardando = salida.find("Guardando...\n");
   std::size_t mal = salida.find("Password incorrecto\nProbar de nuevo?\n1. Si\n2. No\n");
@@ -438,7 +438,7 @@ TEST(EspejoProtegido, ElLoginDelEspejoSeRepiteHastaAcertarYSeHaceUnaVez) {
   EXPECT_EQ(arbol_fat(d.bytes()), (Arbol{{"a/", kCarpeta}}));
 
   d.entrada("b\n");
-  EXT3crear_data(d.ctx(), "dir", 1, 1, "", "d1://", d.disco());
+  EXT3crear_data(d.ctx(), "dir", 1, 1, "", "dk://", d.disco());
   EXPECT_EQ(d.salida().find("Escriba nombre de usuario:"), std::string::npos);
   EXPECT_EQ(arbol_fat(d.bytes()), arbol_ext3(d.bytes()));
 }
@@ -449,9 +449,9 @@ TEST(EspejoFinDeEntrada, UnDialogoCortadoNoEscribeNada) {
     Bytes antes = d.bytes();
     d.entrada("nota");  // the name, then the input ends before the content
     if (orden == Orden::kExt3Fat) {
-      EXPECT_THROW(EXT3crear_data(d.ctx(), "file", 1, 1, "", "d1://", d.disco()), FinDeEntrada);
+      EXPECT_THROW(EXT3crear_data(d.ctx(), "file", 1, 1, "", "dk://", d.disco()), FinDeEntrada);
     } else {
-      EXPECT_THROW(FATcrear_data(d.ctx(), "file", 1, "", 1, "d1://", d.disco()), FinDeEntrada);
+      EXPECT_THROW(FATcrear_data(d.ctx(), "file", 1, "", 1, "dk://", d.disco()), FinDeEntrada);
     }
     EXPECT_EQ(d.bytes(), antes);
   }

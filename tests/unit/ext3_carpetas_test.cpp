@@ -75,7 +75,7 @@ TEST_F(CarpetasExt3, UnaCarpetaCreceYMenguaBloqueABloqueSinCambiarSuPrimerBloque
   }
   ASSERT_GT(contenido(1).size(), 256u);
   while (!nombres.empty()) {
-    EXT3_eliminar_archivo(ctx(), nombres.back(), 1, sel(), "d1://", disco());
+    EXT3_eliminar_archivo(ctx(), nombres.back(), 1, sel(), "dk://", disco());
     nombres.pop_back();
     esperar_forma(1);
     EXPECT_TRUE(ext3_coherente(d().bytes(), inicio()));

@@ -50,9 +50,9 @@ class DanosExt3 : public Ext3Prueba {
 TEST_F(DanosExt3, UnBloqueFueraDeRangoEnUnInodoEsDano) {
   danar_inodo(4, Inodo::i_block2, "1457");
   espera_dano_sin_escribir([&] { EXT3loaddata(ctx(), "", 1, disco(), leer(4)); });
-  espera_dano_sin_escribir([&] { EXT3_eliminar_archivo(ctx(), "f", 1, 1, "d1://", disco()); });
+  espera_dano_sin_escribir([&] { EXT3_eliminar_archivo(ctx(), "f", 1, 1, "dk://", disco()); });
   espera_dano_sin_escribir([&] { EXT3editar(ctx(), "nuevo", 4, 1, disco()); });
-  espera_dano_sin_escribir([&] { EXT3ruta_inodos_bloques(ctx(), "d1://", 1, "f", disco()); });
+  espera_dano_sin_escribir([&] { EXT3ruta_inodos_bloques(ctx(), "dk://", 1, "f", disco()); });
 }
 
 TEST_F(DanosExt3, UnaContinuacionEnBucleEsDano) {
@@ -62,7 +62,7 @@ TEST_F(DanosExt3, UnaContinuacionEnBucleEsDano) {
     danar_inodo(5, Inodo::i_block4, "12");
     danar_inodo(5, Inodo::i_Iblock, vuelta);
     espera_dano_sin_escribir([&] { EXT3loaddata(ctx(), "", 1, disco(), leer(4)); });
-    espera_dano_sin_escribir([&] { EXT3_eliminar_archivo(ctx(), "f", 1, 1, "d1://", disco()); });
+    espera_dano_sin_escribir([&] { EXT3_eliminar_archivo(ctx(), "f", 1, 1, "dk://", disco()); });
     espera_dano_sin_escribir([&] { EXT3editar(ctx(), "x", 4, 1, disco()); });
     espera_dano_sin_escribir([&] { EXT3hay_espacio_editar(ctx(), 4, 1, 1, disco()); });
   }
@@ -71,28 +71,28 @@ TEST_F(DanosExt3, UnaContinuacionEnBucleEsDano) {
 TEST_F(DanosExt3, UnaCarpetaEnBucleConsigoMismaEsDano) {
   danar_bloque(2, ". 2\n.. 1\nx 3\nyo 2\n");
   danar_inodo(2, Inodo::i_tam_archivo, "19");
-  espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "d1://", disco()); });
+  espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "dk://", disco()); });
   // The walks step over an entry naming the folder itself.
-  EXT3listar_recursivo(ctx(), "d1://", 1, disco());
+  EXT3listar_recursivo(ctx(), "dk://", 1, disco());
   EXPECT_EQ(d().salida(),
-            "d1://.\nd1://..\nd1://a\nd1://a/.\nd1://a/..\nd1://a/x\nd1://a/yo\nd1://f\n");
+            "dk://.\ndk://..\ndk://a\ndk://a/.\ndk://a/..\ndk://a/x\ndk://a/yo\ndk://f\n");
 }
 
 TEST_F(DanosExt3, UnaCarpetaQueNombraASuAncestroEsDano) {
   danar_bloque(2, ". 2\n.. 1\nx 3\nraiz 1\n");
-  espera_dano_sin_escribir([&] { EXT3listar_recursivo(ctx(), "d1://", 1, disco()); });
+  espera_dano_sin_escribir([&] { EXT3listar_recursivo(ctx(), "dk://", 1, disco()); });
   espera_dano_sin_escribir(
-      [&] { EXT3buscar_carpeta_folder(ctx(), "d1://", 1, "x", 0, 1, disco()); });
-  espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "d1://", disco()); });
+      [&] { EXT3buscar_carpeta_folder(ctx(), "dk://", 1, "x", 0, 1, disco()); });
+  espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "dk://", disco()); });
   espera_dano_sin_escribir(
-      [&] { EXT3ruta_inodos_bloques(ctx(), "d1://", 1, "a/raiz/a/raiz", disco()); });
+      [&] { EXT3ruta_inodos_bloques(ctx(), "dk://", 1, "a/raiz/a/raiz", disco()); });
 }
 
 TEST_F(DanosExt3, UnaLineaSinNumeroOUnNumeroFueraDeRangoEsDano) {
   for (const char* linea : {"x\n", "x 0\n", "x 1457\n", "x -3\n"}) {
     danar_bloque(2, std::string(". 2\n.. 1\n") + linea);
-    espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "d1://", disco()); });
-    espera_dano_sin_escribir([&] { EXT3listar_recursivo(ctx(), "d1://", 2, disco()); });
+    espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "dk://", disco()); });
+    espera_dano_sin_escribir([&] { EXT3listar_recursivo(ctx(), "dk://", 2, disco()); });
     espera_dano_sin_escribir([&] { EXT3get_inodo_from_seleccion(ctx(), 3, 1, leer(2), disco()); });
   }
 }
@@ -100,7 +100,7 @@ TEST_F(DanosExt3, UnaLineaSinNumeroOUnNumeroFueraDeRangoEsDano) {
 TEST_F(DanosExt3, LosMapasQueContradicenLosRegistrosSonDano) {
   // Block 2 (folder a's) marked free while a holds it.
   d().bytes()[static_cast<std::size_t>(layout().bitmap_bloques() + 1)] = 0;
-  espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "d1://", disco()); });
+  espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "dk://", disco()); });
   espera_dano_sin_escribir([&] { EXT3_crear_archivo(ctx(), "n", "", 2, 1, disco()); });
   d().bytes()[static_cast<std::size_t>(layout().bitmap_bloques() + 1)] = 1;
   // The root naming as its second block one that is free, which the new file would take.

@@ -40,7 +40,7 @@ class EntradasExt3 : public Ext3Prueba {
 TEST_F(EntradasExt3, BorrarUnaCarpetaLiberaTodoLoDeDentroPorProfundidad) {
   long long libres_i = sb().numero(Superbloque::inodos_libres);
   long long libres_b = sb().numero(Superbloque::bloques_libres);
-  EXT3_eliminar_carpeta(ctx(), "a", 1, sel(), "d1://", disco());
+  EXT3_eliminar_carpeta(ctx(), "a", 1, sel(), "dk://", disco());
   EXPECT_EQ(d().salida(),
             "a/x .. eliminado\na/b/y .. eliminado\na/b/ .. eliminado\na/ .. eliminado\n"
             "Se elimino la carpeta correctamente\n");
@@ -49,7 +49,7 @@ TEST_F(EntradasExt3, BorrarUnaCarpetaLiberaTodoLoDeDentroPorProfundidad) {
   EXPECT_EQ(l.texto(Log::estado), "1");
   EXPECT_EQ(l.texto(Log::tipo_operacion), "Eliminar carpeta");
   EXPECT_EQ(l.texto(Log::es_carpeta), "1");
-  EXPECT_EQ(l.texto(Log::path), "d1://");
+  EXPECT_EQ(l.texto(Log::path), "dk://");
   EXPECT_EQ(l.texto(Log::contenido), "Carpeta eliminada: a/");
   EXPECT_EQ(l.texto(Log::fecha_transaccion), kFecha);
   EXPECT_EQ(log(2).numero(Log::estado), 0);
@@ -61,7 +61,7 @@ TEST_F(EntradasExt3, BorrarUnaCarpetaLiberaTodoLoDeDentroPorProfundidad) {
 }
 
 TEST_F(EntradasExt3, BorrarUnArchivoLoAnunciaYLoAnotaEnLaBitacora) {
-  EXT3_eliminar_archivo(ctx(), "f", 1, sel(), "d1://", disco());
+  EXT3_eliminar_archivo(ctx(), "f", 1, sel(), "dk://", disco());
   EXPECT_EQ(d().salida(), "f .. eliminado\nSe elimino el archivo correctamente\n");
   EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\nabc 8\n");
   EXPECT_EQ(log(1).texto(Log::tipo_operacion), "Eliminar archivo");
@@ -93,9 +93,9 @@ TEST_F(EntradasExt3, LoQueNoSeBorraSoloAvisaYRefrescaLaFechaDeLaCarpeta) {
     std::vector<unsigned char> mapas(d().bytes().begin() + layout().bitmap_inodos(),
                                      d().bytes().begin() + layout().rel_inodos() + inicio());
     if (c.carpeta) {
-      EXT3_eliminar_carpeta(ctx(), c.nombre, 2, sel(), "d1://a/", disco());
+      EXT3_eliminar_carpeta(ctx(), c.nombre, 2, sel(), "dk://a/", disco());
     } else {
-      EXT3_eliminar_archivo(ctx(), c.nombre, 2, sel(), "d1://a/", disco());
+      EXT3_eliminar_archivo(ctx(), c.nombre, 2, sel(), "dk://a/", disco());
     }
     EXPECT_EQ(d().salida(), c.mensaje);
     EXPECT_EQ(contenido(2), antes);
@@ -108,13 +108,13 @@ TEST_F(EntradasExt3, LoQueNoSeBorraSoloAvisaYRefrescaLaFechaDeLaCarpeta) {
 
 TEST_F(EntradasExt3, RenombrarCambiaLaLineaEnSuSitioYConservaElInodo) {
   Inodo antes = inodo(7);
-  EXT3_renombrar_archivo(ctx(), "f", "g", 1, sel(), "d1://f", disco());
+  EXT3_renombrar_archivo(ctx(), "f", "g", 1, sel(), "dk://f", disco());
   EXPECT_EQ(d().salida(), "Se renombro el archivo correctamente\n");
   EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\ng 7\nabc 8\n");
   EXPECT_EQ(inodo(7).bytes, antes.bytes);
   EXPECT_EQ(log(1).texto(Log::tipo_operacion), "Renombrar archivo");
   EXPECT_EQ(log(1).texto(Log::es_carpeta), "0");
-  EXPECT_EQ(log(1).texto(Log::path), "d1://f");
+  EXPECT_EQ(log(1).texto(Log::path), "dk://f");
   EXPECT_EQ(log(1).texto(Log::contenido), "nuevo nombre: g");
 }
 
@@ -127,7 +127,7 @@ TEST_F(EntradasExt3, RenombrarUnaCarpetaUnPuntoOUnNombreAusenteNoCambiaNada) {
                {".", "Archivo no existe\n"},
                {"..", "Archivo no existe\n"}};
   for (const auto& c : casos) {
-    EXT3_renombrar_archivo(ctx(), c.viejo, "nuevo", 1, sel(), "d1://", disco());
+    EXT3_renombrar_archivo(ctx(), c.viejo, "nuevo", 1, sel(), "dk://", disco());
     EXPECT_EQ(d().salida(), c.mensaje) << c.viejo;
     EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\nf 7\nabc 8\n");
   }
@@ -136,7 +136,7 @@ TEST_F(EntradasExt3, RenombrarUnaCarpetaUnPuntoOUnNombreAusenteNoCambiaNada) {
 
 TEST_F(EntradasExt3, RenombrarAUnNombreMasLargoHaceCrecerLaCarpeta) {
   std::string largo(51, 'n');
-  EXT3_renombrar_archivo(ctx(), "abc", largo, 1, sel(), "d1://abc", disco());
+  EXT3_renombrar_archivo(ctx(), "abc", largo, 1, sel(), "dk://abc", disco());
   EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\nf 7\n" + largo + " 8\n");
   EXPECT_NE(inodo(1).numero(Inodo::i_block2), 0);
 }
@@ -148,10 +148,10 @@ class EntradasExt3Espejo : public EntradasExt3 {
 };
 
 TEST_F(EntradasExt3Espejo, EnElEspejoTodoEsSilenciosoYSeAnotaComoCopia) {
-  EXT3_eliminar_carpeta(ctx(), "a", 1, sel(), "d1://", disco());
-  EXT3_eliminar_archivo(ctx(), "zz", 1, sel(), "d1://", disco());
-  EXT3_renombrar_archivo(ctx(), "f", "g", 1, sel(), "d1://f", disco());
-  EXT3_eliminar_archivo(ctx(), "abc", 1, sel(), "d1://", disco());
+  EXT3_eliminar_carpeta(ctx(), "a", 1, sel(), "dk://", disco());
+  EXT3_eliminar_archivo(ctx(), "zz", 1, sel(), "dk://", disco());
+  EXT3_renombrar_archivo(ctx(), "f", "g", 1, sel(), "dk://f", disco());
+  EXT3_eliminar_archivo(ctx(), "abc", 1, sel(), "dk://", disco());
   EXPECT_EQ(d().salida(), "");
   EXPECT_EQ(contenido(1), ". 1\n.. 1\ng 7\n");
   EXPECT_EQ(log(1).texto(Log::tipo_operacion), "COPIA:Eliminar carpeta");

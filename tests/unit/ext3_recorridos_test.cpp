@@ -38,42 +38,42 @@ class RecorridosExt3 : public Ext3Prueba {
 };
 
 TEST_F(RecorridosExt3, ListarUnaRaizRecienFormateadaDaPuntoYPuntoPunto) {
-  EXT3listar_recursivo(ctx(), "d1://", 1, disco());
-  EXPECT_EQ(d().salida(), "d1://.\nd1://..\n");
+  EXT3listar_recursivo(ctx(), "dk://", 1, disco());
+  EXPECT_EQ(d().salida(), "dk://.\ndk://..\n");
 }
 
 TEST_F(RecorridosExt3, ListarRecorreElArbolEnPreorden) {
   arbol();
-  EXT3listar_recursivo(ctx(), "d1://", 1, disco());
+  EXT3listar_recursivo(ctx(), "dk://", 1, disco());
   EXPECT_EQ(d().salida(),
-            "d1://.\nd1://..\nd1://a\nd1://a/.\nd1://a/..\nd1://a/x\nd1://a/b\nd1://a/b/.\n"
-            "d1://a/b/..\nd1://a/b/y\nd1://f\n");
-  EXT3listar_recursivo(ctx(), "d1://f", 6, disco());
+            "dk://.\ndk://..\ndk://a\ndk://a/.\ndk://a/..\ndk://a/x\ndk://a/b\ndk://a/b/.\n"
+            "dk://a/b/..\ndk://a/b/y\ndk://f\n");
+  EXT3listar_recursivo(ctx(), "dk://f", 6, disco());
   EXPECT_EQ(d().salida(), "");
 }
 
 TEST_F(RecorridosExt3, BuscarComparaElNombreEnteroYSoloElTipoPedido) {
   for (const char* n : {"a", "abc", "xab"}) EXT3_crear_archivo(ctx(), n, "", 1, 1, disco());
   EXT3_crear_carpeta(ctx(), "ab", 1, 1, disco());
-  EXPECT_EQ(buscar(1, "d1://", "ab", 1), "d1://ab\n");
-  EXPECT_EQ(buscar(1, "d1://", "ab", 0), "");
-  EXPECT_EQ(buscar(1, "d1://", "abc", 0), "d1://abc\n");
-  EXPECT_EQ(buscar(1, "d1://", "abc", 1), "");
+  EXPECT_EQ(buscar(1, "dk://", "ab", 1), "dk://ab\n");
+  EXPECT_EQ(buscar(1, "dk://", "ab", 0), "");
+  EXPECT_EQ(buscar(1, "dk://", "abc", 0), "dk://abc\n");
+  EXPECT_EQ(buscar(1, "dk://", "abc", 1), "");
 }
 
 TEST_F(RecorridosExt3, BuscarRecorreSoloElSubarbolYPuntoNombraCadaCarpeta) {
   arbol();
   EXT3_crear_archivo(ctx(), "y", "", 1, 1, disco());
-  EXPECT_EQ(buscar(1, "d1://", "y", 0), "d1://a/b/y\nd1://y\n");
-  EXPECT_EQ(buscar(2, "d1://a/", "y", 0), "d1://a/b/y\n");
-  EXPECT_EQ(buscar(1, "d1://", ".", 1), "d1://.\nd1://a/.\nd1://a/b/.\n");
-  EXPECT_EQ(buscar(1, "d1://", "..", 0), "");
+  EXPECT_EQ(buscar(1, "dk://", "y", 0), "dk://a/b/y\ndk://y\n");
+  EXPECT_EQ(buscar(2, "dk://a/", "y", 0), "dk://a/b/y\n");
+  EXPECT_EQ(buscar(1, "dk://", ".", 1), "dk://.\ndk://a/.\ndk://a/b/.\n");
+  EXPECT_EQ(buscar(1, "dk://", "..", 0), "");
 }
 
 TEST_F(RecorridosExt3, LaSondaDeTipoNoImprimeYDiceSiEsCarpeta) {
   arbol();
-  EXPECT_EQ(EXT3buscar_carpeta_folder(ctx(), "d1://", 2, "x", 0, 0, disco()), 1);
-  EXPECT_EQ(EXT3buscar_carpeta_folder(ctx(), "d1://", 3, "x", 0, 1, disco()), 0);
+  EXPECT_EQ(EXT3buscar_carpeta_folder(ctx(), "dk://", 2, "x", 0, 0, disco()), 1);
+  EXPECT_EQ(EXT3buscar_carpeta_folder(ctx(), "dk://", 3, "x", 0, 1, disco()), 0);
   EXPECT_EQ(d().salida(), "");
 }
 
@@ -84,22 +84,22 @@ TEST_F(RecorridosExt3, LaTrazaMuestraCadaPasoDelCamino) {
   std::string docs = visto(2);
   std::string notas = visto(3);
   std::string completo =
-      raiz + "::::Encontrado!\nd1://docs\n" + docs + "::::Encontrado!\nd1://docs/notas\n" + notas;
+      raiz + "::::Encontrado!\ndk://docs\n" + docs + "::::Encontrado!\ndk://docs/notas\n" + notas;
   struct {
     const char* camino;
     std::string esperado;
   } casos[] = {
       {"docs/notas", completo},
-      {"docs/", raiz + "::::Encontrado!\nd1://docs\n" + docs},
-      {"docs", raiz + "::::Encontrado!\nd1://docs\n" + docs},
+      {"docs/", raiz + "::::Encontrado!\ndk://docs\n" + docs},
+      {"docs", raiz + "::::Encontrado!\ndk://docs\n" + docs},
       {"/docs", raiz},
       {"nada/notas", raiz},
       {"", raiz},
-      {".", raiz + "::::Encontrado!\nd1://.\n"},
-      {"../docs", raiz + "::::Encontrado!\nd1://..\n"},
+      {".", raiz + "::::Encontrado!\ndk://.\n"},
+      {"../docs", raiz + "::::Encontrado!\ndk://..\n"},
   };
   for (const auto& c : casos) {
-    EXT3ruta_inodos_bloques(ctx(), "d1://", 1, c.camino, disco());
+    EXT3ruta_inodos_bloques(ctx(), "dk://", 1, c.camino, disco());
     EXPECT_EQ(d().salida(), c.esperado) << c.camino;
   }
 }
@@ -110,7 +110,7 @@ TEST_F(RecorridosExt3, LaTrazaDeUnArchivoMuestraSusBloquesYSuContinuacion) {
   EXT3_inodo_mostrar_informacion(ctx(), inodo(3));
   EXT3_bloque_mostrar_informacion(ctx(), 6, bloque(6));
   esperado += d().salida();
-  EXT3ruta_inodos_bloques(ctx(), "d1://largo", 2, "x", disco());
+  EXT3ruta_inodos_bloques(ctx(), "dk://largo", 2, "x", disco());
   EXPECT_EQ(d().salida(), esperado);
 }
 

@@ -111,7 +111,7 @@ TEST_F(AlmacenFat, LiberarUnaCadenaLiberaTodosSusRegistros) {
 TEST_F(AlmacenFat, EditarUnArchivoDelRegistro5SigueEnElRegistro2Libre) {
   for (const char* n : {"f1", "f2", "f3", "f4"}) archivo(n, "x");
   archivo("x", "corto");
-  FAT_eliminar_archivo(ctx(), "f2", 1, "", 1, "d1://", disco());
+  FAT_eliminar_archivo(ctx(), "f2", 1, "", 1, "dk://", disco());
   Tabla t = tabla(5);
   t.poner(Tabla::fecha_modificacion, "01/01/01 00:00");
   poner_tabla(5, t);
@@ -179,7 +179,7 @@ TEST_F(AlmacenFat, UnaImagenDanadaLanzaDiscoDanadoSinEscribir) {
   };
   auto leer_1 = [](DiscoFat& f) { prueba::leer(f, 1); };
   auto eliminar = [](DiscoFat& f) {
-    FAT_eliminar_archivo(f.ctx(), "a", 1, "", 1, "d1://", f.disco());
+    FAT_eliminar_archivo(f.ctx(), "a", 1, "", 1, "dk://", f.disco());
   };
   auto editar = [](DiscoFat& f) { FATeditar(f.ctx(), "nuevo", 2, "a", 1, 1, f.disco()); };
   auto liberar = [](DiscoFat& f) { FAT_delete_all_data(f.ctx(), 1, 1, f.disco()); };

@@ -59,7 +59,7 @@ TEST_F(EntradasFat, UnArchivoEnUnaCarpetaNombraSuPrimerBloque) {
 
 TEST_F(EntradasFat, UnRegistroLiberadoSeReusaPrimeroYLaListaSigueElOrdenDeRegistros) {
   for (const char* n : {"a", "b", "c"}) carpeta(n);
-  FAT_eliminar_carpeta(ctx(), "a", 1, "", 1, "d1://", disco());
+  FAT_eliminar_carpeta(ctx(), "a", 1, "", 1, "dk://", disco());
   carpeta("d");
   EXPECT_EQ(tabla(1).texto(Tabla::nombre), "d");
   EXPECT_EQ(nombres(1, ""), (std::vector<std::string>{"d", "b", "c"}));
@@ -105,7 +105,7 @@ TEST_F(EntradasFat, EliminarUnaCarpetaAvisaPrimeroLoDeDentroYLaCarpetaAlFinal) {
   archivo("b", "hola", 3, "sub");
   archivo("fuera", "queda");
   salida();
-  FAT_eliminar_carpeta(ctx(), "docs", 1, "", 1, "d1://", disco());
+  FAT_eliminar_carpeta(ctx(), "docs", 1, "", 1, "dk://", disco());
   EXPECT_EQ(salida(),
             "docs/a .. eliminado\ndocs/sub/b .. eliminado\ndocs/sub/ .. eliminado\n"
             "docs/ .. eliminado\nSe elimino la carpeta correctamente\n");
@@ -116,7 +116,7 @@ TEST_F(EntradasFat, EliminarUnaCarpetaAvisaPrimeroLoDeDentroYLaCarpetaAlFinal) {
   Log r = log(1);
   EXPECT_EQ(r.texto(Log::tipo_operacion), "Eliminar carpeta");
   EXPECT_EQ(r.texto(Log::es_carpeta), "1");
-  EXPECT_EQ(r.texto(Log::path), "d1://");
+  EXPECT_EQ(r.texto(Log::path), "dk://");
   EXPECT_EQ(r.texto(Log::contenido), "Carpeta eliminada: docs/");
   EXPECT_EQ(boot().numero(Boot::siguiente_log_libre), 2);
 }
@@ -130,7 +130,7 @@ TEST_F(EntradasFat, DosCarpetasDeUnNombreEnUnNivelCompartenSusEntradas) {
   EXPECT_EQ(nombres(3, "s"), std::vector<std::string>{"f"});
   EXPECT_TRUE(FATexiste_carpeta_nivel(ctx(), "s", 2, 1, disco()));
   salida();
-  FAT_eliminar_carpeta(ctx(), "s", 2, "p2", 1, "d1://p2/", disco());
+  FAT_eliminar_carpeta(ctx(), "s", 2, "p2", 1, "dk://p2/", disco());
   EXPECT_EQ(salida(), "s/f .. eliminado\ns/ .. eliminado\nSe elimino la carpeta correctamente\n");
   EXPECT_EQ(nombres(2, "p1"), std::vector<std::string>{"s"});
   EXPECT_TRUE(nombres(3, "s").empty());
@@ -142,7 +142,7 @@ TEST_F(EntradasFat, UnaCarpetaConDosHijasDeUnNombreLasSueltaUnaVez) {
   carpeta("c", 2, "x");
   archivo("f", "hola", 3, "c");
   salida();
-  FAT_eliminar_carpeta(ctx(), "x", 1, "", 1, "d1://", disco());
+  FAT_eliminar_carpeta(ctx(), "x", 1, "", 1, "dk://", disco());
   EXPECT_EQ(salida(),
             "x/c/f .. eliminado\nx/c/ .. eliminado\nx/c/ .. eliminado\nx/ .. eliminado\n"
             "Se elimino la carpeta correctamente\n");
@@ -158,23 +158,23 @@ TEST_F(EntradasFat, EliminarYRenombrarDicenLoQueEncuentran) {
     std::string salida;
   } casos[] = {
       {"carpeta que es archivo",
-       [&] { FAT_eliminar_carpeta(ctx(), "doc", 1, "", 1, "d1://", disco()); },
+       [&] { FAT_eliminar_carpeta(ctx(), "doc", 1, "", 1, "dk://", disco()); },
        "La seleccion es un archivo, ERROR!\n"},
-      {"carpeta ausente", [&] { FAT_eliminar_carpeta(ctx(), "nada", 1, "", 1, "d1://", disco()); },
+      {"carpeta ausente", [&] { FAT_eliminar_carpeta(ctx(), "nada", 1, "", 1, "dk://", disco()); },
        "Directorio no existe\n"},
       {"archivo que es carpeta",
-       [&] { FAT_eliminar_archivo(ctx(), "dir", 1, "", 1, "d1://", disco()); },
+       [&] { FAT_eliminar_archivo(ctx(), "dir", 1, "", 1, "dk://", disco()); },
        "La seleccion es una carpeta, ERROR!\n"},
-      {"archivo ausente", [&] { FAT_eliminar_archivo(ctx(), "nada", 1, "", 1, "d1://", disco()); },
+      {"archivo ausente", [&] { FAT_eliminar_archivo(ctx(), "nada", 1, "", 1, "dk://", disco()); },
        "Archivo no existe\n"},
       {"archivo en otra carpeta",
-       [&] { FAT_eliminar_archivo(ctx(), "doc", 2, "dir", 1, "d1://dir/", disco()); },
+       [&] { FAT_eliminar_archivo(ctx(), "doc", 2, "dir", 1, "dk://dir/", disco()); },
        "Archivo no existe\n"},
       {"renombrar carpeta",
-       [&] { FAT_renombrar_archivo(ctx(), "dir", "otro", 1, "", 1, "d1://dir", disco()); },
+       [&] { FAT_renombrar_archivo(ctx(), "dir", "otro", 1, "", 1, "dk://dir", disco()); },
        "La seleccion es una carpeta, ERROR!\n"},
       {"renombrar ausente",
-       [&] { FAT_renombrar_archivo(ctx(), "nada", "otro", 1, "", 1, "d1://nada", disco()); },
+       [&] { FAT_renombrar_archivo(ctx(), "nada", "otro", 1, "", 1, "dk://nada", disco()); },
        "Archivo no existe\n"},
   };
   salida();
@@ -189,7 +189,7 @@ TEST_F(EntradasFat, EliminarYRenombrarDicenLoQueEncuentran) {
 TEST_F(EntradasFat, EliminarUnArchivoLiberaSuEntradaYSuCadena) {
   archivo("doc", contenido(120));
   salida();
-  FAT_eliminar_archivo(ctx(), "doc", 1, "", 1, "d1://", disco());
+  FAT_eliminar_archivo(ctx(), "doc", 1, "", 1, "dk://", disco());
   EXPECT_EQ(salida(), "doc .. eliminado\nSe elimino el archivo correctamente\n");
   EXPECT_EQ(boot().numero(Boot::bloques_usados), 0);
   EXPECT_EQ(boot().numero(Boot::siguiente_bloque_libre), 1);
@@ -202,12 +202,12 @@ TEST_F(EntradasFat, RenombrarCambiaSoloElNombreYLoAnotaEnLaBitacora) {
   archivo("viejo", "hola");
   Tabla antes = tabla(1);
   salida();
-  FAT_renombrar_archivo(ctx(), "viejo", "nuevo", 1, "", 1, "d1://viejo", disco());
+  FAT_renombrar_archivo(ctx(), "viejo", "nuevo", 1, "", 1, "dk://viejo", disco());
   EXPECT_EQ(salida(), "Se renombro el archivo correctamente\n");
   antes.poner(Tabla::nombre, "nuevo");
   EXPECT_EQ(tabla(1), antes);
   EXPECT_EQ(log(1).texto(Log::tipo_operacion), "Renombrar archivo");
-  EXPECT_EQ(log(1).texto(Log::path), "d1://viejo");
+  EXPECT_EQ(log(1).texto(Log::path), "dk://viejo");
   EXPECT_EQ(log(1).texto(Log::contenido), "nuevo nombre: nuevo");
 }
 
@@ -310,7 +310,7 @@ TEST_F(EntradasFat, DosArchivosQueCompartenUnaCadenaSonDanoAlEliminarSuCarpeta) 
   poner_tabla(3, y);
   auto antes = bytes();
   salida();
-  EXPECT_THROW(FAT_eliminar_carpeta(ctx(), "d", 1, "", 1, "d1://", disco()), DiscoDanado);
+  EXPECT_THROW(FAT_eliminar_carpeta(ctx(), "d", 1, "", 1, "dk://", disco()), DiscoDanado);
   EXPECT_EQ(bytes(), antes);  // not even the journal record
   EXPECT_EQ(salida(), "");
 }

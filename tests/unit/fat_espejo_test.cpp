@@ -28,11 +28,11 @@ TEST_F(FatEspejo, LosCambiosEnElEspejoNoImprimenYSeAnotanComoCopia) {
   archivo("a", contenido(120), 2, "docs");
   archivo("b", "hola", 2, "docs");
   EXPECT_EQ(FATloaddata(ctx(), 1, 0, disco()), contenido(120));
-  FAT_renombrar_archivo(ctx(), "b", "c", 2, "docs", 0, "d1://docs/b", disco());
+  FAT_renombrar_archivo(ctx(), "b", "c", 2, "docs", 0, "dk://docs/b", disco());
   FATeditar(ctx(), "nuevo", 3, "c", 0, 4, disco());
-  FAT_eliminar_archivo(ctx(), "nada", 2, "docs", 0, "d1://docs/", disco());
-  FAT_eliminar_carpeta(ctx(), "a", 2, "docs", 0, "d1://docs/", disco());  // a file: silent
-  FAT_eliminar_carpeta(ctx(), "docs", 1, "", 0, "d1://", disco());
+  FAT_eliminar_archivo(ctx(), "nada", 2, "docs", 0, "dk://docs/", disco());
+  FAT_eliminar_carpeta(ctx(), "a", 2, "docs", 0, "dk://docs/", disco());  // a file: silent
+  FAT_eliminar_carpeta(ctx(), "docs", 1, "", 0, "dk://", disco());
   EXPECT_EQ(salida(), "");
   EXPECT_EQ(log(1).texto(Log::tipo_operacion), "COPIA:Renombrar archivo");
   EXPECT_EQ(log(2).texto(Log::tipo_operacion), "COPIA:Eliminar carpeta");

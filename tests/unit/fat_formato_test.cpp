@@ -34,7 +34,7 @@ TEST_F(FormateoFatEnBlanco, UnDiscoDe4MBDa1425RegistrosYCadaCampoDelBoot) {
     Campo campo;
     std::string esperado;
   } casos[] = {
-      {Boot::raiz, "d1"},
+      {Boot::raiz, "dk"},
       {Boot::usuario, ""},
       {Boot::password, ""},
       {Boot::tamano_sistema, "2097086"},
@@ -160,7 +160,7 @@ TEST(FormateoFat, UnReformateoBorraEntradasContenidosYBitacora) {
   DiscoPrueba d(Orden::kFatExt3);
   FAT_crear_carpeta(d.ctx(), "docs", 1, "", 1, d.disco());
   FAT_crear_archivo(d.ctx(), "a", std::string(200, 'z'), 2, "docs", 1, d.disco());
-  FAT_eliminar_archivo(d.ctx(), "a", 2, "docs", 1, "d1://docs/", d.disco());
+  FAT_eliminar_archivo(d.ctx(), "a", 2, "docs", 1, "dk://docs/", d.disco());
   FAT_crear_archivo(d.ctx(), "b", "hola", 1, "", 1, d.disco());
   auto formateado = DiscoPrueba(Orden::kFatExt3).bytes();
   long long particiones = registro_en<Disco>(d.bytes(), 0).numero(Disco::particiones);

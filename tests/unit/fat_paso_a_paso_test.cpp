@@ -70,7 +70,7 @@ void fragmentar(DiscoFat& f) {
     f.archivo("f" + std::to_string(i), DiscoFat::contenido(largos[i]));
   }
   for (const char* n : {"f1", "f4", "f6"}) {
-    FAT_eliminar_archivo(f.ctx(), n, 1, "", 1, "d1://", f.disco());
+    FAT_eliminar_archivo(f.ctx(), n, 1, "", 1, "dk://", f.disco());
   }
 }
 

@@ -32,7 +32,7 @@ class Selector : public ::testing::TestWithParam<CasoSelector> {};
 
 TEST_P(Selector, EligeElInicioYElSistemaDeLaParticion) {
   DiscoPrueba d(Orden::kNinguna);
-  Imagen img(d.entorno().abrir("sistema/d1"));
+  Imagen img(d.entorno().abrir("sistema/dk"));
   const CasoSelector& c = GetParam();
   Particion p = ubicar_particion(mbr_de("132", "2097469", c.sistema), c.selector, img);
   EXPECT_EQ(p.inicio, c.inicio);
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Selector, UnInicioFueraDeLaImagenEsDano) {
   DiscoPrueba d(Orden::kNinguna);
-  Imagen img(d.entorno().abrir("sistema/d1"));
+  Imagen img(d.entorno().abrir("sistema/dk"));
   for (const char* inicio : {"", "0", "131", "-5", "4194304", "9999999999"}) {
     EXPECT_THROW(ubicar_particion(mbr_de(inicio, inicio, "EXT3"), 1, img), DiscoDanado) << inicio;
     EXPECT_THROW(ubicar_particion(mbr_de(inicio, inicio, "EXT3"), 0, img), DiscoDanado) << inicio;
@@ -113,7 +113,7 @@ TEST(EditarArranque, CopiaLosBytesDeLosIniciosTalCualEstan) {
   raro.bytes[Mbr::inicio_activa.offset + 5] = 'z';  // text after a NUL, kept by the copy
   raro.poner(Mbr::inicio_raid, "0042");
   {
-    Imagen img(d.entorno().abrir("sistema/d1"));
+    Imagen img(d.entorno().abrir("sistema/dk"));
     img.escribir_registro(kOffsetMbr, raro);
   }
   editar_arranque(d.ctx(), d.disco());

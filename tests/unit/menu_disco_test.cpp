@@ -21,7 +21,7 @@ using prueba::Orden;
 using prueba::registro_en;
 using ::testing::HasSubstr;
 
-constexpr const char* kRuta = "sistema/d1";
+constexpr const char* kRuta = "sistema/dk";
 constexpr const char* kSinParticiones =
     "\n!!!!!!!!!!!!!!!!!!!!!\nEl disco duro no contiene particiones primarias \n"
     "!!!!!!!!!!!!!!!!!!!!!\n\n";
@@ -30,7 +30,7 @@ constexpr const char* kYaParticionado =
     "Formatear para crear nuevas\n!!!!!!!!!!!!!!!!!!!!!\n\n";
 
 std::string menu(const char* particiones) {
-  return std::string("\n**********************\nDISCO: d1 \n**********************\n") +
+  return std::string("\n**********************\nDISCO: dk \n**********************\n") +
          "tamaño: 4 MB \nparticiones: " + particiones +
          "\n\nOpciones de disco:\n1. Montar particion primaria\n2. Crear particiones\n"
          "3. Formatear particion\n4. Formatear disco\n"
@@ -61,7 +61,7 @@ TEST(MenuDisco, UnDiscoEnBlancoRechazaLasOpcionesQueNecesitanParticiones) {
   DiscoPrueba d(Orden::kNinguna);
   auto antes = d.bytes();
   d.entrada("1\n3\n6\n7\n8\n9\n");
-  entrar_al_disco(d.ctx(), "d1");
+  entrar_al_disco(d.ctx(), "dk");
   std::string esperado;
   for (int i = 0; i < 5; ++i) esperado += menu("0") + kSinParticiones;
   esperado += menu("0") + "Desmontando disco...\n";
@@ -74,7 +74,7 @@ TEST(MenuDisco, UnaDistribucionCortadaCuentaComoEnBlancoSalvoParaCrear) {
   particionar_a_mano(d, "");
   auto antes = d.bytes();
   d.entrada("1\n3\n6\n7\n8\n2\n9\n");
-  entrar_al_disco(d.ctx(), "d1");
+  entrar_al_disco(d.ctx(), "dk");
   std::string s = d.salida();
   EXPECT_EQ(ocurrencias(s, kSinParticiones), 5);
   EXPECT_EQ(ocurrencias(s, kYaParticionado), 1);
@@ -86,7 +86,7 @@ TEST(MenuDisco, UnDiscoParticionadoRechazaCrearParticionesYNoCambiaNada) {
   particionar_a_mano(d, "EXT3");
   auto antes = d.bytes();
   d.entrada("2\n9\n");
-  entrar_al_disco(d.ctx(), "d1");
+  entrar_al_disco(d.ctx(), "dk");
   EXPECT_EQ(d.salida(), menu("2") + kYaParticionado + menu("2") + "Desmontando disco...\n");
   EXPECT_EQ(d.bytes(), antes);
 }
@@ -94,7 +94,7 @@ TEST(MenuDisco, UnDiscoParticionadoRechazaCrearParticionesYNoCambiaNada) {
 TEST(MenuDisco, UnNumeroEquivocadoImprimeErrorYMuestraElMenu) {
   DiscoPrueba d(Orden::kNinguna);
   d.entrada("0\n10\n9\n");
-  entrar_al_disco(d.ctx(), "d1");
+  entrar_al_disco(d.ctx(), "dk");
   EXPECT_EQ(d.salida(),
             menu("0") + "Error\n" + menu("0") + "Error\n" + menu("0") + "Desmontando disco...\n");
 }
@@ -104,9 +104,9 @@ TEST(MenuDisco, ElMenuReleeLaCabeceraCadaVez) {
   particionar_a_mano(d, "EXT3");
   // Formatting the disk blanks it; the menu then shows 0 and refuses option 1.
   d.entrada("4\n1\n1\n9\n");
-  entrar_al_disco(d.ctx(), "d1");
+  entrar_al_disco(d.ctx(), "dk");
   std::string s = d.salida();
-  EXPECT_THAT(s, HasSubstr("Disco d1 formateado exitosamente\n" + menu("0") + kSinParticiones));
+  EXPECT_THAT(s, HasSubstr("Disco dk formateado exitosamente\n" + menu("0") + kSinParticiones));
 }
 
 TEST(MenuDisco, ElDanoSeInformaSeBorraElLoginYElMenuVuelve) {
@@ -115,7 +115,7 @@ TEST(MenuDisco, ElDanoSeInformaSeBorraElLoginYElMenuVuelve) {
   d.entrada("5\n9\n");
   // The menu reads the header and the boot record; the third read is the swap's.
   d.entorno().fallar_lectura = 3;
-  entrar_al_disco(d.ctx(), "d1");
+  entrar_al_disco(d.ctx(), "dk");
   EXPECT_EQ(d.salida(), menu("0") + "Editando gestor de arranque...\n" +
                             "Error: el disco esta dañado (fallo de lectura en el byte 79)\n" +
                             menu("0") + "Desmontando disco...\n");
@@ -126,17 +126,17 @@ TEST(MenuDisco, UnDiscoEnUsoNoSeAbre) {
   DiscoPrueba d(Orden::kNinguna);
   Reserva otra = d.entorno().reservar(kRuta);
   d.entrada("9\n");
-  entrar_al_disco(d.ctx(), "d1");
-  EXPECT_EQ(d.salida(), "Error: el disco d1 esta en uso por otro proceso\n");
+  entrar_al_disco(d.ctx(), "dk");
+  EXPECT_EQ(d.salida(), "Error: el disco dk esta en uso por otro proceso\n");
 }
 
 TEST(MenuDisco, ElDiscoQuedaReservadoMientrasElMenuCorre) {
   DiscoPrueba d(Orden::kNinguna);
   d.entrada("9\n");
-  entrar_al_disco(d.ctx(), "d1");
+  entrar_al_disco(d.ctx(), "dk");
   EXPECT_FALSE(d.entorno().reservada(kRuta));  // released when the menu returns
   d.entrada("");
-  EXPECT_THROW(entrar_al_disco(d.ctx(), "d1"), FinDeEntrada);
+  EXPECT_THROW(entrar_al_disco(d.ctx(), "dk"), FinDeEntrada);
   EXPECT_FALSE(d.entorno().reservada(kRuta));  // and when the input ends inside it
 }
 
@@ -153,8 +153,8 @@ TEST_P(ImagenInvalida, SeInformaYSeVuelveALaLista) {
   GetParam().estropear(d.bytes());
   auto antes = d.bytes();
   d.entrada("9\n");
-  entrar_al_disco(d.ctx(), "d1");
-  EXPECT_EQ(d.salida(), "Error: el disco d1 no es valido o esta dañado\n");
+  entrar_al_disco(d.ctx(), "dk");
+  EXPECT_EQ(d.salida(), "Error: el disco dk no es valido o esta dañado\n");
   EXPECT_EQ(d.bytes(), antes);
 }
 
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoInvalido{"MasCortaQueLaCabecera", [](std::vector<unsigned char>& b) { b.resize(40); }},
         CasoInvalido{"Vacia", [](std::vector<unsigned char>& b) { b.clear(); }},
         CasoInvalido{"OtroNombre",
-                     [](std::vector<unsigned char>& b) { poner_campo(b, Disco::nombre, "d2"); }},
+                     [](std::vector<unsigned char>& b) { poner_campo(b, Disco::nombre, "dm"); }},
         CasoInvalido{"OtroTamano",
                      [](std::vector<unsigned char>& b) { poner_campo(b, Disco::tamano, "8"); }},
         CasoInvalido{"TamanoCero",
@@ -198,8 +198,8 @@ TEST(FormatearDisco, DejaLaCabeceraConCeroParticionesYTodoLoDemasEnCero) {
   Disco cabecera = registro_en<Disco>(d.bytes(), 0);
   formatear_disco(d.ctx(), cabecera);
   EXPECT_EQ(d.salida(),
-            "\n**********************\nFORMATEO DE DISCO\nDISCO: d1 \n**********************\n\n"
-            "Desea formatear el disco? \n1. Si \n2. No \nDisco d1 formateado exitosamente\n");
+            "\n**********************\nFORMATEO DE DISCO\nDISCO: dk \n**********************\n\n"
+            "Desea formatear el disco? \n1. Si \n2. No \nDisco dk formateado exitosamente\n");
   std::vector<unsigned char> esperado(4 << 20, 0);
   Disco limpio = cabecera;
   limpio.poner(Disco::particiones, "0");
@@ -244,16 +244,16 @@ TEST(CrearDisco, NoReemplazaUnDiscoEnUso) {
   DiscoPrueba d(Orden::kNinguna);
   auto antes = d.bytes();
   Reserva otra = d.entorno().reservar(kRuta);
-  d.entrada("d1\n1\n8\n");
+  d.entrada("dk\n1\n8\n");
   crear_disco(d.ctx());
-  EXPECT_THAT(d.salida(), ::testing::EndsWith("2. No\nError: el disco d1 esta en uso por otro "
+  EXPECT_THAT(d.salida(), ::testing::EndsWith("2. No\nError: el disco dk esta en uso por otro "
                                               "proceso\n"));
   EXPECT_EQ(d.bytes(), antes);
 }
 
 TEST(CrearDisco, ReemplazaUnDiscoLibre) {
   DiscoPrueba d(Orden::kNinguna);
-  d.entrada("d1\n1\n8\n");
+  d.entrada("dk\n1\n8\n");
   crear_disco(d.ctx());
   EXPECT_EQ(d.bytes().size(), 8u << 20);
   EXPECT_EQ(registro_en<Disco>(d.bytes(), 0).texto(Disco::tamano), "8");

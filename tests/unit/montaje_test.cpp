@@ -32,7 +32,7 @@ class Montaje : public ::testing::Test {
 TEST_F(Montaje, DosMontajesExt3CuentanDosYFechanMontajeYDesmontaje) {
   DiscoPrueba d(Orden::kExt3Fat);
   EXPECT_EQ(montar(d, "13\n"),
-            "\nSistema de archivos EXT3\nd1://\nOpciones:\n1. .\n2. ..\n"
+            "\nSistema de archivos EXT3\ndk://\nOpciones:\n1. .\n2. ..\n"
             "\nDirectorios\n3. Crear directorio\n4. Eliminar directorio\n"
             "5. Listar directorio recursivo\n6. Buscar directorio\n"
             "\nArchivos\n7. Crear y guardar archivo\n8. Eliminar archivo\n9. Renombrar archivo\n"
@@ -52,7 +52,7 @@ TEST_F(Montaje, UnMontajeFatCuentaAlEntrarYFechaAlSalir) {
   DiscoPrueba d(Orden::kFatExt3);
   EXPECT_EQ(montar(d, "9\n"),
             "\nInicio de sistema de archivos FAT...\nIniciando...\n"
-            "\nSistema de archivos FAT\nd1://\nOpciones:\n"
+            "\nSistema de archivos FAT\ndk://\nOpciones:\n"
             "\nDirectorios\n1. Crear directorio\n2. Eliminar directorio\n"
             "3. Listar directorio recursivo\n4. Buscar directorio\n"
             "\nArchivos\n5. Crear y guardar archivo\n6. Eliminar archivo\n7. Renombrar archivo\n"

@@ -54,7 +54,7 @@ std::string superbloque_fresco(int siguiente_log) {
 std::string boot_fresco(const std::string& usuario, const std::string& password) {
   return "\n**********************\nDATOS ACTUALES DEL SISTEMA: \n**********************\n"
          "\nBoot:\n"
-         "Raiz:d1\n"
+         "Raiz:dk\n"
          "Usuario:" +
          usuario + "\nPassword:" + password +
          "\n"
@@ -113,7 +113,7 @@ TEST_F(Mostrar, LosDatosExt3CuentanLosLogsConLaBitacora) {
   mostrar_datos_sistema(d.ctx(), d.disco());
   EXPECT_EQ(d.salida(), superbloque_fresco(1));
 
-  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "d1://", "Carpeta creada: a", 1, d.disco());
+  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: a", 1, d.disco());
   d.entrada("\n\n");
   mostrar_datos_sistema(d.ctx(), d.disco());
   EXPECT_EQ(d.salida(), superbloque_fresco(2));
@@ -143,7 +143,7 @@ TEST_F(Mostrar, TrasIntercambiarLosDatosSonLosDelBootFat) {
   d.entrada("\n\n");
   mostrar_datos_sistema(d.ctx(), d.disco());
   std::string s = d.salida();
-  EXPECT_NE(s.find("\nBoot:\nRaiz:d1\nUsuario:ana\nPassword:********\n"), std::string::npos);
+  EXPECT_NE(s.find("\nBoot:\nRaiz:dk\nUsuario:ana\nPassword:********\n"), std::string::npos);
   EXPECT_TRUE(s.ends_with("Tamaño de log en bytes:1238\n" + std::string(kPausa)));
   EXPECT_EQ(s.find("secreta"), std::string::npos);
 }

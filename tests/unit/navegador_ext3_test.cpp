@@ -17,7 +17,7 @@ class NavegadorExt3 : public ::testing::Test {
   // Runs the navigator on the root with the scripted choices; returns what it printed.
   std::string navegar(const std::string& entrada) {
     d.entrada(entrada);
-    EXT3navegador(d.ctx(), "d1://", 1, 1, -1, "", d.disco());
+    EXT3navegador(d.ctx(), "dk://", 1, 1, -1, "", d.disco());
     return d.salida();
   }
   Bytes espejo() { return Bytes(d.bytes().begin() + d.inicio_raid(), d.bytes().end()); }
@@ -46,12 +46,12 @@ TEST_F(NavegadorExt3, UnaEntradaSinParEnElEspejoAlertaYSusCambiosNoSeCopian) {
   Bytes espejo_antes = espejo();
   std::string salida = navegar("3\n3\nx\n14\n14\n");
   EXPECT_NE(salida.find("¡Alerta RAID!\nLa entrada no existe en la particion espejo\n"
-                        "\nSistema de archivos EXT3\nd1://solo/\n"),
+                        "\nSistema de archivos EXT3\ndk://solo/\n"),
             std::string::npos);
   EXPECT_EQ(arbol_ext3(d.bytes()), (Arbol{{"solo/", kCarpeta}, {"solo/x/", kCarpeta}}));
   EXPECT_EQ(espejo(), espejo_antes);
   EXPECT_EQ(registros(bitacora_ext3(d.bytes())),
-            (std::vector<Registro>{{"Crear carpeta", 1, "d1://solo/", "Carpeta creada: x"}}));
+            (std::vector<Registro>{{"Crear carpeta", 1, "dk://solo/", "Carpeta creada: x"}}));
   // The mirror's login still ran.
   EXPECT_NE(salida.find("Inicio de sistema de archivos FAT..."), std::string::npos);
 }
@@ -94,26 +94,26 @@ TEST_F(NavegadorExt3, MirarSellaElAccesoSoloEnLaParticionActiva) {
 
 TEST_F(NavegadorExt3, UnArchivoSeMuestraYSeEditaEnAmbasParticiones) {
   d.entrada("f\nhola\n");
-  EXT3crear_data(d.ctx(), "file", 1, 1, "", "d1://", d.disco());
+  EXT3crear_data(d.ctx(), "file", 1, 1, "", "dk://", d.disco());
   d.entrada("a\n");
-  EXT3crear_data(d.ctx(), "dir", 1, 1, "", "d1://", d.disco());
+  EXT3crear_data(d.ctx(), "dir", 1, 1, "", "dk://", d.disco());
   d.salida();
   // Lines . .. f a: the menu starts at 5. Enter a and leave it, open f and leave it,
   // open f and edit it, leave the root.
   std::string salida = navegar("4\n13\n3\n2\n3\n1\nnuevo\n15\n");
-  EXPECT_NE(salida.find("\nSistema de archivos EXT3\nd1://a/\nOpciones:\n"), std::string::npos);
-  EXPECT_NE(salida.find("\nSistema de archivos EXT3\nd1://f\nContenido:\n----------\n\nhola\n\n"
+  EXPECT_NE(salida.find("\nSistema de archivos EXT3\ndk://a/\nOpciones:\n"), std::string::npos);
+  EXPECT_NE(salida.find("\nSistema de archivos EXT3\ndk://f\nContenido:\n----------\n\nhola\n\n"
                         "----------\n\nArchivos\n1. Editar \n\nMas\n2. Regresar \nRegresando...\n"
-                        "\nSistema de archivos EXT3\nd1://\nOpciones:\n"),
+                        "\nSistema de archivos EXT3\ndk://\nOpciones:\n"),
             std::string::npos);
   // After the edit the folder is shown at once, without "Regresando...".
-  EXPECT_NE(salida.find("Archivo editado correctamente\n\nSistema de archivos EXT3\nd1://\n"),
+  EXPECT_NE(salida.find("Archivo editado correctamente\n\nSistema de archivos EXT3\ndk://\n"),
             std::string::npos);
   Arbol esperado{{"a/", kCarpeta}, {"f", "nuevo"}};
   EXPECT_EQ(arbol_ext3(d.bytes()), esperado);
   EXPECT_EQ(arbol_fat(d.bytes()), esperado);
   EXPECT_EQ(registros(bitacora_fat(d.bytes())).back(),
-            (Registro{"COPIA:Editar archivo", 0, "d1://f", "nuevo texto: nuevo"}));
+            (Registro{"COPIA:Editar archivo", 0, "dk://f", "nuevo texto: nuevo"}));
 }
 
 }  // namespace

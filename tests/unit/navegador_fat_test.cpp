@@ -17,13 +17,13 @@ class NavegadorFat : public ::testing::Test {
  protected:
   std::string navegar(const std::string& entrada) {
     d.entrada(entrada);
-    FATnavegador(d.ctx(), "d1://", 1, -1, "", 1, d.disco());
+    FATnavegador(d.ctx(), "dk://", 1, -1, "", 1, d.disco());
     return d.salida();
   }
   void crear(long long nivel, const std::string& padre, long long inodo_espejo,
              std::string_view tipo, const std::string& entrada) {
     d.entrada(entrada);
-    FATcrear_data(d.ctx(), tipo, nivel, padre, inodo_espejo, "d1://", d.disco());
+    FATcrear_data(d.ctx(), tipo, nivel, padre, inodo_espejo, "dk://", d.disco());
     d.salida();
   }
   Bytes espejo() { return Bytes(d.bytes().begin() + d.inicio_raid(), d.bytes().end()); }
@@ -53,7 +53,7 @@ TEST_F(NavegadorFat, UnaEntradaSinParEnElEspejoAlertaYSusCambiosNoSeCopian) {
   Bytes espejo_antes = espejo();
   std::string salida = navegar("1\n1\nx\n10\n10\n");
   EXPECT_NE(salida.find("¡Alerta RAID!\nLa entrada no existe en la particion espejo\n"
-                        "\nSistema de archivos FAT\nd1://solo/\n"),
+                        "\nSistema de archivos FAT\ndk://solo/\n"),
             std::string::npos);
   EXPECT_EQ(arbol_fat(d.bytes()), (Arbol{{"solo/", kCarpeta}, {"solo/x/", kCarpeta}}));
   EXPECT_EQ(espejo(), espejo_antes);
@@ -73,11 +73,11 @@ class NavegadorFatArbol : public NavegadorFat {
 };
 
 TEST_F(NavegadorFatArbol, ElListadoRecorreEnProfundidadEnOrdenDeRegistros) {
-  FATlistar_recursivo(d.ctx(), "d1://", 1, -1, "", d.disco());
-  EXPECT_EQ(d.salida(), "d1://a\nd1://a/x\nd1://a/b\nd1://a/b/y\n");
-  FATlistar_recursivo(d.ctx(), "d1://a/b/", 3, -1, "b", d.disco());
-  EXPECT_EQ(d.salida(), "d1://a/b/y\n");
-  FATlistar_recursivo(d.ctx(), "d1://a/x", 3, 1, "x", d.disco());
+  FATlistar_recursivo(d.ctx(), "dk://", 1, -1, "", d.disco());
+  EXPECT_EQ(d.salida(), "dk://a\ndk://a/x\ndk://a/b\ndk://a/b/y\n");
+  FATlistar_recursivo(d.ctx(), "dk://a/b/", 3, -1, "b", d.disco());
+  EXPECT_EQ(d.salida(), "dk://a/b/y\n");
+  FATlistar_recursivo(d.ctx(), "dk://a/x", 3, 1, "x", d.disco());
   EXPECT_EQ(d.salida(), "");
 }
 
@@ -87,9 +87,9 @@ TEST_F(NavegadorFatArbol, LaBusquedaDistingueCarpetasDeArchivos) {
     int tipo;
     const char* esperado;
   };
-  for (const Caso& c : {Caso{"x", 1, ""}, Caso{"x", 0, "d1://a/x\n"}, Caso{"b", 1, "d1://a/b\n"},
-                        Caso{"y", 0, "d1://a/b/y\n"}, Caso{"", 0, ""}}) {
-    FATbuscar_carpeta_folder(d.ctx(), "d1://", 1, -1, "", c.nombre, c.tipo, d.disco());
+  for (const Caso& c : {Caso{"x", 1, ""}, Caso{"x", 0, "dk://a/x\n"}, Caso{"b", 1, "dk://a/b\n"},
+                        Caso{"y", 0, "dk://a/b/y\n"}, Caso{"", 0, ""}}) {
+    FATbuscar_carpeta_folder(d.ctx(), "dk://", 1, -1, "", c.nombre, c.tipo, d.disco());
     EXPECT_EQ(d.salida(), c.esperado) << c.nombre << " " << c.tipo;
   }
 }
@@ -103,15 +103,15 @@ TEST_F(NavegadorFatArbol, LosMismosArbolesEnAmbasParticiones) {
 TEST_F(NavegadorFatArbol, UnArchivoSeMuestraYSeEditaEnAmbasParticiones) {
   // Enter a, open x and edit it; back in a, leave it; leave the top level.
   std::string salida = navegar("1\n1\n1\nnuevo\n11\n10\n");
-  EXPECT_NE(salida.find("\nSistema de archivos FAT\nd1://a/x\nContenido:\n----------\n\nequis\n\n"
+  EXPECT_NE(salida.find("\nSistema de archivos FAT\ndk://a/x\nContenido:\n----------\n\nequis\n\n"
                         "----------\n\nArchivos\n1. Editar \n\nMas\n2. Regresar \n"),
             std::string::npos);
-  EXPECT_NE(salida.find("Archivo editado correctamente\n\nSistema de archivos FAT\nd1://a/\n"),
+  EXPECT_NE(salida.find("Archivo editado correctamente\n\nSistema de archivos FAT\ndk://a/\n"),
             std::string::npos);
   EXPECT_EQ(arbol_fat(d.bytes()).at("a/x"), "nuevo");
   EXPECT_EQ(arbol_ext3(d.bytes()).at("a/x"), "nuevo");
   EXPECT_EQ(registros(bitacora_ext3(d.bytes())).back(),
-            (Registro{"COPIA:Editar archivo", 0, "d1://a/x", "nuevo texto: nuevo"}));
+            (Registro{"COPIA:Editar archivo", 0, "dk://a/x", "nuevo texto: nuevo"}));
 }
 
 TEST_F(NavegadorFat, UnaOpcionFueraDelMenuSePideOtraVez) {
@@ -129,8 +129,8 @@ TEST_F(NavegadorFat, CarpetasGemelasEncadenadasSonDanoYNoUnaEsperaSinFin) {
       FAT_crear_carpeta(d.ctx(), "a", nivel, nivel == 1 ? "" : "a", 1, d.disco());
     }
   }
-  EXPECT_THROW(FATlistar_recursivo(d.ctx(), "d1://", 1, -1, "", d.disco()), DiscoDanado);
-  EXPECT_THROW(FATbuscar_carpeta_folder(d.ctx(), "d1://", 1, -1, "", "zz", 1, d.disco()),
+  EXPECT_THROW(FATlistar_recursivo(d.ctx(), "dk://", 1, -1, "", d.disco()), DiscoDanado);
+  EXPECT_THROW(FATbuscar_carpeta_folder(d.ctx(), "dk://", 1, -1, "", "zz", 1, d.disco()),
                DiscoDanado);
 }
 

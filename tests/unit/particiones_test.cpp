@@ -20,10 +20,10 @@ using prueba::DiscoPrueba;
 using prueba::Orden;
 
 constexpr const char* kCabeceraCreacion =
-    "\n**********************\nCREANDO PARTICION\nDISCO: d1 \n**********************\n\n"
+    "\n**********************\nCREANDO PARTICION\nDISCO: dk \n**********************\n\n"
     "Opciones: \n1. EXT3 - FAT \n2. FAT - EXT3 \n3. Regresar \n";
 constexpr const char* kCabeceraFormateo =
-    "\n**********************\nFORMATEO DE PARTICIONES\nDISCO: d1 \n**********************\n\n"
+    "\n**********************\nFORMATEO DE PARTICIONES\nDISCO: dk \n**********************\n\n"
     "Desea formatear las particiones? \n1. Si \n2. No \n";
 constexpr const char* kProteccion = "Desea proteger el sistema con contraseña?\n1. Si\n2. No\n";
 constexpr const char* kExt3Creada = "Particion ext3 creada exitosamente!\n";

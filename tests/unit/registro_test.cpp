@@ -47,8 +47,8 @@ TEST(CodecDeCampos, LeeNumerosComoUnPrefijoDecimal) {
 TEST(CodecDeCampos, UnTextoCortoDejaCerosHastaElFinDelCampo) {
   Disco d;
   d.bytes.fill(0xAA);
-  d.poner(Disco::nombre, "d1");
-  EXPECT_EQ(d.texto(Disco::nombre), "d1");
+  d.poner(Disco::nombre, "dk");
+  EXPECT_EQ(d.texto(Disco::nombre), "dk");
   for (std::size_t i = 2; i < Disco::nombre.ancho; ++i) EXPECT_EQ(d.bytes[i], 0) << i;
   EXPECT_EQ(d.bytes[Disco::tamano.offset], 0xAA);
 }

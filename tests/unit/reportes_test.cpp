@@ -80,7 +80,7 @@ TEST_F(Reportes, ElReporteDeInodosDeUnDiscoNuevoTiene1456ValoresEnLineasDe51) {
   DiscoPrueba d;
   d.entrada("\n\n");
   EXT3_reporte_inodos(d.ctx(), d.disco());
-  const std::string ruta = "reporte/EXT3d1_inodos_05_03_13-14_07.txt";
+  const std::string ruta = "reporte/EXT3dk_inodos_05_03_13-14_07.txt";
   EXPECT_EQ(d.salida(), marco(ruta));
   std::string texto = leer(ruta);
   ASSERT_TRUE(texto.starts_with("Reporte de inodos:\n\n"));
@@ -106,7 +106,7 @@ TEST_F(Reportes, ElReporteDeBloquesMuestraElBitmapDeBloques) {
   Imagen(d.entorno().abrir(d.ctx().g.directorio)).escribir(d.inicio_activa() + 185 + 1456 + 2, uno);
   d.entrada("\n\n");
   EXT3_reporte_bloques(d.ctx(), d.disco());
-  const std::string ruta = "reporte/EXT3d1_bloques_05_03_13-14_07.txt";
+  const std::string ruta = "reporte/EXT3dk_bloques_05_03_13-14_07.txt";
   EXPECT_EQ(d.salida(), marco(ruta));
   std::string texto = leer(ruta);
   ASSERT_TRUE(texto.starts_with("Reporte de bloques:\n\n1,0,1,0,0,"));
@@ -117,7 +117,7 @@ TEST_F(Reportes, ElReporteDeDatosFatDeUnaParticionNuevaTiene1425Ceros) {
   DiscoPrueba d(Orden::kFatExt3);
   d.entrada("\n\n");
   FAT_reporte_datos(d.ctx(), d.disco());
-  const std::string ruta = "reporte/FATd1_bloques_05_03_13-14_07.txt";
+  const std::string ruta = "reporte/FATdk_bloques_05_03_13-14_07.txt";
   EXPECT_EQ(d.salida(), marco(ruta));
   std::string esperado = "Reporte de bloques de datos:\n\n";
   for (int i = 1; i <= 1425; ++i) {
@@ -129,26 +129,26 @@ TEST_F(Reportes, ElReporteDeDatosFatDeUnaParticionNuevaTiene1425Ceros) {
 
 TEST_F(Reportes, ElReporteDeBitacoraMuestraUnBloquePorRegistro) {
   DiscoPrueba d;
-  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "d1://", "Carpeta creada: a", 1, d.disco());
-  Bitacora_registro(d.ctx(), "Crear archivo", 0, "d1://a/", "Archivo creado: b Contenido: hola", 1,
+  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: a", 1, d.disco());
+  Bitacora_registro(d.ctx(), "Crear archivo", 0, "dk://a/", "Archivo creado: b Contenido: hola", 1,
                     d.disco());
-  Bitacora_registro(d.ctx(), "COPIA:Crear carpeta", 1, "d1://", "Carpeta creada: a", 0, d.disco());
+  Bitacora_registro(d.ctx(), "COPIA:Crear carpeta", 1, "dk://", "Carpeta creada: a", 0, d.disco());
   d.entrada("\n\n");
   Bitacora_reporte(d.ctx(), d.disco());
-  const std::string ruta = "reporte/EXT3d1_bitacora_05_03_13-14_07.txt";
+  const std::string ruta = "reporte/EXT3dk_bitacora_05_03_13-14_07.txt";
   EXPECT_EQ(d.salida(), marco(ruta));
   EXPECT_EQ(leer(ruta),
             "Reporte de bitacora:\n\n"
             "\n--\nLog: 1\n"
             "El tipo de operación a realizada: Crear carpeta\n"
             "Operacion realizada sobre carpeta\n"
-            "Path: d1://\n"
+            "Path: dk://\n"
             "Contenido: Carpeta creada: a\n"
             "Fecha de transaccion: 05/03/13 14:07\n"
             "\n--\nLog: 2\n"
             "El tipo de operación a realizada: Crear archivo\n"
             "Operacion realizada sobre archivo\n"
-            "Path: d1://a/\n"
+            "Path: dk://a/\n"
             "Contenido: Archivo creado: b Contenido: hola\n"
             "Fecha de transaccion: 05/03/13 14:07\n"
             "\n");
@@ -157,7 +157,7 @@ TEST_F(Reportes, ElReporteDeBitacoraMuestraUnBloquePorRegistro) {
   editar_arranque(d.ctx(), d.disco());
   d.entrada("\n\n");
   Bitacora_reporte(d.ctx(), d.disco());
-  std::string fat = leer("reporte/FATd1_bitacora_05_03_13-14_07.txt");
+  std::string fat = leer("reporte/FATdk_bitacora_05_03_13-14_07.txt");
   EXPECT_NE(fat.find("Log: 1\nEl tipo de operación a realizada: COPIA:Crear carpeta\n"),
             std::string::npos);
   EXPECT_EQ(fat.find("Log: 2"), std::string::npos);
@@ -165,25 +165,25 @@ TEST_F(Reportes, ElReporteDeBitacoraMuestraUnBloquePorRegistro) {
 
 TEST_F(Reportes, LaBitacoraSeDetieneTrasLosRegistrosQueCuentaElSuperbloque) {
   DiscoPrueba d;
-  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "d1://", "Carpeta creada: a", 1, d.disco());
-  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "d1://", "Carpeta creada: b", 1, d.disco());
+  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: a", 1, d.disco());
+  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: b", 1, d.disco());
   // The counters say one record is in use: only the first is shown.
   Superbloque sb = prueba::registro_en<Superbloque>(d.bytes(), d.inicio_activa());
   sb.poner(Superbloque::logs_libres, 1455);
   Imagen(d.entorno().abrir(d.ctx().g.directorio)).escribir_registro(d.inicio_activa(), sb);
   d.entrada("\n\n");
   Bitacora_reporte(d.ctx(), d.disco());
-  std::string texto = leer("reporte/EXT3d1_bitacora_05_03_13-14_07.txt");
+  std::string texto = leer("reporte/EXT3dk_bitacora_05_03_13-14_07.txt");
   EXPECT_NE(texto.find("Log: 1"), std::string::npos);
   EXPECT_EQ(texto.find("Log: 2"), std::string::npos);
 }
 
 TEST_F(Reportes, UnSegundoReporteEnElMismoMinutoReemplazaAlPrimero) {
   DiscoPrueba d;
-  std::ofstream("reporte/EXT3d1_inodos_05_03_13-14_07.txt") << std::string(100000, 'x');
+  std::ofstream("reporte/EXT3dk_inodos_05_03_13-14_07.txt") << std::string(100000, 'x');
   d.entrada("\n\n");
   EXT3_reporte_inodos(d.ctx(), d.disco());
-  std::string texto = leer("reporte/EXT3d1_inodos_05_03_13-14_07.txt");
+  std::string texto = leer("reporte/EXT3dk_inodos_05_03_13-14_07.txt");
   EXPECT_TRUE(texto.starts_with("Reporte de inodos:\n\n1,0,"));
   EXPECT_EQ(texto.find('x'), std::string::npos);
 }
@@ -194,7 +194,7 @@ TEST_F(Reportes, UnReporteQueNoSePuedeCrearSoloLoDice) {
   d.entrada("\n\n");
   EXT3_reporte_inodos(d.ctx(), d.disco());
   EXPECT_EQ(d.salida(),
-            "Error: no se pudo crear el reporte reporte/EXT3d1_inodos_05_03_13-14_07.txt\n");
+            "Error: no se pudo crear el reporte reporte/EXT3dk_inodos_05_03_13-14_07.txt\n");
   EXPECT_FALSE(fs::exists("reporte"));
 }
 
@@ -213,23 +213,23 @@ TEST_F(Reportes, UnaCuentaDeRegistrosFueraDeLaParticionEsUnDiscoDanado) {
 
 TEST_F(Reportes, UnaLecturaFallidaNoDejaUnReporteAMedias) {
   DiscoPrueba d;
-  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "d1://", "Carpeta creada: a", 1, d.disco());
+  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: a", 1, d.disco());
   // Reads 1 to 3 are the boot record, the superblock and the boot record again for the
   // file's name; read 4 is the journal, after the file has been created.
   d.entorno().fallar_lectura = 4;
   d.entrada("\n\n");
   EXPECT_THROW(Bitacora_reporte(d.ctx(), d.disco()), DiscoDanado);
-  EXPECT_EQ(d.salida(), marco("reporte/EXT3d1_bitacora_05_03_13-14_07.txt"));
+  EXPECT_EQ(d.salida(), marco("reporte/EXT3dk_bitacora_05_03_13-14_07.txt"));
   EXPECT_TRUE(archivos().empty());
 }
 
 TEST_F(Reportes, ElNombreDelReporteSigueAlSistemaActivo) {
   DiscoPrueba d;
   set_disco_reporte(d.ctx(), "inodos", d.disco());
-  EXPECT_EQ(d.ctx().g.directorio_reporte, "reporte/EXT3d1_inodos_05_03_13-14_07.txt");
+  EXPECT_EQ(d.ctx().g.directorio_reporte, "reporte/EXT3dk_inodos_05_03_13-14_07.txt");
   editar_arranque(d.ctx(), d.disco());
   set_disco_reporte(d.ctx(), "bitacora", d.disco());
-  EXPECT_EQ(d.ctx().g.directorio_reporte, "reporte/FATd1_bitacora_05_03_13-14_07.txt");
+  EXPECT_EQ(d.ctx().g.directorio_reporte, "reporte/FATdk_bitacora_05_03_13-14_07.txt");
 }
 
 TEST_F(Reportes, UnDirectorioDeReportesImposibleSeIntentaCincoVeces) {
@@ -269,9 +269,9 @@ TEST_F(Reportes, ElMenuExt3VuelveTrasCadaReporte) {
   DiscoPrueba d;
   d.entrada("1\n\n2\n\n3\n\n4\n");
   reportes(d.ctx(), d.disco());
-  EXPECT_EQ(d.salida(), std::string(kMenuExt3) + marco("reporte/EXT3d1_inodos_05_03_13-14_07.txt") +
-                            kMenuExt3 + marco("reporte/EXT3d1_bloques_05_03_13-14_07.txt") +
-                            kMenuExt3 + marco("reporte/EXT3d1_bitacora_05_03_13-14_07.txt") +
+  EXPECT_EQ(d.salida(), std::string(kMenuExt3) + marco("reporte/EXT3dk_inodos_05_03_13-14_07.txt") +
+                            kMenuExt3 + marco("reporte/EXT3dk_bloques_05_03_13-14_07.txt") +
+                            kMenuExt3 + marco("reporte/EXT3dk_bitacora_05_03_13-14_07.txt") +
                             kMenuExt3);
   EXPECT_EQ(archivos().size(), 3u);
 }
@@ -281,8 +281,8 @@ TEST_F(Reportes, ElMenuFatPideElLoginUnaVezYRegresarLoBorra) {
   d.entrada("1\n\n2\n\n9\n3\n");
   reportes(d.ctx(), d.disco());
   EXPECT_EQ(d.salida(), std::string(kCabeceraReportes) + kLoginLibre + kMenuFat +
-                            marco("reporte/FATd1_bloques_05_03_13-14_07.txt") + kCabeceraReportes +
-                            kMenuFat + marco("reporte/FATd1_bitacora_05_03_13-14_07.txt") +
+                            marco("reporte/FATdk_bloques_05_03_13-14_07.txt") + kCabeceraReportes +
+                            kMenuFat + marco("reporte/FATdk_bitacora_05_03_13-14_07.txt") +
                             kCabeceraReportes + kMenuFat + "Seleccione una opcion valida\n");
   EXPECT_EQ(d.ctx().g.login, 0);
   EXPECT_EQ(archivos().size(), 2u);

@@ -29,7 +29,7 @@ struct Resultado {
   std::string salida;
 };
 
-Resultado verificar(DiscoPrueba& d, const std::string& nombre = "d1") {
+Resultado verificar(DiscoPrueba& d, const std::string& nombre = "dk") {
   d.salida();
   int estado = verificar_disco(nombre, d.ctx().consola, d.entorno());
   return {estado, d.salida()};
@@ -72,7 +72,7 @@ TEST(VerificadorCabecera, UnDiscoEnBlancoEstaSanoYNoSeEscribe) {
   long long escrituras = d.entorno().escrituras;
   Resultado r = verificar(d);
   EXPECT_EQ(r.estado, kVerificacionSana);
-  EXPECT_EQ(r.salida, "El disco d1 esta sano\n");
+  EXPECT_EQ(r.salida, "El disco dk esta sano\n");
   EXPECT_EQ(d.entorno().escrituras, escrituras);
   EXPECT_EQ(d.bytes(), antes);
 }
@@ -126,18 +126,18 @@ TEST(VerificadorCabecera, LoQueNoEsUnaImagenDeDiscoNoSePuedeVerificar) {
     const char* mensaje;
   } casos[] = {
       {"mas corta que su tamano", [](DiscoPrueba& d) { d.bytes().resize(1 << 20); },
-       "Error: el disco d1 no es valido o esta dañado (mide 1048576 bytes"},
+       "Error: el disco dk no es valido o esta dañado (mide 1048576 bytes"},
       {"mas corta que una cabecera", [](DiscoPrueba& d) { d.bytes().resize(40); },
-       "Error: el disco d1 no es valido o esta dañado ("},
+       "Error: el disco dk no es valido o esta dañado ("},
       {"otro nombre en la cabecera",
        [](DiscoPrueba& d) {
          auto disco = leer<Disco>(d, 0);
-         disco.poner(Disco::nombre, "d2");
+         disco.poner(Disco::nombre, "dm");
          escribir(d, 0, disco);
        },
-       "Error: el disco d1 no es valido o esta dañado (su cabecera lo llama 'd2')"},
+       "Error: el disco dk no es valido o esta dañado (su cabecera lo llama 'dm')"},
       {"un fallo de lectura", [](DiscoPrueba& d) { d.entorno().fallar_lectura = 1; },
-       "Error: no se pudo leer el disco d1 ("},
+       "Error: no se pudo leer el disco dk ("},
   };
   for (const Caso& c : casos) {
     DiscoPrueba d(Orden::kNinguna);
@@ -154,17 +154,17 @@ TEST(VerificadorCabecera, UnDiscoRetenidoPorSuMenuEstaEnUso) {
   ASSERT_EQ(menu.estado, EstadoReserva::kTomada);
   Resultado r = verificar(d);
   EXPECT_EQ(r.estado, kVerificacionImposible);
-  EXPECT_EQ(r.salida, "Error: el disco d1 esta en uso por otro proceso\n");
+  EXPECT_EQ(r.salida, "Error: el disco dk esta en uso por otro proceso\n");
   menu = {};
   EXPECT_EQ(verificar(d).estado, kVerificacionSana);
 }
 
 TEST(VerificadorCabecera, UnDiscoQueNoExisteOUnNombreNoValidoNoSeVerifican) {
   DiscoPrueba d(Orden::kNinguna);
-  Resultado r = verificar(d, "d9");
+  Resultado r = verificar(d, "dw");
   EXPECT_EQ(r.estado, kVerificacionImposible);
-  EXPECT_EQ(r.salida, "Error: el disco d9 no existe\n");
-  for (const char* nombre : {"", "..", "a/b", "../sistema/d1"}) {
+  EXPECT_EQ(r.salida, "Error: el disco dw no existe\n");
+  for (const char* nombre : {"", "..", "a/b", "../sistema/dk"}) {
     r = verificar(d, nombre);
     EXPECT_EQ(r.estado, kVerificacionImposible) << nombre;
     EXPECT_EQ(r.salida.rfind("Error: nombre de disco no valido", 0), 0u) << r.salida;
@@ -275,8 +275,8 @@ class Poblado {
 
  private:
   void registrar(const std::string& operacion, int es_carpeta, const std::string& descripcion) {
-    Bitacora_registro(ctx(), operacion, es_carpeta, "d1://", descripcion, 1, disco());
-    Bitacora_registro(ctx(), "COPIA:" + operacion, es_carpeta, "d1://", descripcion, 0, disco());
+    Bitacora_registro(ctx(), operacion, es_carpeta, "dk://", descripcion, 1, disco());
+    Bitacora_registro(ctx(), "COPIA:" + operacion, es_carpeta, "dk://", descripcion, 0, disco());
   }
 };
 
@@ -304,7 +304,7 @@ TEST(VerificadorParticiones, UnDiscoPobladoEstaSanoEnCualquierOrdenYNoSeEscribe)
     long long escrituras = p.d.entorno().escrituras;
     Resultado r = verificar(p.d);
     EXPECT_EQ(r.estado, kVerificacionSana) << r.salida;
-    EXPECT_EQ(r.salida, "El disco d1 esta sano\n");
+    EXPECT_EQ(r.salida, "El disco dk esta sano\n");
     EXPECT_EQ(p.d.entorno().escrituras, escrituras);
     EXPECT_EQ(p.d.bytes(), antes);
   }
@@ -312,10 +312,10 @@ TEST(VerificadorParticiones, UnDiscoPobladoEstaSanoEnCualquierOrdenYNoSeEscribe)
 
 TEST(VerificadorParticiones, UnDiscoRecienParticionadoOConLasParticionesIntercambiadasEstaSano) {
   DiscoPrueba recien(Orden::kExt3Fat);
-  EXPECT_EQ(verificar(recien).salida, "El disco d1 esta sano\n");
+  EXPECT_EQ(verificar(recien).salida, "El disco dk esta sano\n");
   Poblado p;
   editar_arranque(p.ctx(), p.disco());
-  EXPECT_EQ(verificar(p.d).salida, "El disco d1 esta sano\n");
+  EXPECT_EQ(verificar(p.d).salida, "El disco dk esta sano\n");
 }
 
 TEST(VerificadorParticiones, CadaFallaDelArranqueSeReporta) {
@@ -556,7 +556,7 @@ TEST(VerificadorParticiones, CadaDiferenciaDelEspejoEsUnaLinea) {
     c.cambiar(p);
     Resultado r = verificar(p.d);
     EXPECT_EQ(r.estado, kVerificacionConProblemas) << c.nombre;
-    EXPECT_EQ(r.salida, std::string(c.linea) + "Se encontro 1 problema en el disco d1\n")
+    EXPECT_EQ(r.salida, std::string(c.linea) + "Se encontro 1 problema en el disco dk\n")
         << c.nombre;
   }
 }
