@@ -26,8 +26,9 @@ std::string mostrar(std::string_view texto) {
 
 std::string mostrar_ruta(std::string_view ruta) {
   constexpr std::size_t kMaximo = 80;
-  if (ruta.size() <= kMaximo) return "/" + imprimible(ruta);
-  return "/..." + imprimible(ruta.substr(ruta.size() - kMaximo));
+  std::string texto = ruta.size() <= kMaximo ? "/" : "/...";
+  texto += imprimible(ruta.size() <= kMaximo ? ruta : ruta.substr(ruta.size() - kMaximo));
+  return texto;
 }
 
 bool comprobar_campo(Informe& inf, std::string_view donde, std::span<const unsigned char> bytes,
