@@ -10,10 +10,23 @@
 namespace tovarn::fat_interno {
 
 // The entry is one of folder (nivel, padre): exactly that depth, exactly that parent name.
-bool es_de_carpeta(const Tabla& t, long long nivel, std::string_view padre);
+// The byte comparisons come before the number parse: they turn most entries away.
+inline bool es_de_carpeta(std::span<const unsigned char> t, long long nivel,
+                          std::string_view padre) {
+  return texto_es(t, Tabla::padre, padre) && numero_de(t, Tabla::nivel) == nivel;
+}
+inline bool es_de_carpeta(const VistaTabla& t, long long nivel, std::string_view padre) {
+  return es_de_carpeta(t.bytes, nivel, padre);
+}
+inline bool es_de_carpeta(const Tabla& t, long long nivel, std::string_view padre) {
+  return es_de_carpeta(t.bytes, nivel, padre);
+}
+
 // The entry is the one of folder (nivel, padre) called `nombre`.
-bool es_en_carpeta(const Tabla& t, long long nivel, std::string_view padre,
-                   std::string_view nombre);
+inline bool es_en_carpeta(const VistaTabla& t, long long nivel, std::string_view padre,
+                          std::string_view nombre) {
+  return texto_es(t.bytes, Tabla::nombre, nombre) && es_de_carpeta(t.bytes, nivel, padre);
+}
 
 struct EntradaFat {
   long long numero;

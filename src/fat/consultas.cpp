@@ -20,7 +20,7 @@ bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long n
                              const Disco& disco) {
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);
   bool existe = false;
-  recorrer_tabla(p, [&](long long, const Tabla& t) {
+  recorrer_tabla(p, [&](long long, const VistaTabla& t) {
     existe = texto_es(t.bytes, Tabla::nombre, nombre) && t.numero(Tabla::nivel) == nivel &&
              es_carpeta(t);
     return !existe;

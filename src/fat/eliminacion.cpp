@@ -39,7 +39,7 @@ class Planificador {
     std::set<std::string, std::less<>> carpetas{std::string(nombre)};
     for (; !carpetas.empty(); ++nivel) {
       std::set<std::string, std::less<>> siguientes;
-      recorrer_tabla(p_, [&](long long k, const Tabla& t) {
+      recorrer_tabla(p_, [&](long long k, const VistaTabla& t) {
         if (t.numero(Tabla::nivel) != nivel) return true;
         auto padre_visto = carpetas.find(vista_texto(t.bytes, Tabla::padre));
         if (padre_visto == carpetas.end()) return true;

@@ -60,11 +60,11 @@ Hallazgo buscar_tipo(Contexto& ctx, ParticionFat& p, long long nivel, std::strin
                      std::string_view nombre, bool carpeta, int selector,
                      std::string_view otro_tipo) {
   Hallazgo h;
-  recorrer_tabla(p, [&](long long k, const Tabla& t) {
+  recorrer_tabla(p, [&](long long k, const VistaTabla& t) {
     if (!es_en_carpeta(t, nivel, padre, nombre)) return true;
     h.nombre_visto = true;
     if (es_carpeta(t) == carpeta) {
-      h.entrada = EntradaFat{k, t};
+      h.entrada = EntradaFat{k, t.copia()};
       return false;
     }
     if (selector != 0) ctx.consola.linea(otro_tipo);
@@ -113,9 +113,9 @@ Tabla FATget_tabla_from_seleccion(Contexto& ctx, int posicion, long long nivel,
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);
   Tabla hallada;
   int vistas = 0;
-  recorrer_tabla(p, [&](long long, const Tabla& t) {
+  recorrer_tabla(p, [&](long long, const VistaTabla& t) {
     if (!es_de_carpeta(t, nivel, padre) || ++vistas != posicion) return true;
-    hallada = t;
+    hallada = t.copia();
     return false;
   });
   return hallada;
@@ -138,7 +138,7 @@ int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view 
     repetido = 1;
   } else {
     ParticionFat p = abrir_particion_fat(ctx, 1, disco);
-    recorrer_tabla(p, [&](long long, const Tabla& t) {
+    recorrer_tabla(p, [&](long long, const VistaTabla& t) {
       if (!texto_es(t.bytes, Tabla::nombre, nombre)) return true;
       if (t.numero(Tabla::nivel) == nivel && es_carpeta(t)) carpeta_en_nivel = true;
       if (es_de_carpeta(t, nivel, padre)) {

@@ -55,21 +55,8 @@ void guardar_boot(ParticionFat& p) {
   p.img.escribir_registro(p.l.inicio, p.boot);
 }
 
-bool es_libre(std::span<const unsigned char> registro) {
-  // Every FAT record opens with the same three-byte `estado`. The texts the program
-  // writes ("1", "0") are told apart by their first bytes; anything else is parsed.
-  const unsigned char* f = registro.data() + Tabla::estado.offset;
-  auto digito = [](unsigned char c) { return c >= '0' && c <= '9'; };
-  if (f[0] >= '1' && f[0] <= '9') return false;
-  if (f[0] == '0' && !digito(f[1])) return true;
+bool es_libre_por_numero(std::span<const unsigned char> registro) {
   return leer_numero_campo(registro, Tabla::estado) == 0;
-}
-
-bool texto_es(std::span<const unsigned char> registro, const Campo& campo, std::string_view texto) {
-  if (texto.size() > campo.ancho) return false;
-  const unsigned char* f = registro.data() + campo.offset;
-  if (std::memcmp(f, texto.data(), texto.size()) != 0) return false;
-  return texto.size() == campo.ancho || f[texto.size()] == 0;
 }
 
 std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo) {
@@ -77,10 +64,6 @@ std::string_view vista_texto(std::span<const unsigned char> registro, const Camp
   const void* fin = std::memchr(f, 0, campo.ancho);
   return {f, fin == nullptr ? campo.ancho
                             : static_cast<std::size_t>(static_cast<const char*>(fin) - f)};
-}
-
-bool es_carpeta(const Tabla& t) {
-  return t.numero(Tabla::primer_bloque) == -1;
 }
 
 LectorRegion::LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio_region,
@@ -112,6 +95,13 @@ std::span<const unsigned char> LectorRegion::registro(long long k, long long al_
       v_.buf.get() + static_cast<std::size_t>(k - v_.desde) * tamano_, tamano_);
 }
 
+std::span<const unsigned char> LectorRegion::tramo(long long k, long long al_menos) {
+  std::span<const unsigned char> r = registro(k, al_menos);
+  const std::size_t antes = static_cast<std::size_t>(k - v_.desde) * tamano_;
+  return std::span<const unsigned char>(r.data(),
+                                        static_cast<std::size_t>(v_.cuantos) * tamano_ - antes);
+}
+
 LectorRegion lector_tabla(ParticionFat& p) {
   return LectorRegion(p.img, p.tablas_leidas, p.l.tabla(1), Tabla::kTamano, p.l.n);
 }
@@ -128,10 +118,29 @@ bool Cambios::libre(long long k, bool libre_en_imagen) const {
 std::vector<long long> primeros_libres(LectorRegion& lector, const Cambios& cambios,
                                        long long cuantos, long long usados) {
   std::vector<long long> libres;
+  if (cuantos <= 0) return libres;
   const long long hasta =
       std::max<long long>(0, usados) + static_cast<long long>(cambios.tomados.size()) + cuantos;
-  for (long long k = 1; k <= lector.n() && static_cast<long long>(libres.size()) < cuantos; ++k) {
-    if (cambios.libre(k, es_libre(lector.registro(k, hasta - k + 1)))) libres.push_back(k);
+  // Both lists are sorted: one cursor each walks along with k.
+  auto tomado = cambios.tomados.begin();
+  auto liberado = cambios.liberados.begin();
+  const std::size_t tamano = lector.tamano();
+  for (long long k = 1; k <= lector.n() && static_cast<long long>(libres.size()) < cuantos;) {
+    std::span<const unsigned char> tramo = lector.tramo(k, hasta - k + 1);
+    const unsigned char* r = tramo.data();
+    const unsigned char* fin = r + tramo.size();
+    for (; r != fin; r += tamano, ++k) {
+      while (tomado != cambios.tomados.end() && *tomado < k) ++tomado;
+      if (tomado != cambios.tomados.end() && *tomado == k) continue;
+      bool libre = es_libre(std::span<const unsigned char>(r, tamano));
+      if (!libre) {
+        while (liberado != cambios.liberados.end() && *liberado < k) ++liberado;
+        libre = liberado != cambios.liberados.end() && *liberado == k;
+      }
+      if (!libre) continue;
+      libres.push_back(k);
+      if (static_cast<long long>(libres.size()) == cuantos) return libres;
+    }
   }
   return libres;
 }
