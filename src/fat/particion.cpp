@@ -121,25 +121,44 @@ std::vector<long long> primeros_libres(LectorRegion& lector, const Cambios& camb
   if (cuantos <= 0) return libres;
   const long long hasta =
       std::max<long long>(0, usados) + static_cast<long long>(cambios.tomados.size()) + cuantos;
-  // Both lists are sorted: one cursor each walks along with k.
+  // Both lists are sorted: one cursor each walks along with k. Between the records they
+  // name only the image tells, and most records there are plainly in use.
   auto tomado = cambios.tomados.begin();
   auto liberado = cambios.liberados.begin();
+  const auto fin_tomados = cambios.tomados.end();
+  const auto fin_liberados = cambios.liberados.end();
   const std::size_t tamano = lector.tamano();
-  for (long long k = 1; k <= lector.n() && static_cast<long long>(libres.size()) < cuantos;) {
+  auto anotar = [&](long long k) {
+    libres.push_back(k);
+    return static_cast<long long>(libres.size()) == cuantos;
+  };
+  for (long long k = 1; k <= lector.n();) {
     std::span<const unsigned char> tramo = lector.tramo(k, hasta - k + 1);
-    const unsigned char* r = tramo.data();
-    const unsigned char* fin = r + tramo.size();
-    for (; r != fin; r += tamano, ++k) {
-      while (tomado != cambios.tomados.end() && *tomado < k) ++tomado;
-      if (tomado != cambios.tomados.end() && *tomado == k) continue;
-      bool libre = es_libre(std::span<const unsigned char>(r, tamano));
-      if (!libre) {
-        while (liberado != cambios.liberados.end() && *liberado < k) ++liberado;
-        libre = liberado != cambios.liberados.end() && *liberado == k;
+    const unsigned char* const base = tramo.data();
+    const long long desde = k;
+    const long long fin = k + static_cast<long long>(tramo.size() / tamano);
+    while (k < fin) {
+      while (tomado != fin_tomados && *tomado < k) ++tomado;
+      while (liberado != fin_liberados && *liberado < k) ++liberado;
+      long long marcado = fin;
+      if (tomado != fin_tomados) marcado = std::min(marcado, *tomado);
+      if (liberado != fin_liberados) marcado = std::min(marcado, *liberado);
+      const unsigned char* r = base + static_cast<std::size_t>(k - desde) * tamano;
+      const unsigned char* const tope = base + static_cast<std::size_t>(marcado - desde) * tamano;
+      for (; r != tope; r += tamano) {
+        if (static_cast<unsigned char>(r[0] - '1') < 9) continue;  // "1".."9...": in use
+        if (es_libre(std::span<const unsigned char>(r, tamano)) &&
+            anotar(desde + static_cast<long long>(static_cast<std::size_t>(r - base) / tamano))) {
+          return libres;
+        }
       }
-      if (!libre) continue;
-      libres.push_back(k);
-      if (static_cast<long long>(libres.size()) == cuantos) return libres;
+      k = marcado;
+      if (k == fin) break;
+      const bool libre = (tomado == fin_tomados || *tomado != k) &&
+                         ((liberado != fin_liberados && *liberado == k) ||
+                          es_libre(std::span<const unsigned char>(r, tamano)));
+      if (libre && anotar(k)) return libres;
+      ++k;
     }
   }
   return libres;
