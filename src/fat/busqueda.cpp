@@ -6,8 +6,9 @@ namespace tovarn::fat_interno {
 std::optional<EntradaFat> buscar_en_carpeta(ParticionFat& p, long long nivel,
                                             std::string_view padre, std::string_view nombre) {
   std::optional<EntradaFat> hallada;
+  const EnCarpeta buscada(nivel, padre, nombre);
   recorrer_tabla(p, [&](long long k, const VistaTabla& t) {
-    if (es_en_carpeta(t, nivel, padre, nombre)) {
+    if (buscada(t.bytes)) {
       hallada = EntradaFat{k, t.copia()};
     }
     return !hallada;
@@ -18,8 +19,9 @@ std::optional<EntradaFat> buscar_en_carpeta(ParticionFat& p, long long nivel,
 std::optional<EntradaFat> buscar_archivo(ParticionFat& p, long long nivel_vista,
                                          std::string_view nombre, long long primer_bloque) {
   std::optional<EntradaFat> hallada;
+  const TextoBuscado buscado(Tabla::nombre, nombre);
   recorrer_tabla(p, [&](long long k, const VistaTabla& t) {
-    if (texto_es(t.bytes, Tabla::nombre, nombre) && t.numero(Tabla::nivel) == nivel_vista - 1 &&
+    if (buscado.en(t.bytes) && t.numero(Tabla::nivel) == nivel_vista - 1 &&
         t.numero(Tabla::primer_bloque) == primer_bloque) {
       hallada = EntradaFat{k, t.copia()};
     }

@@ -28,8 +28,23 @@ void contar_datos(ParticionFat& p, long long liberados, long long tomados) {
 
 }  // namespace
 
+bool RegistrosVistos::anotar(long long k) {
+  if (mapa_.empty()) {
+    if (std::find(pocos_.begin(), pocos_.end(), k) != pocos_.end()) return false;
+    pocos_.push_back(k);
+    if (pocos_.size() <= kPocos) return true;
+    mapa_.assign(static_cast<std::size_t>(n_ + 1), false);
+    for (long long v : pocos_) mapa_[static_cast<std::size_t>(v)] = true;
+    pocos_.clear();
+    return true;
+  }
+  if (mapa_[static_cast<std::size_t>(k)]) return false;
+  mapa_[static_cast<std::size_t>(k)] = true;
+  return true;
+}
+
 CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
-                        std::vector<bool>& vistos) {
+                        RegistrosVistos& vistos) {
   CadenaFat c;
   // A content always owns at least one record: its first number is never 0.
   if (primero == 0) throw DiscoDanado("primer bloque de datos 0");
@@ -37,23 +52,22 @@ CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
     if (k < 1 || k > datos.n()) {
       throw DiscoDanado("enlace de cadena fuera de la region de datos: " + std::to_string(k));
     }
-    if (vistos[static_cast<std::size_t>(k)]) {
+    if (!vistos.anotar(k)) {
       throw DiscoDanado("cadena de datos en bucle en el bloque " + std::to_string(k));
     }
-    vistos[static_cast<std::size_t>(k)] = true;
     auto r = datos.registro(k);
     if (en_uso && es_libre(r)) {
       throw DiscoDanado("cadena de datos por un bloque libre: " + std::to_string(k));
     }
     c.registros.push_back(k);
-    c.contenido += leer_texto(r, Datos::data);
-    k = leer_numero_campo(r, Datos::siguiente);
+    c.contenido += vista_texto(r, Datos::data);
+    k = numero_de(r, Datos::siguiente);
   }
   return c;
 }
 
 CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso) {
-  std::vector<bool> vistos(static_cast<std::size_t>(datos.n() + 1), false);
+  RegistrosVistos vistos(datos.n());
   return seguir_cadena(datos, primero, en_uso, vistos);
 }
 

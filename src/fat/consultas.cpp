@@ -20,9 +20,9 @@ bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long n
                              const Disco& disco) {
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);
   bool existe = false;
+  const TextoBuscado buscado(Tabla::nombre, nombre);
   recorrer_tabla(p, [&](long long, const VistaTabla& t) {
-    existe = texto_es(t.bytes, Tabla::nombre, nombre) && t.numero(Tabla::nivel) == nivel &&
-             es_carpeta(t);
+    existe = buscado.en(t.bytes) && t.numero(Tabla::nivel) == nivel && es_carpeta(t);
     return !existe;
   });
   return existe;

@@ -30,10 +30,7 @@ using Grupos = std::map<std::pair<long long, std::string>, std::vector<Entrada>>
 class Planificador {
  public:
   Planificador(ParticionFat& p, PlanBorrado& plan)
-      : p_(p),
-        plan_(plan),
-        datos_(lector_datos(p)),
-        vistos_(static_cast<std::size_t>(p.l.n + 1), false) {}
+      : p_(p), plan_(plan), datos_(lector_datos(p)), vistos_(p.l.n) {}
 
   void recoger(long long numero, long long nivel, std::string_view nombre) {
     std::set<std::string, std::less<>> carpetas{std::string(nombre)};
@@ -83,7 +80,7 @@ class Planificador {
   ParticionFat& p_;
   PlanBorrado& plan_;
   LectorRegion datos_;
-  std::vector<bool> vistos_;
+  RegistrosVistos vistos_;
   Grupos grupos_;
 };
 

@@ -60,8 +60,9 @@ Hallazgo buscar_tipo(Contexto& ctx, ParticionFat& p, long long nivel, std::strin
                      std::string_view nombre, bool carpeta, int selector,
                      std::string_view otro_tipo) {
   Hallazgo h;
+  const EnCarpeta buscada(nivel, padre, nombre);
   recorrer_tabla(p, [&](long long k, const VistaTabla& t) {
-    if (!es_en_carpeta(t, nivel, padre, nombre)) return true;
+    if (!buscada(t.bytes)) return true;
     h.nombre_visto = true;
     if (es_carpeta(t) == carpeta) {
       h.entrada = EntradaFat{k, t.copia()};
@@ -138,8 +139,9 @@ int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view 
     repetido = 1;
   } else {
     ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+    const TextoBuscado buscado(Tabla::nombre, nombre);
     recorrer_tabla(p, [&](long long, const VistaTabla& t) {
-      if (!texto_es(t.bytes, Tabla::nombre, nombre)) return true;
+      if (!buscado.en(t.bytes)) return true;
       if (t.numero(Tabla::nivel) == nivel && es_carpeta(t)) carpeta_en_nivel = true;
       if (es_de_carpeta(t, nivel, padre)) {
         repetido = 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -93,6 +94,42 @@ inline bool texto_es(std::span<const unsigned char> registro, const Campo& campo
   }
   return std::memcmp(f, texto.data(), largo) == 0;
 }
+
+// A text looked for in one field of many records. The field's first eight bytes (with
+// the NUL that ends a shorter text) are compared as one word; the rest of a longer text
+// only when they match. Answers as texto_es does.
+class TextoBuscado {
+ public:
+  TextoBuscado(const Campo& campo, std::string_view texto) : campo_(campo), texto_(texto) {
+    if (texto.size() > campo.ancho || campo.ancho < sizeof(valor_)) return;
+    palabra_ = true;
+    unsigned char valor[sizeof(valor_)] = {};
+    unsigned char mascara[sizeof(valor_)] = {};
+    const std::size_t cubiertos = std::min(sizeof(valor_), texto.size() + 1);
+    for (std::size_t i = 0; i < cubiertos; ++i) {
+      valor[i] = i < texto.size() ? static_cast<unsigned char>(texto[i]) : 0;
+      mascara[i] = 0xff;
+    }
+    std::memcpy(&valor_, valor, sizeof(valor_));
+    std::memcpy(&mascara_, mascara, sizeof(mascara_));
+    completo_ = texto.size() < sizeof(valor_);
+  }
+  bool en(std::span<const unsigned char> registro) const {
+    if (!palabra_) return texto_es(registro, campo_, texto_);
+    std::uint64_t palabra;
+    std::memcpy(&palabra, registro.data() + campo_.offset, sizeof(palabra));
+    if ((palabra & mascara_) != valor_) return false;
+    return completo_ || texto_es(registro, campo_, texto_);
+  }
+
+ private:
+  Campo campo_;
+  std::string_view texto_;
+  bool palabra_ = false;   // the word comparison applies (the field holds eight bytes)
+  bool completo_ = false;  // the word holds the whole text and its end
+  std::uint64_t valor_ = 0;
+  std::uint64_t mascara_ = 0;
+};
 
 // The text of a field as a view into the record (valid while the record is).
 std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo);
