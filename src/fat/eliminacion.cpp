@@ -36,10 +36,19 @@ class Planificador {
     std::set<std::string, std::less<>> carpetas{std::string(nombre)};
     for (; !carpetas.empty(); ++nivel) {
       std::set<std::string, std::less<>> siguientes;
+      // With one folder to look under (the common case) its name is compared in place.
+      const std::string* sola = carpetas.size() == 1 ? &*carpetas.begin() : nullptr;
+      const TextoBuscado buscada(Tabla::padre, sola != nullptr ? *sola : std::string_view());
       recorrer_tabla(p_, [&](long long k, const VistaTabla& t) {
         if (t.numero(Tabla::nivel) != nivel) return true;
-        auto padre_visto = carpetas.find(vista_texto(t.bytes, Tabla::padre));
-        if (padre_visto == carpetas.end()) return true;
+        const std::string* padre_visto = sola;
+        if (sola == nullptr) {
+          auto en_carpetas = carpetas.find(vista_texto(t.bytes, Tabla::padre));
+          if (en_carpetas == carpetas.end()) return true;
+          padre_visto = &*en_carpetas;
+        } else if (!buscada.en(t.bytes)) {
+          return true;
+        }
         const std::string& padre = *padre_visto;
         if (k == numero) throw DiscoDanado("una carpeta FAT se contiene a si misma");
         Entrada e{k, t.texto(Tabla::nombre), t.numero(Tabla::primer_bloque)};

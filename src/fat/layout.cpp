@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "fat/particion.h"
+
 namespace tovarn {
 
 void FatLayout::comprobar_tabla(long long k) const {
@@ -14,12 +16,13 @@ void FatLayout::comprobar_datos(long long k) const {
 }
 
 FatLayout abrir_fat(Imagen& imagen, long long inicio, Boot* boot) {
+  using fat_interno::numero_de;
   auto b = imagen.leer_registro<Boot>(inicio);
-  long long n = FatLayout::n_para_tamano(b.numero(Boot::tamano_sistema));
+  long long n = FatLayout::n_para_tamano(numero_de(b.bytes, Boot::tamano_sistema));
   FatLayout l = FatLayout::para(inicio, n);
-  if (b.numero(Boot::inicio_tablas) != l.rel_tablas() ||
-      b.numero(Boot::inicio_bloques) != l.rel_bloques() ||
-      b.numero(Boot::inicio_log) != l.rel_log()) {
+  if (numero_de(b.bytes, Boot::inicio_tablas) != l.rel_tablas() ||
+      numero_de(b.bytes, Boot::inicio_bloques) != l.rel_bloques() ||
+      numero_de(b.bytes, Boot::inicio_log) != l.rel_log()) {
     throw DiscoDanado("boot FAT con inicios de region invalidos");
   }
   if (!imagen.contiene(inicio, l.usados())) throw DiscoDanado("particion FAT fuera de la imagen");

@@ -39,9 +39,10 @@ ParticionFat abrir_particion_fat(Contexto& ctx, int selector, const Disco& disco
 }
 
 void comprobar_contadores(const ParticionFat& p) {
-  comprobar_par(p.boot.numero(Boot::tablas_usadas), p.boot.numero(Boot::tablas_libres), p.l.n,
+  const auto& b = p.boot.bytes;
+  comprobar_par(numero_de(b, Boot::tablas_usadas), numero_de(b, Boot::tablas_libres), p.l.n,
                 "tablas");
-  comprobar_par(p.boot.numero(Boot::bloques_usados), p.boot.numero(Boot::bloques_libres), p.l.n,
+  comprobar_par(numero_de(b, Boot::bloques_usados), numero_de(b, Boot::bloques_libres), p.l.n,
                 "bloques");
 }
 
