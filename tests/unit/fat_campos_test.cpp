@@ -22,26 +22,12 @@ Tabla con_campo(const Campo& campo, const std::string& bytes) {
 }
 
 TEST(CamposFat, UnNumeroLeidoEnSuSitioEsElDelCodec) {
-  const char* textos[] = {"",
-                          "0",
-                          "1",
-                          "-1",
-                          "  5",
-                          "+3",
-                          "12a",
-                          "-",
-                          "-x",
-                          "007",
-                          "999999999",
-                          "-99999999",
-                          "\t7",
-                          "x1",
-                          "1 2",
-                          "--1",
-                          std::string(9, '9').c_str()};
+  const std::string textos[] = {"",    "0",   "1",         "-1",        "  5",       "+3",
+                                "12a", "-",   "-x",        "007",       "\t7",       "x1",
+                                "1 2", "--1", "999999999", "-99999999", "9999999999"};
   for (const Campo& campo : {Tabla::primer_bloque, Tabla::nivel, Tabla::estado}) {
-    for (const char* texto : textos) {
-      std::string bytes = std::string(texto).substr(0, campo.ancho);
+    for (const std::string& texto : textos) {
+      std::string bytes = texto.substr(0, campo.ancho);
       Tabla t = con_campo(campo, bytes);
       EXPECT_EQ(numero_de(t.bytes, campo), leer_numero_campo(t.bytes, campo))
           << campo.nombre << " '" << bytes << "'";
