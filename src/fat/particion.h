@@ -195,23 +195,25 @@ LectorRegion lector_datos(ParticionFat& p);
 template <class F>
 void recorrer_tabla(ParticionFat& p, F&& visita) {
   LectorRegion lector = lector_tabla(p);
-  long long por_ver = p.boot.numero(Boot::tablas_usadas);
-  for (long long k = 1; k <= p.l.n && por_ver > 0;) {
+  long long por_ver = numero_de(p.boot.bytes, Boot::tablas_usadas);
+  if (por_ver <= 0) return;
+  for (long long k = 1; k <= p.l.n;) {
     std::span<const unsigned char> tramo = lector.tramo(k, por_ver);
-    const unsigned char* r = tramo.data();
-    const unsigned char* fin = r + tramo.size();
-    for (; r != fin && por_ver > 0; r += Tabla::kTamano, ++k) {
+    const unsigned char* const base = tramo.data();
+    const unsigned char* const fin = base + tramo.size();
+    for (const unsigned char* r = base; r != fin; r += Tabla::kTamano) {
       std::span<const unsigned char> registro(r, Tabla::kTamano);
       if (es_libre(registro)) continue;
-      --por_ver;
+      const long long numero = k + (r - base) / static_cast<long long>(Tabla::kTamano);
       bool sigue;
       if constexpr (std::is_invocable_v<F&, long long, const VistaTabla&>) {
-        sigue = visita(k, VistaTabla{registro});
+        sigue = visita(numero, VistaTabla{registro});
       } else {
-        sigue = visita(k, VistaTabla{registro}.copia());
+        sigue = visita(numero, VistaTabla{registro}.copia());
       }
-      if (!sigue) return;
+      if (!sigue || --por_ver == 0) return;
     }
+    k += static_cast<long long>(tramo.size() / Tabla::kTamano);
   }
 }
 
