@@ -105,8 +105,8 @@ PlanBorrado planear_borrado(ParticionFat& p, std::string_view path, long long ni
   long long primer_bloque = t.numero(Tabla::primer_bloque);
   if (primer_bloque == -1) planificador.recoger(numero, nivel_hijos, nombre);
   planificador.soltar(numero, primer_bloque, nivel_hijos, std::string(nombre), std::string(path));
-  if (static_cast<long long>(plan.tablas.size()) > p.boot.numero(Boot::tablas_usadas) ||
-      static_cast<long long>(plan.datos.size()) > p.boot.numero(Boot::bloques_usados)) {
+  if (static_cast<long long>(plan.tablas.size()) > numero_de(p.boot.bytes, Boot::tablas_usadas) ||
+      static_cast<long long>(plan.datos.size()) > numero_de(p.boot.bytes, Boot::bloques_usados)) {
     throw DiscoDanado("contadores del boot FAT menores que lo que se libera");
   }
   return plan;
@@ -117,13 +117,13 @@ void aplicar_borrado(ParticionFat& p, const PlanBorrado& plan) {
   std::sort(tablas.begin(), tablas.end());
   LectorRegion lector = lector_tabla(p);
   std::vector<long long> libre =
-      primeros_libres(lector, Cambios{tablas, {}}, 1, p.boot.numero(Boot::tablas_usadas));
+      primeros_libres(lector, Cambios{tablas, {}}, 1, numero_de(p.boot.bytes, Boot::tablas_usadas));
   std::vector<std::pair<long long, Tabla>> escritos;
   for (long long k : tablas) escritos.emplace_back(k, tabla_libre());
   escribir_tablas(p, escritos);
   long long liberadas = static_cast<long long>(tablas.size());
-  p.boot.poner(Boot::tablas_usadas, p.boot.numero(Boot::tablas_usadas) - liberadas);
-  p.boot.poner(Boot::tablas_libres, p.boot.numero(Boot::tablas_libres) + liberadas);
+  p.boot.poner(Boot::tablas_usadas, numero_de(p.boot.bytes, Boot::tablas_usadas) - liberadas);
+  p.boot.poner(Boot::tablas_libres, numero_de(p.boot.bytes, Boot::tablas_libres) + liberadas);
   p.boot.poner(Boot::siguiente_tabla_libre, libre.empty() ? 0 : libre.front());
   if (!plan.datos.empty()) liberar_datos(p, plan.datos);
   guardar_boot(p);

@@ -17,7 +17,10 @@ void FatLayout::comprobar_datos(long long k) const {
 
 FatLayout abrir_fat(Imagen& imagen, long long inicio, Boot* boot) {
   using fat_interno::numero_de;
-  auto b = imagen.leer_registro<Boot>(inicio);
+  // Read straight into the caller's boot when there is one: a throw leaves it unused.
+  Boot propio;
+  Boot& b = boot != nullptr ? *boot : propio;
+  imagen.leer(inicio, b.bytes);
   long long n = FatLayout::n_para_tamano(numero_de(b.bytes, Boot::tamano_sistema));
   FatLayout l = FatLayout::para(inicio, n);
   if (numero_de(b.bytes, Boot::inicio_tablas) != l.rel_tablas() ||
@@ -26,7 +29,6 @@ FatLayout abrir_fat(Imagen& imagen, long long inicio, Boot* boot) {
     throw DiscoDanado("boot FAT con inicios de region invalidos");
   }
   if (!imagen.contiene(inicio, l.usados())) throw DiscoDanado("particion FAT fuera de la imagen");
-  if (boot != nullptr) *boot = b;
   return l;
 }
 
