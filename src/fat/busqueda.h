@@ -10,10 +10,33 @@
 namespace tovarn::fat_interno {
 
 // The entry is one of folder (nivel, padre): exactly that depth, exactly that parent name.
-bool es_de_carpeta(const Tabla& t, long long nivel, std::string_view padre);
-// The entry is the one of folder (nivel, padre) called `nombre`.
-bool es_en_carpeta(const Tabla& t, long long nivel, std::string_view padre,
-                   std::string_view nombre);
+// The byte comparisons come before the number parse: they turn most entries away.
+inline bool es_de_carpeta(std::span<const unsigned char> t, long long nivel,
+                          std::string_view padre) {
+  return texto_es(t, Tabla::padre, padre) && numero_de(t, Tabla::nivel) == nivel;
+}
+inline bool es_de_carpeta(const VistaTabla& t, long long nivel, std::string_view padre) {
+  return es_de_carpeta(t.bytes, nivel, padre);
+}
+inline bool es_de_carpeta(const Tabla& t, long long nivel, std::string_view padre) {
+  return es_de_carpeta(t.bytes, nivel, padre);
+}
+
+// The entry is the one of folder (nivel, padre) called `nombre`: es_en_carpeta with both
+// texts prepared once for a scan.
+class EnCarpeta {
+ public:
+  EnCarpeta(long long nivel, std::string_view padre, std::string_view nombre)
+      : nivel_(nivel), padre_(Tabla::padre, padre), nombre_(Tabla::nombre, nombre) {}
+  bool operator()(std::span<const unsigned char> t) const {
+    return nombre_.en(t) && padre_.en(t) && numero_de(t, Tabla::nivel) == nivel_;
+  }
+
+ private:
+  long long nivel_;
+  TextoBuscado padre_;
+  TextoBuscado nombre_;
+};
 
 struct EntradaFat {
   long long numero;

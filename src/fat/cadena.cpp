@@ -18,8 +18,8 @@ void ordenar(std::vector<long long>& v) {
 
 // Sets the boot's data counters after `liberados` records are freed and `tomados` taken.
 void contar_datos(ParticionFat& p, long long liberados, long long tomados) {
-  long long usados = p.boot.numero(Boot::bloques_usados) - liberados + tomados;
-  long long libres = p.boot.numero(Boot::bloques_libres) + liberados - tomados;
+  long long usados = numero_de(p.boot.bytes, Boot::bloques_usados) - liberados + tomados;
+  long long libres = numero_de(p.boot.bytes, Boot::bloques_libres) + liberados - tomados;
   if (usados < 0 || libres < 0)
     throw DiscoDanado("contadores de bloques del boot FAT incoherentes");
   p.boot.poner(Boot::bloques_usados, usados);
@@ -28,8 +28,23 @@ void contar_datos(ParticionFat& p, long long liberados, long long tomados) {
 
 }  // namespace
 
+bool RegistrosVistos::anotar(long long k) {
+  if (mapa_.empty()) {
+    if (std::find(pocos_.begin(), pocos_.end(), k) != pocos_.end()) return false;
+    pocos_.push_back(k);
+    if (pocos_.size() <= kPocos) return true;
+    mapa_.assign(static_cast<std::size_t>(n_ + 1), false);
+    for (long long v : pocos_) mapa_[static_cast<std::size_t>(v)] = true;
+    pocos_.clear();
+    return true;
+  }
+  if (mapa_[static_cast<std::size_t>(k)]) return false;
+  mapa_[static_cast<std::size_t>(k)] = true;
+  return true;
+}
+
 CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
-                        std::vector<bool>& vistos) {
+                        RegistrosVistos& vistos) {
   CadenaFat c;
   // A content always owns at least one record: its first number is never 0.
   if (primero == 0) throw DiscoDanado("primer bloque de datos 0");
@@ -37,23 +52,22 @@ CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
     if (k < 1 || k > datos.n()) {
       throw DiscoDanado("enlace de cadena fuera de la region de datos: " + std::to_string(k));
     }
-    if (vistos[static_cast<std::size_t>(k)]) {
+    if (!vistos.anotar(k)) {
       throw DiscoDanado("cadena de datos en bucle en el bloque " + std::to_string(k));
     }
-    vistos[static_cast<std::size_t>(k)] = true;
     auto r = datos.registro(k);
     if (en_uso && es_libre(r)) {
       throw DiscoDanado("cadena de datos por un bloque libre: " + std::to_string(k));
     }
     c.registros.push_back(k);
-    c.contenido += leer_texto(r, Datos::data);
-    k = leer_numero_campo(r, Datos::siguiente);
+    c.contenido += vista_texto(r, Datos::data);
+    k = numero_de(r, Datos::siguiente);
   }
   return c;
 }
 
 CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso) {
-  std::vector<bool> vistos(static_cast<std::size_t>(datos.n() + 1), false);
+  RegistrosVistos vistos(datos.n());
   return seguir_cadena(datos, primero, en_uso, vistos);
 }
 
@@ -72,7 +86,7 @@ void escribir_contenido(ParticionFat& p, std::string_view contenido, long long p
                          primero);
   // One scan finds every continuation record and the next free record after them.
   std::vector<long long> libres =
-      primeros_libres(lector, cambios, m, p.boot.numero(Boot::bloques_usados));
+      primeros_libres(lector, cambios, m, numero_de(p.boot.bytes, Boot::bloques_usados));
   if (static_cast<long long>(libres.size()) < m - 1) {
     throw DiscoDanado("no hay bloques de datos libres para el contenido");
   }
@@ -107,7 +121,7 @@ void liberar_datos(ParticionFat& p, std::vector<long long> registros) {
   LectorRegion lector = lector_datos(p);
   Cambios cambios{registros, {}};
   std::vector<long long> libre =
-      primeros_libres(lector, cambios, 1, p.boot.numero(Boot::bloques_usados));
+      primeros_libres(lector, cambios, 1, numero_de(p.boot.bytes, Boot::bloques_usados));
   std::vector<std::pair<long long, Datos>> escritos;
   for (long long k : registros) escritos.emplace_back(k, datos_libre());
   escribir_datos(p, escritos);

@@ -17,12 +17,28 @@ struct CadenaFat {
   std::string contenido;
 };
 
+// The data records the chains of one operation have met: a short list while they are
+// few, a map of the whole region once they are many, so that following a short chain
+// costs nothing that grows with the region.
+class RegistrosVistos {
+ public:
+  explicit RegistrosVistos(long long n) : n_(n) {}
+  // Notes record k (1..n); false when it was noted before.
+  bool anotar(long long k);
+
+ private:
+  static constexpr std::size_t kPocos = 64;
+  long long n_;
+  std::vector<long long> pocos_;
+  std::vector<bool> mapa_;  // n + 1 entries once in use
+};
+
 // Follows the chain from `primero`. Every link is checked against the data region, and
 // a record met twice (a loop, or with a shared `vistos` a record another chain already
 // holds) throws DiscoDanado. With `en_uso`, a free record in the chain is damage too:
-// freeing it would leave the counters wrong. `vistos` has n + 1 entries.
+// freeing it would leave the counters wrong.
 CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
-                        std::vector<bool>& vistos);
+                        RegistrosVistos& vistos);
 CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso);
 
 // Stores `contenido` (up to getsize) as a chain from `primero`, which must be free once

@@ -20,9 +20,9 @@ bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long n
                              const Disco& disco) {
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);
   bool existe = false;
-  recorrer_tabla(p, [&](long long, const Tabla& t) {
-    existe = texto_es(t.bytes, Tabla::nombre, nombre) && t.numero(Tabla::nivel) == nivel &&
-             es_carpeta(t);
+  const TextoBuscado buscado(Tabla::nombre, nombre);
+  recorrer_tabla(p, [&](long long, const VistaTabla& t) {
+    existe = buscado.en(t.bytes) && t.numero(Tabla::nivel) == nivel && es_carpeta(t);
     return !existe;
   });
   return existe;
@@ -30,12 +30,13 @@ bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long n
 
 bool FAThay_espacio_crear(Contexto& ctx, long long longitud, int selector, const Disco& disco) {
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);
-  if (p.boot.numero(Boot::siguiente_tabla_libre) == 0 || p.boot.numero(Boot::tablas_libres) < 1) {
+  if (numero_de(p.boot.bytes, Boot::siguiente_tabla_libre) == 0 ||
+      numero_de(p.boot.bytes, Boot::tablas_libres) < 1) {
     return false;
   }
   if (longitud < 0) return true;
-  return p.boot.numero(Boot::siguiente_bloque_libre) != 0 &&
-         p.boot.numero(Boot::bloques_libres) >= FATbloques_para(longitud);
+  return numero_de(p.boot.bytes, Boot::siguiente_bloque_libre) != 0 &&
+         numero_de(p.boot.bytes, Boot::bloques_libres) >= FATbloques_para(longitud);
 }
 
 bool FAThay_espacio_editar(Contexto& ctx, long long nivel, std::string_view nombre,
@@ -47,7 +48,7 @@ bool FAThay_espacio_editar(Contexto& ctx, long long nivel, std::string_view nomb
   LectorRegion datos = lector_datos(p);
   long long devueltos =
       static_cast<long long>(seguir_cadena(datos, primer_bloque, true).registros.size());
-  return FATbloques_para(longitud) <= p.boot.numero(Boot::bloques_libres) + devueltos;
+  return FATbloques_para(longitud) <= numero_de(p.boot.bytes, Boot::bloques_libres) + devueltos;
 }
 
 }  // namespace tovarn

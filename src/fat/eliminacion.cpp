@@ -30,19 +30,25 @@ using Grupos = std::map<std::pair<long long, std::string>, std::vector<Entrada>>
 class Planificador {
  public:
   Planificador(ParticionFat& p, PlanBorrado& plan)
-      : p_(p),
-        plan_(plan),
-        datos_(lector_datos(p)),
-        vistos_(static_cast<std::size_t>(p.l.n + 1), false) {}
+      : p_(p), plan_(plan), datos_(lector_datos(p)), vistos_(p.l.n) {}
 
   void recoger(long long numero, long long nivel, std::string_view nombre) {
     std::set<std::string, std::less<>> carpetas{std::string(nombre)};
     for (; !carpetas.empty(); ++nivel) {
       std::set<std::string, std::less<>> siguientes;
-      recorrer_tabla(p_, [&](long long k, const Tabla& t) {
+      // With one folder to look under (the common case) its name is compared in place.
+      const std::string* sola = carpetas.size() == 1 ? &*carpetas.begin() : nullptr;
+      const TextoBuscado buscada(Tabla::padre, sola != nullptr ? *sola : std::string_view());
+      recorrer_tabla(p_, [&](long long k, const VistaTabla& t) {
         if (t.numero(Tabla::nivel) != nivel) return true;
-        auto padre_visto = carpetas.find(vista_texto(t.bytes, Tabla::padre));
-        if (padre_visto == carpetas.end()) return true;
+        const std::string* padre_visto = sola;
+        if (sola == nullptr) {
+          auto en_carpetas = carpetas.find(vista_texto(t.bytes, Tabla::padre));
+          if (en_carpetas == carpetas.end()) return true;
+          padre_visto = &*en_carpetas;
+        } else if (!buscada.en(t.bytes)) {
+          return true;
+        }
         const std::string& padre = *padre_visto;
         if (k == numero) throw DiscoDanado("una carpeta FAT se contiene a si misma");
         Entrada e{k, t.texto(Tabla::nombre), t.numero(Tabla::primer_bloque)};
@@ -83,7 +89,7 @@ class Planificador {
   ParticionFat& p_;
   PlanBorrado& plan_;
   LectorRegion datos_;
-  std::vector<bool> vistos_;
+  RegistrosVistos vistos_;
   Grupos grupos_;
 };
 
@@ -99,8 +105,8 @@ PlanBorrado planear_borrado(ParticionFat& p, std::string_view path, long long ni
   long long primer_bloque = t.numero(Tabla::primer_bloque);
   if (primer_bloque == -1) planificador.recoger(numero, nivel_hijos, nombre);
   planificador.soltar(numero, primer_bloque, nivel_hijos, std::string(nombre), std::string(path));
-  if (static_cast<long long>(plan.tablas.size()) > p.boot.numero(Boot::tablas_usadas) ||
-      static_cast<long long>(plan.datos.size()) > p.boot.numero(Boot::bloques_usados)) {
+  if (static_cast<long long>(plan.tablas.size()) > numero_de(p.boot.bytes, Boot::tablas_usadas) ||
+      static_cast<long long>(plan.datos.size()) > numero_de(p.boot.bytes, Boot::bloques_usados)) {
     throw DiscoDanado("contadores del boot FAT menores que lo que se libera");
   }
   return plan;
@@ -111,13 +117,13 @@ void aplicar_borrado(ParticionFat& p, const PlanBorrado& plan) {
   std::sort(tablas.begin(), tablas.end());
   LectorRegion lector = lector_tabla(p);
   std::vector<long long> libre =
-      primeros_libres(lector, Cambios{tablas, {}}, 1, p.boot.numero(Boot::tablas_usadas));
+      primeros_libres(lector, Cambios{tablas, {}}, 1, numero_de(p.boot.bytes, Boot::tablas_usadas));
   std::vector<std::pair<long long, Tabla>> escritos;
   for (long long k : tablas) escritos.emplace_back(k, tabla_libre());
   escribir_tablas(p, escritos);
   long long liberadas = static_cast<long long>(tablas.size());
-  p.boot.poner(Boot::tablas_usadas, p.boot.numero(Boot::tablas_usadas) - liberadas);
-  p.boot.poner(Boot::tablas_libres, p.boot.numero(Boot::tablas_libres) + liberadas);
+  p.boot.poner(Boot::tablas_usadas, numero_de(p.boot.bytes, Boot::tablas_usadas) - liberadas);
+  p.boot.poner(Boot::tablas_libres, numero_de(p.boot.bytes, Boot::tablas_libres) + liberadas);
   p.boot.poner(Boot::siguiente_tabla_libre, libre.empty() ? 0 : libre.front());
   if (!plan.datos.empty()) liberar_datos(p, plan.datos);
   guardar_boot(p);

@@ -16,7 +16,7 @@ namespace {
 // The free table record a creation takes: the boot's `siguiente_tabla_libre`, which
 // must name a free record of the table.
 long long tabla_a_tomar(ParticionFat& p, LectorRegion& tablas) {
-  long long k = p.boot.numero(Boot::siguiente_tabla_libre);
+  long long k = numero_de(p.boot.bytes, Boot::siguiente_tabla_libre);
   if (k == 0) throw DiscoDanado("no hay registros de tabla libres");
   p.l.comprobar_tabla(k);
   if (!es_libre(tablas.registro(k))) {
@@ -43,9 +43,9 @@ Tabla nueva_entrada(Contexto& ctx, std::string_view nombre, std::string_view tip
 // Counts record k as taken and names the lowest other free record as the next one.
 void tomar_tabla(ParticionFat& p, LectorRegion& tablas, long long k) {
   std::vector<long long> libre =
-      primeros_libres(tablas, Cambios{{}, {k}}, 1, p.boot.numero(Boot::tablas_usadas));
-  p.boot.poner(Boot::tablas_libres, p.boot.numero(Boot::tablas_libres) - 1);
-  p.boot.poner(Boot::tablas_usadas, p.boot.numero(Boot::tablas_usadas) + 1);
+      primeros_libres(tablas, Cambios{{}, {k}}, 1, numero_de(p.boot.bytes, Boot::tablas_usadas));
+  p.boot.poner(Boot::tablas_libres, numero_de(p.boot.bytes, Boot::tablas_libres) - 1);
+  p.boot.poner(Boot::tablas_usadas, numero_de(p.boot.bytes, Boot::tablas_usadas) + 1);
   p.boot.poner(Boot::siguiente_tabla_libre, libre.empty() ? 0 : libre.front());
 }
 
@@ -60,11 +60,12 @@ Hallazgo buscar_tipo(Contexto& ctx, ParticionFat& p, long long nivel, std::strin
                      std::string_view nombre, bool carpeta, int selector,
                      std::string_view otro_tipo) {
   Hallazgo h;
-  recorrer_tabla(p, [&](long long k, const Tabla& t) {
-    if (!es_en_carpeta(t, nivel, padre, nombre)) return true;
+  const EnCarpeta buscada(nivel, padre, nombre);
+  recorrer_tabla(p, [&](long long k, const VistaTabla& t) {
+    if (!buscada(t.bytes)) return true;
     h.nombre_visto = true;
     if (es_carpeta(t) == carpeta) {
-      h.entrada = EntradaFat{k, t};
+      h.entrada = EntradaFat{k, t.copia()};
       return false;
     }
     if (selector != 0) ctx.consola.linea(otro_tipo);
@@ -113,9 +114,9 @@ Tabla FATget_tabla_from_seleccion(Contexto& ctx, int posicion, long long nivel,
   ParticionFat p = abrir_particion_fat(ctx, selector, disco);
   Tabla hallada;
   int vistas = 0;
-  recorrer_tabla(p, [&](long long, const Tabla& t) {
+  recorrer_tabla(p, [&](long long, const VistaTabla& t) {
     if (!es_de_carpeta(t, nivel, padre) || ++vistas != posicion) return true;
-    hallada = t;
+    hallada = t.copia();
     return false;
   });
   return hallada;
@@ -138,8 +139,9 @@ int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view 
     repetido = 1;
   } else {
     ParticionFat p = abrir_particion_fat(ctx, 1, disco);
-    recorrer_tabla(p, [&](long long, const Tabla& t) {
-      if (!texto_es(t.bytes, Tabla::nombre, nombre)) return true;
+    const TextoBuscado buscado(Tabla::nombre, nombre);
+    recorrer_tabla(p, [&](long long, const VistaTabla& t) {
+      if (!buscado.en(t.bytes)) return true;
       if (t.numero(Tabla::nivel) == nivel && es_carpeta(t)) carpeta_en_nivel = true;
       if (es_de_carpeta(t, nivel, padre)) {
         repetido = 1;
@@ -171,7 +173,7 @@ void FAT_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view 
   ParticionFat p = abrir_para_cambiar(ctx, selector, disco);
   LectorRegion tablas = lector_tabla(p);
   long long k = tabla_a_tomar(p, tablas);
-  long long b = p.boot.numero(Boot::siguiente_bloque_libre);
+  long long b = numero_de(p.boot.bytes, Boot::siguiente_bloque_libre);
   if (b == 0) throw DiscoDanado("no hay bloques de datos libres");
   Tabla t = nueva_entrada(ctx, nombre, "file", padre, b, nivel);
   tomar_tabla(p, tablas, k);

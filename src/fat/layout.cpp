@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "fat/particion.h"
+
 namespace tovarn {
 
 void FatLayout::comprobar_tabla(long long k) const {
@@ -14,16 +16,19 @@ void FatLayout::comprobar_datos(long long k) const {
 }
 
 FatLayout abrir_fat(Imagen& imagen, long long inicio, Boot* boot) {
-  auto b = imagen.leer_registro<Boot>(inicio);
-  long long n = FatLayout::n_para_tamano(b.numero(Boot::tamano_sistema));
+  using fat_interno::numero_de;
+  // Read straight into the caller's boot when there is one: a throw leaves it unused.
+  Boot propio;
+  Boot& b = boot != nullptr ? *boot : propio;
+  imagen.leer(inicio, b.bytes);
+  long long n = FatLayout::n_para_tamano(numero_de(b.bytes, Boot::tamano_sistema));
   FatLayout l = FatLayout::para(inicio, n);
-  if (b.numero(Boot::inicio_tablas) != l.rel_tablas() ||
-      b.numero(Boot::inicio_bloques) != l.rel_bloques() ||
-      b.numero(Boot::inicio_log) != l.rel_log()) {
+  if (numero_de(b.bytes, Boot::inicio_tablas) != l.rel_tablas() ||
+      numero_de(b.bytes, Boot::inicio_bloques) != l.rel_bloques() ||
+      numero_de(b.bytes, Boot::inicio_log) != l.rel_log()) {
     throw DiscoDanado("boot FAT con inicios de region invalidos");
   }
   if (!imagen.contiene(inicio, l.usados())) throw DiscoDanado("particion FAT fuera de la imagen");
-  if (boot != nullptr) *boot = b;
   return l;
 }
 

@@ -45,7 +45,8 @@ struct FatLayout {
 
 // Reads the boot at `inicio` and checks it against the layout arithmetic (n from
 // `tamano_sistema`, the region starts, the partition inside the image); throws
-// DiscoDanado otherwise. Every FAT operation starts here.
+// DiscoDanado otherwise. `boot`, when given, receives the record read (whatever the check
+// then finds). Every FAT operation starts here.
 FatLayout abrir_fat(Imagen& imagen, long long inicio, Boot* boot = nullptr);
 
 }  // namespace tovarn

@@ -39,9 +39,10 @@ ParticionFat abrir_particion_fat(Contexto& ctx, int selector, const Disco& disco
 }
 
 void comprobar_contadores(const ParticionFat& p) {
-  comprobar_par(p.boot.numero(Boot::tablas_usadas), p.boot.numero(Boot::tablas_libres), p.l.n,
+  const auto& b = p.boot.bytes;
+  comprobar_par(numero_de(b, Boot::tablas_usadas), numero_de(b, Boot::tablas_libres), p.l.n,
                 "tablas");
-  comprobar_par(p.boot.numero(Boot::bloques_usados), p.boot.numero(Boot::bloques_libres), p.l.n,
+  comprobar_par(numero_de(b, Boot::bloques_usados), numero_de(b, Boot::bloques_libres), p.l.n,
                 "bloques");
 }
 
@@ -55,21 +56,8 @@ void guardar_boot(ParticionFat& p) {
   p.img.escribir_registro(p.l.inicio, p.boot);
 }
 
-bool es_libre(std::span<const unsigned char> registro) {
-  // Every FAT record opens with the same three-byte `estado`. The texts the program
-  // writes ("1", "0") are told apart by their first bytes; anything else is parsed.
-  const unsigned char* f = registro.data() + Tabla::estado.offset;
-  auto digito = [](unsigned char c) { return c >= '0' && c <= '9'; };
-  if (f[0] >= '1' && f[0] <= '9') return false;
-  if (f[0] == '0' && !digito(f[1])) return true;
+bool es_libre_por_numero(std::span<const unsigned char> registro) {
   return leer_numero_campo(registro, Tabla::estado) == 0;
-}
-
-bool texto_es(std::span<const unsigned char> registro, const Campo& campo, std::string_view texto) {
-  if (texto.size() > campo.ancho) return false;
-  const unsigned char* f = registro.data() + campo.offset;
-  if (std::memcmp(f, texto.data(), texto.size()) != 0) return false;
-  return texto.size() == campo.ancho || f[texto.size()] == 0;
 }
 
 std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo) {
@@ -77,10 +65,6 @@ std::string_view vista_texto(std::span<const unsigned char> registro, const Camp
   const void* fin = std::memchr(f, 0, campo.ancho);
   return {f, fin == nullptr ? campo.ancho
                             : static_cast<std::size_t>(static_cast<const char*>(fin) - f)};
-}
-
-bool es_carpeta(const Tabla& t) {
-  return t.numero(Tabla::primer_bloque) == -1;
 }
 
 LectorRegion::LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio_region,
@@ -112,6 +96,13 @@ std::span<const unsigned char> LectorRegion::registro(long long k, long long al_
       v_.buf.get() + static_cast<std::size_t>(k - v_.desde) * tamano_, tamano_);
 }
 
+std::span<const unsigned char> LectorRegion::tramo(long long k, long long al_menos) {
+  std::span<const unsigned char> r = registro(k, al_menos);
+  const std::size_t antes = static_cast<std::size_t>(k - v_.desde) * tamano_;
+  return std::span<const unsigned char>(r.data(),
+                                        static_cast<std::size_t>(v_.cuantos) * tamano_ - antes);
+}
+
 LectorRegion lector_tabla(ParticionFat& p) {
   return LectorRegion(p.img, p.tablas_leidas, p.l.tabla(1), Tabla::kTamano, p.l.n);
 }
@@ -128,10 +119,48 @@ bool Cambios::libre(long long k, bool libre_en_imagen) const {
 std::vector<long long> primeros_libres(LectorRegion& lector, const Cambios& cambios,
                                        long long cuantos, long long usados) {
   std::vector<long long> libres;
+  if (cuantos <= 0) return libres;
   const long long hasta =
       std::max<long long>(0, usados) + static_cast<long long>(cambios.tomados.size()) + cuantos;
-  for (long long k = 1; k <= lector.n() && static_cast<long long>(libres.size()) < cuantos; ++k) {
-    if (cambios.libre(k, es_libre(lector.registro(k, hasta - k + 1)))) libres.push_back(k);
+  // Both lists are sorted: one cursor each walks along with k. Between the records they
+  // name only the image tells, and most records there are plainly in use.
+  auto tomado = cambios.tomados.begin();
+  auto liberado = cambios.liberados.begin();
+  const auto fin_tomados = cambios.tomados.end();
+  const auto fin_liberados = cambios.liberados.end();
+  const std::size_t tamano = lector.tamano();
+  auto anotar = [&](long long k) {
+    libres.push_back(k);
+    return static_cast<long long>(libres.size()) == cuantos;
+  };
+  for (long long k = 1; k <= lector.n();) {
+    std::span<const unsigned char> tramo = lector.tramo(k, hasta - k + 1);
+    const unsigned char* const base = tramo.data();
+    const long long desde = k;
+    const long long fin = k + static_cast<long long>(tramo.size() / tamano);
+    while (k < fin) {
+      while (tomado != fin_tomados && *tomado < k) ++tomado;
+      while (liberado != fin_liberados && *liberado < k) ++liberado;
+      long long marcado = fin;
+      if (tomado != fin_tomados) marcado = std::min(marcado, *tomado);
+      if (liberado != fin_liberados) marcado = std::min(marcado, *liberado);
+      const unsigned char* r = base + static_cast<std::size_t>(k - desde) * tamano;
+      const unsigned char* const tope = base + static_cast<std::size_t>(marcado - desde) * tamano;
+      for (; r != tope; r += tamano) {
+        if (static_cast<unsigned char>(r[0] - '1') < 9) continue;  // "1".."9...": in use
+        if (es_libre(std::span<const unsigned char>(r, tamano)) &&
+            anotar(desde + static_cast<long long>(static_cast<std::size_t>(r - base) / tamano))) {
+          return libres;
+        }
+      }
+      k = marcado;
+      if (k == fin) break;
+      const bool libre = (tomado == fin_tomados || *tomado != k) &&
+                         ((liberado != fin_liberados && *liberado == k) ||
+                          es_libre(std::span<const unsigned char>(r, tamano)));
+      if (libre && anotar(k)) return libres;
+      ++k;
+    }
   }
   return libres;
 }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -49,14 +53,111 @@ ParticionFat abrir_para_cambiar(Contexto& ctx, int selector, const Disco& disco)
 
 void guardar_boot(ParticionFat& p);
 
-// A record's `estado` reads 0.
-bool es_libre(std::span<const unsigned char> registro);
-// The text of a field equals `texto` exactly (no copy made).
-bool texto_es(std::span<const unsigned char> registro, const Campo& campo, std::string_view texto);
+// The number of a field, read as leer_numero_campo reads it; the plain texts the program
+// writes (digits, or a minus sign and digits) are read in place.
+inline long long numero_de(std::span<const unsigned char> registro, const Campo& campo) {
+  const unsigned char* f = registro.data() + campo.offset;
+  auto digito = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = f[0] == '-' ? 1 : 0;
+  // Up to 18 digits cannot overflow; wider fields and other texts take the full parse.
+  if (campo.ancho > 18 || i >= campo.ancho || !digito(f[i])) {
+    return leer_numero_campo(registro, campo);
+  }
+  long long valor = 0;
+  for (; i < campo.ancho && digito(f[i]); ++i) valor = valor * 10 + (f[i] - '0');
+  return f[0] == '-' ? -valor : valor;
+}
+
+// A record's `estado` reads 0 (any text other than "0" or a leading digit is parsed).
+bool es_libre_por_numero(std::span<const unsigned char> registro);
+inline bool es_libre(std::span<const unsigned char> registro) {
+  // Every FAT record opens with the same three-byte `estado`. The texts the program
+  // writes ("1", "0") are told apart by their first bytes; anything else is parsed.
+  const unsigned char* f = registro.data() + Tabla::estado.offset;
+  if (f[0] >= '1' && f[0] <= '9') return false;
+  if (f[0] == '0' && !(f[1] >= '0' && f[1] <= '9')) return true;
+  return es_libre_por_numero(registro);
+}
+
+// The text of a field equals `texto` exactly (no copy made). The length and the end
+// bytes are compared first: they turn most other names away.
+inline bool texto_es(std::span<const unsigned char> registro, const Campo& campo,
+                     std::string_view texto) {
+  const std::size_t largo = texto.size();
+  if (largo > campo.ancho) return false;
+  const unsigned char* f = registro.data() + campo.offset;
+  if (largo < campo.ancho && f[largo] != 0) return false;
+  if (largo == 0) return true;
+  if (f[0] != static_cast<unsigned char>(texto[0]) ||
+      f[largo - 1] != static_cast<unsigned char>(texto[largo - 1])) {
+    return false;
+  }
+  return std::memcmp(f, texto.data(), largo) == 0;
+}
+
+// A text looked for in one field of many records. The field's first eight bytes (with
+// the NUL that ends a shorter text) are compared as one word; the rest of a longer text
+// only when they match. Answers as texto_es does.
+class TextoBuscado {
+ public:
+  TextoBuscado(const Campo& campo, std::string_view texto) : campo_(campo), texto_(texto) {
+    if (texto.size() > campo.ancho || campo.ancho < sizeof(valor_)) return;
+    palabra_ = true;
+    unsigned char valor[sizeof(valor_)] = {};
+    unsigned char mascara[sizeof(valor_)] = {};
+    const std::size_t cubiertos = std::min(sizeof(valor_), texto.size() + 1);
+    for (std::size_t i = 0; i < cubiertos; ++i) {
+      valor[i] = i < texto.size() ? static_cast<unsigned char>(texto[i]) : 0;
+      mascara[i] = 0xff;
+    }
+    std::memcpy(&valor_, valor, sizeof(valor_));
+    std::memcpy(&mascara_, mascara, sizeof(mascara_));
+    completo_ = texto.size() < sizeof(valor_);
+  }
+  bool en(std::span<const unsigned char> registro) const {
+    if (!palabra_) return texto_es(registro, campo_, texto_);
+    std::uint64_t palabra;
+    std::memcpy(&palabra, registro.data() + campo_.offset, sizeof(palabra));
+    if ((palabra & mascara_) != valor_) return false;
+    return completo_ || texto_es(registro, campo_, texto_);
+  }
+
+ private:
+  Campo campo_;
+  std::string_view texto_;
+  bool palabra_ = false;   // the word comparison applies (the field holds eight bytes)
+  bool completo_ = false;  // the word holds the whole text and its end
+  std::uint64_t valor_ = 0;
+  std::uint64_t mascara_ = 0;
+};
+
 // The text of a field as a view into the record (valid while the record is).
 std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo);
+
+// A used table record as a scan finds it, viewed where it was read: valid only until the
+// scan reads on, so a visitor copies what it keeps (`copia`).
+struct VistaTabla {
+  std::span<const unsigned char> bytes;
+  std::string texto(const Campo& c) const { return leer_texto(bytes, c); }
+  long long numero(const Campo& c) const { return numero_de(bytes, c); }
+  bool es(const Campo& c, std::string_view t) const { return texto_es(bytes, c, t); }
+  Tabla copia() const {
+    Tabla t;
+    std::copy(bytes.begin(), bytes.end(), t.bytes.begin());
+    return t;
+  }
+};
+
 // A table entry is a folder when it names no content.
-bool es_carpeta(const Tabla& t);
+inline bool es_carpeta(std::span<const unsigned char> registro) {
+  return numero_de(registro, Tabla::primer_bloque) == -1;
+}
+inline bool es_carpeta(const VistaTabla& t) {
+  return es_carpeta(t.bytes);
+}
+inline bool es_carpeta(const Tabla& t) {
+  return es_carpeta(t.bytes);
+}
 
 // Reads the records of one region on demand. A read that goes on where the last one
 // ended grows (up to about 1 MiB), one that jumps starts small again, and a caller that
@@ -68,6 +169,10 @@ class LectorRegion {
   LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio_region,
                std::size_t tamano_registro, long long n);
   std::span<const unsigned char> registro(long long k, long long al_menos = 1);
+  // Record k and the records read with it, up to the end of what is held: as registro,
+  // but a scan then walks the run in place. At least one record; a whole number of them.
+  std::span<const unsigned char> tramo(long long k, long long al_menos = 1);
+  std::size_t tamano() const { return tamano_; }
   long long n() const { return n_; }
 
  private:
@@ -84,18 +189,31 @@ LectorRegion lector_datos(ParticionFat& p);
 
 // Visits the used table records from 1 upwards, as every table scan does: free records
 // are skipped and the scan stops at the table's end or once as many used records as
-// `tablas_usadas` holds have been seen. `visita(k, tabla)` returns false to stop.
+// `tablas_usadas` holds have been seen. `visita(k, tabla)` returns false to stop. A
+// visitor taking a VistaTabla sees the record where it was read (it must not scan the
+// table itself meanwhile); one taking a Tabla gets a copy.
 template <class F>
 void recorrer_tabla(ParticionFat& p, F&& visita) {
   LectorRegion lector = lector_tabla(p);
-  long long por_ver = p.boot.numero(Boot::tablas_usadas);
-  for (long long k = 1; k <= p.l.n && por_ver > 0; ++k) {
-    auto r = lector.registro(k, por_ver);
-    if (es_libre(r)) continue;
-    --por_ver;
-    Tabla t;
-    std::copy(r.begin(), r.end(), t.bytes.begin());
-    if (!visita(k, t)) return;
+  long long por_ver = numero_de(p.boot.bytes, Boot::tablas_usadas);
+  if (por_ver <= 0) return;
+  for (long long k = 1; k <= p.l.n;) {
+    std::span<const unsigned char> tramo = lector.tramo(k, por_ver);
+    const unsigned char* const base = tramo.data();
+    const unsigned char* const fin = base + tramo.size();
+    for (const unsigned char* r = base; r != fin; r += Tabla::kTamano) {
+      std::span<const unsigned char> registro(r, Tabla::kTamano);
+      if (es_libre(registro)) continue;
+      const long long numero = k + (r - base) / static_cast<long long>(Tabla::kTamano);
+      bool sigue;
+      if constexpr (std::is_invocable_v<F&, long long, const VistaTabla&>) {
+        sigue = visita(numero, VistaTabla{registro});
+      } else {
+        sigue = visita(numero, VistaTabla{registro}.copia());
+      }
+      if (!sigue || --por_ver == 0) return;
+    }
+    k += static_cast<long long>(tramo.size() / Tabla::kTamano);
   }
 }
 

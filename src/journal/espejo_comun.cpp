@@ -88,9 +88,13 @@ bool profundidad_valida(Consola& c, long long nivel) {
 
 bool carpeta_unica_en_fat(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
                           const Disco& disco) {
-  if (!FATexiste_carpeta_nivel(ctx, nombre, nivel, selector, disco)) return true;
-  ctx.consola.linea(
-      "¡Alerta RAID!\nYa existe una carpeta con ese nombre en el mismo nivel del sistema FAT");
+  return carpeta_unica_en_fat(ctx.consola,
+                              FATexiste_carpeta_nivel(ctx, nombre, nivel, selector, disco));
+}
+
+bool carpeta_unica_en_fat(Consola& c, bool existe) {
+  if (!existe) return true;
+  c.linea("¡Alerta RAID!\nYa existe una carpeta con ese nombre en el mismo nivel del sistema FAT");
   return false;
 }
 

@@ -43,6 +43,8 @@ bool profundidad_valida(Consola& c, long long nivel);
 // when the FAT partition already holds such a folder anywhere.
 bool carpeta_unica_en_fat(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
                           const Disco& disco);
+// The same rule when the caller already knows whether such a folder exists.
+bool carpeta_unica_en_fat(Consola& c, bool existe);
 
 // Whether inode `inodo` of the selected EXT3 partition is in use as `tipo` ("dir" or
 // "file"); number 0 (no place) is not. A number outside the inode table is damage.

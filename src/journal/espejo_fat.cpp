@@ -32,8 +32,10 @@ void crear_carpeta(Contexto& ctx, long long nivel, const std::string& padre, lon
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
   if (!leido) return;
   const std::string& nombre = *leido;
-  if (FATrepetido_carpeta_folder(ctx, nivel, padre, nombre, disco) == 1) return;
-  if (!espejo::carpeta_unica_en_fat(ctx, nombre, nivel, 1, disco)) return;
+  // One pass over the table answers both name rules.
+  bool carpeta_en_nivel = false;
+  if (FATrepetido_carpeta_folder(ctx, nivel, padre, nombre, disco, carpeta_en_nivel) == 1) return;
+  if (!espejo::carpeta_unica_en_fat(c, carpeta_en_nivel)) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Guardando...");
 

@@ -220,6 +220,34 @@ TEST_F(AlmacenFat, UnaImagenDanadaLanzaDiscoDanadoSinEscribir) {
   }
 }
 
+TEST_F(AlmacenFat, UnBucleAlFinalDeUnaCadenaLargaEsDanoSinEscribir) {
+  coherente = false;
+  // A file of 100 records (1..100) whose last record leads back into the chain: near
+  // its start, past its first 64 records, or to itself.
+  auto leer_1 = [](DiscoFat& f) { prueba::leer(f, 1); };
+  auto eliminar = [](DiscoFat& f) {
+    FAT_eliminar_archivo(f.ctx(), "a", 1, "", 1, "dk://", f.disco());
+  };
+  auto editar = [](DiscoFat& f) { FATeditar(f.ctx(), "nuevo", 2, "a", 1, 1, f.disco()); };
+  auto espacio = [](DiscoFat& f) { FAThay_espacio_editar(f.ctx(), 2, "a", 1, 10, 1, f.disco()); };
+  const std::function<void(DiscoFat&)> operaciones[] = {leer_1, eliminar, editar, espacio};
+  for (long long vuelta : {2LL, 70LL, 100LL}) {
+    for (std::size_t i = 0; i < std::size(operaciones); ++i) {
+      SCOPED_TRACE(std::to_string(vuelta) + " / operacion " + std::to_string(i));
+      DiscoFat f;
+      f.archivo("a", contenido(51 * 100));
+      Datos d = f.datos(100);
+      d.poner(Datos::siguiente, vuelta);
+      f.poner_datos(100, d);
+      auto antes = f.bytes();
+      f.salida();
+      EXPECT_THROW(operaciones[i](f), DiscoDanado);
+      EXPECT_EQ(f.bytes(), antes);
+      EXPECT_EQ(f.salida(), "");
+    }
+  }
+}
+
 TEST_F(AlmacenFat, UnPrimerBloqueFueraDeRangoNoSeLee) {
   coherente = false;
   for (long long k : {0LL, -1LL, 1426LL}) EXPECT_THROW(leer(k), DiscoDanado) << k;

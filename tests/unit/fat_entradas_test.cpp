@@ -300,19 +300,33 @@ TEST_F(EntradasFat, UnaCarpetaQueSeContieneASiMismaEsDanoYNoSeEscribe) {
   EXPECT_EQ(salida(), "");
 }
 
-TEST_F(EntradasFat, DosArchivosQueCompartenUnaCadenaSonDanoAlEliminarSuCarpeta) {
-  coherente = false;
-  carpeta("d");
-  archivo("x", contenido(100), 2, "d");
-  archivo("y", "hola", 2, "d");
-  Tabla y = tabla(3);
-  y.poner(Tabla::primer_bloque, 2);  // the second record of x's chain
-  poner_tabla(3, y);
-  auto antes = bytes();
-  salida();
-  EXPECT_THROW(FAT_eliminar_carpeta(ctx(), "d", 1, "", 1, "dk://", disco()), DiscoDanado);
-  EXPECT_EQ(bytes(), antes);  // not even the journal record
-  EXPECT_EQ(salida(), "");
+TEST(EntradasFatDanos, DosArchivosQueCompartenUnaCadenaSonDanoAlEliminarSuCarpeta) {
+  // x takes the first data records, z the next ones; y is made to start inside x's
+  // chain. The deletion follows x, z and y in that order: the shared record is met in a
+  // short walk, or after more than 64 records, of x's own chain or of x and z together.
+  // A file outside the folder keeps enough records in use that the counters alone do
+  // not give the sharing away.
+  struct Caso {
+    std::size_t largo_x, largo_z;
+    long long primero_y;
+  } casos[] = {{100, 4, 2}, {51 * 80, 4, 75}, {51 * 80, 4, 80}, {51 * 40, 51 * 40, 2}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.largo_x) + " " + std::to_string(c.primero_y));
+    DiscoFat f;
+    f.carpeta("d");
+    f.archivo("x", DiscoFat::contenido(c.largo_x), 2, "d");
+    f.archivo("z", DiscoFat::contenido(c.largo_z), 2, "d");
+    f.archivo("y", "hola", 2, "d");
+    f.archivo("fuera", DiscoFat::contenido(51 * 100));
+    Tabla y = f.tabla(4);
+    y.poner(Tabla::primer_bloque, c.primero_y);
+    f.poner_tabla(4, y);
+    auto antes = f.bytes();
+    f.salida();
+    EXPECT_THROW(FAT_eliminar_carpeta(f.ctx(), "d", 1, "", 1, "dk://", f.disco()), DiscoDanado);
+    EXPECT_EQ(f.bytes(), antes);  // not even the journal record
+    EXPECT_EQ(f.salida(), "");
+  }
 }
 
 }  // namespace
