@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,32 +24,56 @@ namespace tovarn {
 
 using fat_interno::abrir_particion_fat;
 using fat_interno::es_carpeta;
-using fat_interno::es_de_carpeta;
+using fat_interno::es_libre;
+using fat_interno::lector_tabla;
+using fat_interno::LectorRegion;
 using fat_interno::ParticionFat;
 using fat_interno::recorrer_tabla;
+using fat_interno::texto_es;
+using fat_interno::vista_texto;
 
 namespace {
 
-// What a folder view keeps of each entry it lists.
-struct Entrada {
-  std::string nombre;
-  bool tipo_carpeta;  // `tipo` reads "dir"
-  long long primer_bloque;
-};
+// A record's `nivel` as the field codec reads it, without the general parse when the
+// field holds plain digits.
+long long nivel_de(std::span<const unsigned char> r) {
+  const unsigned char* f = r.data() + Tabla::nivel.offset;
+  long long valor = 0;
+  std::size_t i = 0;
+  for (; i < Tabla::nivel.ancho && f[i] >= '0' && f[i] <= '9'; ++i)
+    valor = valor * 10 + (f[i] - '0');
+  if (i > 0 && (i == Tabla::nivel.ancho || f[i] == 0)) return valor;
+  return leer_numero_campo(r, Tabla::nivel);
+}
 
-// The entries of folder (nivel, padre) of the active partition, in record order.
-std::vector<Entrada> entradas_de(Contexto& ctx, long long nivel, std::string_view padre,
-                                 const Disco& disco) {
-  std::vector<Entrada> entradas;
+// The entries of folder (nivel, padre) of the active partition, in record order, each
+// listed as "k. name\n" as it is met. The table is walked as recorrer_tabla walks it
+// (free records skipped, the walk ends once the boot's count of used records is met),
+// looking at each record where it was read. Returns the entries' record numbers.
+std::vector<long long> entradas_de(Contexto& ctx, long long nivel, std::string_view padre,
+                                   const Disco& disco, TextoMenu& m) {
+  std::vector<long long> entradas;
   ParticionFat p = abrir_particion_fat(ctx, 1, disco);
-  recorrer_tabla(p, [&](long long, const Tabla& t) {
-    if (es_de_carpeta(t, nivel, padre)) {
-      entradas.push_back(
-          {t.texto(Tabla::nombre), t.es(Tabla::tipo, "dir"), t.numero(Tabla::primer_bloque)});
-    }
-    return true;
-  });
+  LectorRegion lector = lector_tabla(p);
+  long long por_ver = p.boot.numero(Boot::tablas_usadas);
+  for (long long k = 1; k <= p.l.n && por_ver > 0; ++k) {
+    std::span<const unsigned char> r = lector.registro(k, por_ver);
+    if (es_libre(r)) continue;
+    --por_ver;
+    if (!texto_es(r, Tabla::padre, padre) || nivel_de(r) != nivel) continue;
+    entradas.push_back(k);
+    m.opcion(static_cast<long long>(entradas.size()), vista_texto(r, Tabla::nombre));
+  }
   return entradas;
+}
+
+// Table record k of the active partition (one the showing just listed).
+Tabla registro_tabla(Contexto& ctx, const Disco& disco, long long k) {
+  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+  std::span<const unsigned char> r = lector_tabla(p).registro(k);
+  Tabla t;
+  std::copy(r.begin(), r.end(), t.bytes.begin());
+  return t;
 }
 
 // Every folder's entries, read in one pass over the table, for the walks below a view.
@@ -112,10 +137,10 @@ void buscar(Consola& c, const Arbol& arbol, const std::string& ruta, long long n
   });
 }
 
-void imprimir_menu(Consola& c, int f) {
-  imprimir_opciones_navegador(c, f);
-  c.linea("\nMas");
-  c.escribir(formato("%d. Regresar \n", f + 8));
+void anadir_menu(TextoMenu& m, int f) {
+  m.opciones_navegador(f);
+  m.grupo("Mas");
+  m.opcion(f + 8, "Regresar ");
 }
 
 struct Vista {
@@ -141,10 +166,10 @@ std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std:
   return inodo;
 }
 
-void entrar(Contexto& ctx, const Vista& v, const Entrada& entrada) {
-  const std::string& nombre = entrada.nombre;
-  bool carpeta = entrada.tipo_carpeta;
-  long long primer_bloque = entrada.primer_bloque;
+void entrar(Contexto& ctx, const Vista& v, const Tabla& entrada) {
+  std::string nombre = entrada.texto(Tabla::nombre);
+  bool carpeta = entrada.es(Tabla::tipo, "dir");
+  long long primer_bloque = entrada.numero(Tabla::primer_bloque);
   if (carpeta != (primer_bloque == -1)) {
     throw DiscoDanado("entrada FAT de tipo y primer bloque incompatibles: " + nombre);
   }
@@ -170,17 +195,15 @@ void buscar_desde(Contexto& ctx, const Vista& v, const char* titulo, const char*
 bool vista_carpeta(Contexto& ctx, const Vista& v) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
-  std::vector<Entrada> entradas = entradas_de(ctx, v.nivel, v.padre, v.disco);
-  for (std::size_t i = 0; i < entradas.size(); ++i) {
-    c.escribir(formato("%d. ", static_cast<int>(i + 1)));
-    c.linea(entradas[i].nombre);
-  }
+  TextoMenu m;
+  std::vector<long long> entradas = entradas_de(ctx, v.nivel, v.padre, v.disco, m);
   int f = static_cast<int>(entradas.size()) + 1;
-  imprimir_menu(c, f);
+  anadir_menu(m, f);
+  m.imprimir(c);
   int opcion = c.leer_opcion(f + 8);
 
   if (opcion < f) {
-    entrar(ctx, v, entradas[static_cast<std::size_t>(opcion - 1)]);
+    entrar(ctx, v, registro_tabla(ctx, v.disco, entradas[static_cast<std::size_t>(opcion - 1)]));
   } else if (opcion == f || opcion == f + 4) {
     FATcrear_data(ctx, opcion == f ? "dir" : "file", v.nivel, v.padre, v.inodo_espejo, v.ruta,
                   v.disco);

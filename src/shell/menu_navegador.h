@@ -1,16 +1,39 @@
-// What both navigators show alike: the option groups under a folder's entries and the
-// file view.
+// What both navigators show alike: a folder's numbered lines built in one text, the
+// option groups under a folder's entries, and the file view.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "shell/consola.h"
 
 namespace tovarn {
 
-// Prints the "Directorios" and "Archivos" groups, numbered from `f` (Crear directorio)
-// to f + 7 (Buscar archivo); each navigator adds its own groups after them.
-void imprimir_opciones_navegador(Consola& c, int f);
+// A folder showing's text, built in one piece and printed at once.
+class TextoMenu {
+ public:
+  // "n. texto\n".
+  void opcion(long long n, std::string_view texto);
+  // "\ntexto\n": a group's title.
+  void grupo(std::string_view texto);
+  // The "Directorios" and "Archivos" groups, numbered from `f` (Crear directorio) to
+  // f + 7 (Buscar archivo); each navigator adds its own groups after them.
+  void opciones_navegador(long long f);
+  void imprimir(Consola& c) const { c.escribir({buf_.get(), usado_}); }
+
+ private:
+  // Room for n more bytes at the end.
+  char* reservar(std::size_t n) {
+    if (capacidad_ - usado_ < n) crecer(n);
+    return buf_.get() + usado_;
+  }
+  void crecer(std::size_t n);
+
+  std::unique_ptr<char[]> buf_;
+  std::size_t usado_ = 0;
+  std::size_t capacidad_ = 0;
+};
 
 // The file view: the content between dashed lines, then 1 (Editar) and 2 (Regresar).
 // True when the user chose to edit; after 2 it has printed "Regresando...".
