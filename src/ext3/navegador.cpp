@@ -15,7 +15,6 @@
 #include "ext3/recorridos.h"
 #include "fat/entradas.h"
 #include "journal/espejo.h"
-#include "shell/ayudas.h"
 #include "shell/errores.h"
 #include "shell/imagen_disco.h"
 #include "shell/menu_navegador.h"
@@ -24,35 +23,27 @@ namespace tovarn {
 
 namespace {
 
-// Appends "k. name\n" for every line of a folder content (its name is the text before
-// the first blank) and returns how many lines it has (a last line without a line end
-// counts).
+// Appends "k. name\n" for every line of a folder content and returns how many lines it
+// has.
 int anadir_lineas(TextoMenu& m, std::string_view contenido) {
-  int k = 0;
-  while (!contenido.empty()) {
-    std::size_t fin = contenido.find('\n');
-    std::string_view linea = contenido.substr(0, fin);
-    m.opcion(++k, linea.substr(0, linea.find(' ')));
-    if (fin == std::string_view::npos) break;
-    contenido.remove_prefix(fin + 1);
-  }
-  return k;
+  int lineas = 0;
+  recorrer_lineas(contenido, [&](long long k, std::string_view nombre, std::string_view) {
+    m.opcion(k, nombre);
+    ++lineas;
+    return true;
+  });
+  return lineas;
 }
 
 // Line `k` (from 1) of a folder content, split as every folder line is.
 LineaCarpeta linea_de(std::string_view contenido, int k) {
-  for (int i = 1; !contenido.empty(); ++i) {
-    std::size_t fin = contenido.find('\n');
-    if (i == k) {
-      std::string_view linea = contenido.substr(0, fin);
-      std::size_t blanco = linea.find(' ');
-      if (blanco == std::string_view::npos) return {linea, {}};
-      return {linea.substr(0, blanco), linea.substr(blanco + 1)};
-    }
-    if (fin == std::string_view::npos) break;
-    contenido.remove_prefix(fin + 1);
-  }
-  throw DiscoDanado("la carpeta no tiene la linea " + std::to_string(k));
+  std::optional<LineaCarpeta> hallada;
+  recorrer_lineas(contenido, [&](long long i, std::string_view nombre, std::string_view resto) {
+    if (i == k) hallada = LineaCarpeta{nombre, resto};
+    return i < k;
+  });
+  if (!hallada) throw DiscoDanado("la carpeta no tiene la linea " + std::to_string(k));
+  return *hallada;
 }
 
 void anadir_menu(TextoMenu& m, int f) {

@@ -9,13 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "ext3/almacen.h"
-#include "ext3/carpetas.h"
+#include "ext3/cadena.h"
+#include "ext3/lineas.h"
+#include "ext3/particion.h"
 #include "fat/almacen.h"
-#include "fat/busqueda.h"
 #include "fat/particion.h"
 #include "journal/espejo.h"
-#include "shell/ayudas.h"
 #include "shell/errores.h"
 #include "shell/imagen_disco.h"
 #include "shell/menu_navegador.h"
@@ -158,11 +157,21 @@ struct Vista {
 std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std::string& nombre,
                                        bool carpeta) {
   if (v.inodo_espejo == kInodoSinEspejo) return std::nullopt;
-  auto inodo = EXT3buscar_entrada(ctx, v.inodo_espejo, nombre, 0, v.disco);
+  // As EXT3buscar_entrada then EXT3obtener_inodo, in one opening of the partition and
+  // with the folder's lines scanned where they lie.
+  ParticionExt3 p(ctx, 0, v.disco);
+  Inodo carpeta_espejo = p.inodo(v.inodo_espejo);
+  if (!carpeta_espejo.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
+  std::string texto = recorrer_cadena(p, carpeta_espejo).texto;
+  std::optional<long long> inodo;
+  recorrer_lineas(texto, [&](long long k, std::string_view n, std::string_view resto) {
+    if (k < 3 || n != nombre) return true;
+    inodo = numero_de(LineaCarpeta{n, resto});
+    p.layout().comprobar_inodo(*inodo);
+    return false;
+  });
   if (!inodo) return std::nullopt;
-  if (EXT3obtener_inodo(ctx, *inodo, 0, v.disco).es(Inodo::i_tipo, "dir") != carpeta) {
-    return std::nullopt;
-  }
+  if (p.inodo(*inodo).es(Inodo::i_tipo, "dir") != carpeta) return std::nullopt;
   return inodo;
 }
 
