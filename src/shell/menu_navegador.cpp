@@ -16,24 +16,8 @@ void TextoMenu::crecer(std::size_t n) {
   capacidad_ = capacidad;
 }
 
-void TextoMenu::opcion(long long n, std::string_view texto) {
-  constexpr std::size_t kNumero = 20;  // the digits of any long long, and its sign
-  char* p = reservar(kNumero + 3 + texto.size());
-  if (n >= 0 && n < 1000) {
-    // A menu's numbers: their digits written straight in.
-    auto u = static_cast<unsigned>(n);
-    if (u >= 100) *p++ = static_cast<char>('0' + u / 100);
-    if (u >= 10) *p++ = static_cast<char>('0' + u / 10 % 10);
-    *p++ = static_cast<char>('0' + u % 10);
-  } else {
-    p = std::to_chars(p, p + kNumero, n).ptr;
-  }
-  *p++ = '.';
-  *p++ = ' ';
-  if (!texto.empty()) std::memcpy(p, texto.data(), texto.size());
-  p += texto.size();
-  *p++ = '\n';
-  usado_ = static_cast<std::size_t>(p - buf_.get());
+char* TextoMenu::numero_largo(char* p, long long n) {
+  return std::to_chars(p, p + kNumero, n).ptr;
 }
 
 void TextoMenu::grupo(std::string_view texto) {

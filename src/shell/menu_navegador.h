@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -14,7 +15,24 @@ namespace tovarn {
 class TextoMenu {
  public:
   // "n. texto\n".
-  void opcion(long long n, std::string_view texto);
+  void opcion(long long n, std::string_view texto) {
+    char* p = reservar(kNumero + 3 + texto.size());
+    if (n >= 0 && n < 1000) {
+      // A menu's numbers: their digits written straight in.
+      auto u = static_cast<unsigned>(n);
+      if (u >= 100) *p++ = static_cast<char>('0' + u / 100);
+      if (u >= 10) *p++ = static_cast<char>('0' + u / 10 % 10);
+      *p++ = static_cast<char>('0' + u % 10);
+    } else {
+      p = numero_largo(p, n);
+    }
+    *p++ = '.';
+    *p++ = ' ';
+    if (!texto.empty()) std::memcpy(p, texto.data(), texto.size());
+    p += texto.size();
+    *p++ = '\n';
+    usado_ = static_cast<std::size_t>(p - buf_.get());
+  }
   // "\ntexto\n": a group's title.
   void grupo(std::string_view texto);
   // The "Directorios" and "Archivos" groups, numbered from `f` (Crear directorio) to
@@ -23,6 +41,8 @@ class TextoMenu {
   void imprimir(Consola& c) const { c.escribir({buf_.get(), usado_}); }
 
  private:
+  static constexpr std::size_t kNumero = 20;        // the digits of any long long, and its sign
+  static char* numero_largo(char* p, long long n);  // its digits at p; returns their end
   // Room for n more bytes at the end.
   char* reservar(std::size_t n) {
     if (capacidad_ - usado_ < n) crecer(n);
