@@ -85,20 +85,28 @@ void Consola::anadir_grande(const char* datos, std::size_t n) {
   if (directo_) entregar();
 }
 
-int Consola::mirar() {
-  if (!entrada_.good()) return EOF;
+std::streambuf* Consola::fuente() {
+  if (!entrada_.good()) return nullptr;
   std::streambuf* b = entrada_.rdbuf();
   // Nothing left in the input's buffer: the next character may have to be waited for,
   // so everything printed so far is shown first.
   if (b->in_avail() <= 0) vaciar();
+  return b;
+}
+
+int Consola::mirar() {
+  std::streambuf* b = fuente();
+  if (b == nullptr) return EOF;
   int c = b->sgetc();
   if (c == EOF) entrada_.setstate(std::ios::eofbit);
   return c;
 }
 
 int Consola::tomar() {
-  int c = mirar();
-  if (c != EOF) entrada_.rdbuf()->sbumpc();
+  std::streambuf* b = fuente();
+  if (b == nullptr) return EOF;
+  int c = b->sbumpc();
+  if (c == EOF) entrada_.setstate(std::ios::eofbit);
   return c;
 }
 

@@ -76,10 +76,12 @@ class Consola {
   }
   void anadir_grande(const char* datos, std::size_t n);
   void entregar();  // the buffer to the stream, without flushing it
-  // The next character of the input (left there) or EOF; the stream's end-of-file state
-  // is kept as the stream itself keeps it. When the input holds nothing more that it has
-  // already received, the output is flushed first: a read that has to wait for the user
-  // always shows everything printed before it.
+  // The input's buffer, null once the stream has ended or failed. When it holds nothing
+  // more that it has already received, the output is flushed first.
+  std::streambuf* fuente();
+  // The next character of the input (left there) or EOF, the stream's end-of-file state
+  // kept as the stream itself keeps it. Through `fuente`, a read that has to wait for the
+  // user always shows everything printed before it.
   int mirar();
   int tomar();  // the same character, taken
   // One "%d" conversion; true when a number was read. Throws at end of input before data.
