@@ -39,8 +39,9 @@ long long nivel_de(std::span<const unsigned char> r) {
   const unsigned char* f = r.data() + Tabla::nivel.offset;
   long long valor = 0;
   std::size_t i = 0;
-  for (; i < Tabla::nivel.ancho && f[i] >= '0' && f[i] <= '9'; ++i)
+  for (; i < Tabla::nivel.ancho && f[i] >= '0' && f[i] <= '9'; ++i) {
     valor = valor * 10 + (f[i] - '0');
+  }
   if (i > 0 && (i == Tabla::nivel.ancho || f[i] == 0)) return valor;
   return leer_numero_campo(r, Tabla::nivel);
 }
