@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "shell/errores.h"
@@ -107,7 +108,14 @@ void settime_reporte(Contexto& ctx) {
 }
 
 void set_disco(Contexto& ctx, std::string_view nombre) {
-  ctx.g.directorio = std::string(sistema) + std::string(nombre);
+  std::string& d = ctx.g.directorio;
+  std::less_equal<const char*> no_despues;
+  if (no_despues(d.data(), nombre.data()) && no_despues(nombre.data(), d.data() + d.size())) {
+    d = std::string(sistema) + std::string(nombre);  // a name taken from the path itself
+    return;
+  }
+  // Built in place: the path's room is kept from one operation to the next.
+  d.assign(sistema).append(nombre);
 }
 
 bool asegurar_directorio(Contexto& ctx, const char* directorio) {

@@ -144,6 +144,11 @@ TEST(SetDisco, LaRutaEsElAlmacenSeguidoDelNombre) {
   Contextos c;
   set_disco(c.ctx, "dk");
   EXPECT_EQ(c.ctx.g.directorio, "sistema/dk");
+  set_disco(c.ctx, "otro_disco_de_nombre_largo");
+  EXPECT_EQ(c.ctx.g.directorio, "sistema/otro_disco_de_nombre_largo");
+  // A name that is part of the path itself.
+  set_disco(c.ctx, std::string_view(c.ctx.g.directorio).substr(8, 4));
+  EXPECT_EQ(c.ctx.g.directorio, "sistema/otro");
 }
 
 // What the C library prints for the same conversions, to hold formato against.
