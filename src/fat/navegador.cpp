@@ -2,6 +2,7 @@
 // active FAT partition at a time, with the matching inode of the EXT3 mirror.
 #include "fat/navegador.h"
 
+#include <cstring>
 #include <map>
 #include <optional>
 #include <span>
@@ -28,7 +29,6 @@ using fat_interno::lector_tabla;
 using fat_interno::LectorRegion;
 using fat_interno::ParticionFat;
 using fat_interno::recorrer_tabla;
-using fat_interno::texto_es;
 using fat_interno::vista_texto;
 
 namespace {
@@ -46,6 +46,16 @@ long long nivel_de(std::span<const unsigned char> r) {
   return leer_numero_campo(r, Tabla::nivel);
 }
 
+// The record's `padre` reads exactly `padre` (as texto_es tells, without a call per
+// record of the walk below).
+bool es_de_padre(std::span<const unsigned char> r, std::string_view padre) {
+  constexpr const Campo& campo = Tabla::padre;
+  if (padre.size() > campo.ancho) return false;
+  const unsigned char* f = r.data() + campo.offset;
+  if (!padre.empty() && std::memcmp(f, padre.data(), padre.size()) != 0) return false;
+  return padre.size() == campo.ancho || f[padre.size()] == 0;
+}
+
 // The entries of folder (nivel, padre) of the active partition, in record order, each
 // listed as "k. name\n" as it is met. The table is walked as recorrer_tabla walks it
 // (free records skipped, the walk ends once the boot's count of used records is met),
@@ -60,7 +70,7 @@ std::vector<long long> entradas_de(Contexto& ctx, long long nivel, std::string_v
     std::span<const unsigned char> r = lector.registro(k, por_ver);
     if (es_libre(r)) continue;
     --por_ver;
-    if (!texto_es(r, Tabla::padre, padre) || nivel_de(r) != nivel) continue;
+    if (!es_de_padre(r, padre) || nivel_de(r) != nivel) continue;
     entradas.push_back(k);
     m.opcion(static_cast<long long>(entradas.size()), vista_texto(r, Tabla::nombre));
   }

@@ -92,6 +92,26 @@ TEST_F(NavegadorFat, SoloUnaEntradaDelMismoNombreYTipoEsElParEnElEspejo) {
   }
 }
 
+// A folder's entries are those whose `padre` is its whole name: not a longer name it
+// begins, nor a name that fills the whole field and so has no terminator.
+TEST_F(NavegadorFat, UnaCarpetaListaSoloLasEntradasDeSuNombreEntero) {
+  const std::string lleno(Tabla::padre.ancho, 'n');
+  const std::string casi = lleno.substr(1);
+  const std::pair<std::string, std::string> carpetas[] = {
+      {"ab", "x"}, {"abc", "y"}, {lleno, "z"}, {casi, "w"}};
+  for (const auto& [carpeta, hijo] : carpetas) {
+    FAT_crear_carpeta(d.ctx(), carpeta, 1, "", 1, d.disco());
+    FAT_crear_carpeta(d.ctx(), hijo, 2, carpeta, 1, d.disco());
+  }
+  d.salida();
+  for (const auto& [carpeta, hijo] : carpetas) {
+    d.entrada("10\n");  // one entry listed: Regresar is 10
+    FATnavegador(d.ctx(), "dk://" + carpeta + "/", 2, -1, carpeta, kInodoSinEspejo, d.disco());
+    EXPECT_NE(d.salida().find("Opciones:\n1. " + hijo + "\n\nDirectorios\n"), std::string::npos)
+        << carpeta;
+  }
+}
+
 // A record's depth is read as every number field is read (blanks, a sign, the leading
 // digits), whatever its field holds.
 TEST_F(NavegadorFat, LaProfundidadDeUnaEntradaSeLeeComoTodoNumero) {
