@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ext3/almacen.h"
 #include "ext3/cadena.h"
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
@@ -60,10 +61,9 @@ bool es_de_padre(std::span<const unsigned char> r, std::string_view padre) {
 // listed as "k. name\n" as it is met. The table is walked as recorrer_tabla walks it
 // (free records skipped, the walk ends once the boot's count of used records is met),
 // looking at each record where it was read. Returns the entries' record numbers.
-std::vector<long long> entradas_de(Contexto& ctx, long long nivel, std::string_view padre,
-                                   const Disco& disco, TextoMenu& m) {
+std::vector<long long> entradas_de(ParticionFat& p, long long nivel, std::string_view padre,
+                                   TextoMenu& m) {
   std::vector<long long> entradas;
-  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
   LectorRegion lector = lector_tabla(p);
   long long por_ver = p.boot.numero(Boot::tablas_usadas);
   for (long long k = 1; k <= p.l.n && por_ver > 0; ++k) {
@@ -77,9 +77,8 @@ std::vector<long long> entradas_de(Contexto& ctx, long long nivel, std::string_v
   return entradas;
 }
 
-// Table record k of the active partition (one the showing just listed).
-Tabla registro_tabla(Contexto& ctx, const Disco& disco, long long k) {
-  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+// Table record k (one the showing just listed, so still held where it was read).
+Tabla registro_tabla(ParticionFat& p, long long k) {
   std::span<const unsigned char> r = lector_tabla(p).registro(k);
   Tabla t;
   std::copy(r.begin(), r.end(), t.bytes.begin());
@@ -168,8 +167,9 @@ struct Vista {
 std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std::string& nombre,
                                        bool carpeta) {
   if (v.inodo_espejo == kInodoSinEspejo) return std::nullopt;
-  // As EXT3buscar_entrada then EXT3obtener_inodo, in one opening of the partition and
-  // with the folder's lines scanned where they lie.
+  // As EXT3buscar_entrada, with the folder's lines scanned where they lie. The pair's
+  // kind is read through an opening of its own: from the held image's pages, where this
+  // partition's run of inodes would often go to the file again.
   ParticionExt3 p(ctx, 0, v.disco);
   Inodo carpeta_espejo = p.inodo(v.inodo_espejo);
   if (!carpeta_espejo.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
@@ -182,7 +182,8 @@ std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std:
     return false;
   });
   if (!inodo) return std::nullopt;
-  if (p.inodo(*inodo).es(Inodo::i_tipo, "dir") != carpeta) return std::nullopt;
+  if (EXT3obtener_inodo(ctx, *inodo, 0, v.disco).es(Inodo::i_tipo, "dir") != carpeta)
+    return std::nullopt;
   return inodo;
 }
 
@@ -215,16 +216,24 @@ void buscar_desde(Contexto& ctx, const Vista& v, const char* titulo, const char*
 bool vista_carpeta(Contexto& ctx, const Vista& v) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
+  // The partition stays open until the choice is made, so that entering an entry reads
+  // nothing again; it is closed before any action, all of which open their own.
+  std::optional<ParticionFat> p(abrir_particion_fat(ctx, 1, v.disco));
   TextoMenu m;
-  std::vector<long long> entradas = entradas_de(ctx, v.nivel, v.padre, v.disco, m);
+  std::vector<long long> entradas = entradas_de(*p, v.nivel, v.padre, m);
   int f = static_cast<int>(entradas.size()) + 1;
   anadir_menu(m, f);
   m.imprimir(c);
   int opcion = c.leer_opcion(f + 8);
-
   if (opcion < f) {
-    entrar(ctx, v, registro_tabla(ctx, v.disco, entradas[static_cast<std::size_t>(opcion - 1)]));
-  } else if (opcion == f || opcion == f + 4) {
+    Tabla entrada = registro_tabla(*p, entradas[static_cast<std::size_t>(opcion - 1)]);
+    p.reset();
+    entrar(ctx, v, entrada);
+    return true;
+  }
+  p.reset();
+
+  if (opcion == f || opcion == f + 4) {
     FATcrear_data(ctx, opcion == f ? "dir" : "file", v.nivel, v.padre, v.inodo_espejo, v.ruta,
                   v.disco);
   } else if (opcion == f + 1 || opcion == f + 5) {
