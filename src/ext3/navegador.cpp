@@ -6,14 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ext3/almacen.h"
+#include "ext3/cadena.h"
 #include "ext3/contenido.h"
+#include "ext3/lineas.h"
+#include "ext3/particion.h"
 #include "ext3/recorridos.h"
 #include "fat/entradas.h"
 #include "journal/espejo.h"
-#include "shell/ayudas.h"
 #include "shell/errores.h"
 #include "shell/imagen_disco.h"
 #include "shell/menu_navegador.h"
@@ -22,26 +23,36 @@ namespace tovarn {
 
 namespace {
 
-// The names of a folder content's lines, in order ("." and ".." first).
-std::vector<std::string> nombres_de_lineas(std::string_view contenido) {
-  std::vector<std::string> nombres;
-  while (!contenido.empty()) {
-    std::size_t fin = contenido.find('\n');
-    std::string_view linea = contenido.substr(0, fin);
-    nombres.emplace_back(linea.substr(0, linea.find(' ')));
-    if (fin == std::string_view::npos) break;
-    contenido.remove_prefix(fin + 1);
-  }
-  return nombres;
+// Appends "k. name\n" for every line of a folder content and returns how many lines it
+// has.
+int anadir_lineas(TextoMenu& m, std::string_view contenido) {
+  int lineas = 0;
+  recorrer_lineas(contenido, [&](long long k, std::string_view nombre, std::string_view) {
+    m.opcion(k, nombre);
+    ++lineas;
+    return true;
+  });
+  return lineas;
 }
 
-void imprimir_menu(Consola& c, int f) {
-  imprimir_opciones_navegador(c, f);
-  c.linea("\nFunciones especiales");
-  c.escribir(formato("%d. Rutas inodos y bloques de archivos y carpetas\n", f + 8));
-  c.escribir(formato("%d. Mostrar bloque segun id\n", f + 9));
-  c.linea("\nMas");
-  c.escribir(formato("%d. Regresar \n", f + 10));
+// Line `k` (from 1) of a folder content, split as every folder line is.
+LineaCarpeta linea_de(std::string_view contenido, int k) {
+  std::optional<LineaCarpeta> hallada;
+  recorrer_lineas(contenido, [&](long long i, std::string_view nombre, std::string_view resto) {
+    if (i == k) hallada = LineaCarpeta{nombre, resto};
+    return i < k;
+  });
+  if (!hallada) throw DiscoDanado("la carpeta no tiene la linea " + std::to_string(k));
+  return *hallada;
+}
+
+void anadir_menu(TextoMenu& m, int f) {
+  m.opciones_navegador(f);
+  m.grupo("Funciones especiales");
+  m.opcion(f + 8, "Rutas inodos y bloques de archivos y carpetas");
+  m.opcion(f + 9, "Mostrar bloque segun id");
+  m.grupo("Mas");
+  m.opcion(f + 10, "Regresar ");
 }
 
 struct Vista {
@@ -53,11 +64,10 @@ struct Vista {
   const Disco& disco;
 };
 
-// Enters the entry on line `linea`. The mirror's place is the FAT entry of the same name
-// in the mirror folder, not the one at the same position: the two partitions list a
-// folder in different orders once a freed FAT record has been reused.
-void entrar(Contexto& ctx, const Vista& v, const Inodo& carpeta, int linea) {
-  Seleccion s = EXT3get_inodo_from_seleccion(ctx, linea, 1, carpeta, v.disco);
+// Enters the entry picked. The mirror's place is the FAT entry of the same name in the
+// mirror folder, not the one at the same position: the two partitions list a folder in
+// different orders once a freed FAT record has been reused.
+void entrar(Contexto& ctx, const Vista& v, const Seleccion& s) {
   long long hijo = s.inodo.numero(Inodo::id);
   if (hijo == v.inodo) return;
   bool es_carpeta = s.inodo.es(Inodo::i_tipo, "dir");
@@ -107,20 +117,28 @@ void mostrar_bloque(Contexto& ctx, const Vista& v) {
 bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
-  std::vector<std::string> nombres = nombres_de_lineas(EXT3loaddata(ctx, "", 1, v.disco, carpeta));
-  if (nombres.size() < 2) throw DiscoDanado("carpeta sin las lineas . y ..");
-  for (std::size_t i = 0; i < nombres.size(); ++i) {
-    c.escribir(formato("%d. ", static_cast<int>(i + 1)));
-    c.linea(nombres[i]);
-  }
-  int f = static_cast<int>(nombres.size()) + 1;
-  imprimir_menu(c, f);
+  // The partition stays open until the choice is made, so that entering an entry reads
+  // no content again; it is closed before any action, all of which open their own.
+  std::optional<ParticionExt3> p(std::in_place, ctx, 1, v.disco);
+  std::string contenido = recorrer_cadena(*p, carpeta).texto;
+  TextoMenu m;
+  int lineas = anadir_lineas(m, contenido);
+  if (lineas < 2) throw DiscoDanado("carpeta sin las lineas . y ..");
+  int f = lineas + 1;
+  anadir_menu(m, f);
+  m.imprimir(c);
   int opcion = c.leer_opcion(f + 10);
+  if (opcion > 2 && opcion < f) {
+    LineaCarpeta l = linea_de(contenido, opcion);
+    Seleccion s{p->inodo(numero_de(l)), std::string(l.nombre)};
+    p.reset();
+    entrar(ctx, v, s);
+    return true;
+  }
+  p.reset();
 
   if (opcion <= 2) {
     c.linea("¡Alerta RAID!\nDireccion no compatible con sistema FAT");
-  } else if (opcion < f) {
-    entrar(ctx, v, carpeta, opcion);
   } else if (opcion == f || opcion == f + 4) {
     EXT3crear_data(ctx, opcion == f ? "dir" : "file", v.inodo, v.nivel, v.padre, v.ruta, v.disco);
   } else if (opcion == f + 1 || opcion == f + 5) {

@@ -2,19 +2,21 @@
 // active FAT partition at a time, with the matching inode of the EXT3 mirror.
 #include "fat/navegador.h"
 
+#include <cstring>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ext3/almacen.h"
-#include "ext3/carpetas.h"
+#include "ext3/cadena.h"
+#include "ext3/lineas.h"
+#include "ext3/particion.h"
 #include "fat/almacen.h"
-#include "fat/busqueda.h"
 #include "fat/particion.h"
 #include "journal/espejo.h"
-#include "shell/ayudas.h"
 #include "shell/errores.h"
 #include "shell/imagen_disco.h"
 #include "shell/menu_navegador.h"
@@ -23,32 +25,64 @@ namespace tovarn {
 
 using fat_interno::abrir_particion_fat;
 using fat_interno::es_carpeta;
-using fat_interno::es_de_carpeta;
+using fat_interno::es_libre;
+using fat_interno::lector_tabla;
+using fat_interno::LectorRegion;
 using fat_interno::ParticionFat;
 using fat_interno::recorrer_tabla;
+using fat_interno::vista_texto;
 
 namespace {
 
-// What a folder view keeps of each entry it lists.
-struct Entrada {
-  std::string nombre;
-  bool tipo_carpeta;  // `tipo` reads "dir"
-  long long primer_bloque;
-};
+// A record's `nivel` as the field codec reads it, without the general parse when the
+// field holds plain digits.
+long long nivel_de(std::span<const unsigned char> r) {
+  const unsigned char* f = r.data() + Tabla::nivel.offset;
+  long long valor = 0;
+  std::size_t i = 0;
+  for (; i < Tabla::nivel.ancho && f[i] >= '0' && f[i] <= '9'; ++i) {
+    valor = valor * 10 + (f[i] - '0');
+  }
+  if (i > 0 && (i == Tabla::nivel.ancho || f[i] == 0)) return valor;
+  return leer_numero_campo(r, Tabla::nivel);
+}
 
-// The entries of folder (nivel, padre) of the active partition, in record order.
-std::vector<Entrada> entradas_de(Contexto& ctx, long long nivel, std::string_view padre,
-                                 const Disco& disco) {
-  std::vector<Entrada> entradas;
-  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
-  recorrer_tabla(p, [&](long long, const Tabla& t) {
-    if (es_de_carpeta(t, nivel, padre)) {
-      entradas.push_back(
-          {t.texto(Tabla::nombre), t.es(Tabla::tipo, "dir"), t.numero(Tabla::primer_bloque)});
-    }
-    return true;
-  });
+// The record's `padre` reads exactly `padre` (as texto_es tells, without a call per
+// record of the walk below).
+bool es_de_padre(std::span<const unsigned char> r, std::string_view padre) {
+  constexpr const Campo& campo = Tabla::padre;
+  if (padre.size() > campo.ancho) return false;
+  const unsigned char* f = r.data() + campo.offset;
+  if (!padre.empty() && std::memcmp(f, padre.data(), padre.size()) != 0) return false;
+  return padre.size() == campo.ancho || f[padre.size()] == 0;
+}
+
+// The entries of folder (nivel, padre) of the active partition, in record order, each
+// listed as "k. name\n" as it is met. The table is walked as recorrer_tabla walks it
+// (free records skipped, the walk ends once the boot's count of used records is met),
+// looking at each record where it was read. Returns the entries' record numbers.
+std::vector<long long> entradas_de(ParticionFat& p, long long nivel, std::string_view padre,
+                                   TextoMenu& m) {
+  std::vector<long long> entradas;
+  LectorRegion lector = lector_tabla(p);
+  long long por_ver = p.boot.numero(Boot::tablas_usadas);
+  for (long long k = 1; k <= p.l.n && por_ver > 0; ++k) {
+    std::span<const unsigned char> r = lector.registro(k, por_ver);
+    if (es_libre(r)) continue;
+    --por_ver;
+    if (!es_de_padre(r, padre) || nivel_de(r) != nivel) continue;
+    entradas.push_back(k);
+    m.opcion(static_cast<long long>(entradas.size()), vista_texto(r, Tabla::nombre));
+  }
   return entradas;
+}
+
+// Table record k (one the showing just listed, so still held where it was read).
+Tabla registro_tabla(ParticionFat& p, long long k) {
+  std::span<const unsigned char> r = lector_tabla(p).registro(k);
+  Tabla t;
+  std::copy(r.begin(), r.end(), t.bytes.begin());
+  return t;
 }
 
 // Every folder's entries, read in one pass over the table, for the walks below a view.
@@ -112,10 +146,10 @@ void buscar(Consola& c, const Arbol& arbol, const std::string& ruta, long long n
   });
 }
 
-void imprimir_menu(Consola& c, int f) {
-  imprimir_opciones_navegador(c, f);
-  c.linea("\nMas");
-  c.escribir(formato("%d. Regresar \n", f + 8));
+void anadir_menu(TextoMenu& m, int f) {
+  m.opciones_navegador(f);
+  m.grupo("Mas");
+  m.opcion(f + 8, "Regresar ");
 }
 
 struct Vista {
@@ -133,18 +167,30 @@ struct Vista {
 std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std::string& nombre,
                                        bool carpeta) {
   if (v.inodo_espejo == kInodoSinEspejo) return std::nullopt;
-  auto inodo = EXT3buscar_entrada(ctx, v.inodo_espejo, nombre, 0, v.disco);
+  // As EXT3buscar_entrada, with the folder's lines scanned where they lie. The pair's
+  // kind is read through an opening of its own: from the held image's pages, where this
+  // partition's run of inodes would often go to the file again.
+  ParticionExt3 p(ctx, 0, v.disco);
+  Inodo carpeta_espejo = p.inodo(v.inodo_espejo);
+  if (!carpeta_espejo.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
+  std::string texto = recorrer_cadena(p, carpeta_espejo).texto;
+  std::optional<long long> inodo;
+  recorrer_lineas(texto, [&](long long k, std::string_view n, std::string_view resto) {
+    if (k < 3 || n != nombre) return true;
+    inodo = numero_de(LineaCarpeta{n, resto});
+    p.layout().comprobar_inodo(*inodo);
+    return false;
+  });
   if (!inodo) return std::nullopt;
-  if (EXT3obtener_inodo(ctx, *inodo, 0, v.disco).es(Inodo::i_tipo, "dir") != carpeta) {
+  if (EXT3obtener_inodo(ctx, *inodo, 0, v.disco).es(Inodo::i_tipo, "dir") != carpeta)
     return std::nullopt;
-  }
   return inodo;
 }
 
-void entrar(Contexto& ctx, const Vista& v, const Entrada& entrada) {
-  const std::string& nombre = entrada.nombre;
-  bool carpeta = entrada.tipo_carpeta;
-  long long primer_bloque = entrada.primer_bloque;
+void entrar(Contexto& ctx, const Vista& v, const Tabla& entrada) {
+  std::string nombre = entrada.texto(Tabla::nombre);
+  bool carpeta = entrada.es(Tabla::tipo, "dir");
+  long long primer_bloque = entrada.numero(Tabla::primer_bloque);
   if (carpeta != (primer_bloque == -1)) {
     throw DiscoDanado("entrada FAT de tipo y primer bloque incompatibles: " + nombre);
   }
@@ -170,18 +216,24 @@ void buscar_desde(Contexto& ctx, const Vista& v, const char* titulo, const char*
 bool vista_carpeta(Contexto& ctx, const Vista& v) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
-  std::vector<Entrada> entradas = entradas_de(ctx, v.nivel, v.padre, v.disco);
-  for (std::size_t i = 0; i < entradas.size(); ++i) {
-    c.escribir(formato("%d. ", static_cast<int>(i + 1)));
-    c.linea(entradas[i].nombre);
-  }
+  // The partition stays open until the choice is made, so that entering an entry reads
+  // nothing again; it is closed before any action, all of which open their own.
+  std::optional<ParticionFat> p(abrir_particion_fat(ctx, 1, v.disco));
+  TextoMenu m;
+  std::vector<long long> entradas = entradas_de(*p, v.nivel, v.padre, m);
   int f = static_cast<int>(entradas.size()) + 1;
-  imprimir_menu(c, f);
+  anadir_menu(m, f);
+  m.imprimir(c);
   int opcion = c.leer_opcion(f + 8);
-
   if (opcion < f) {
-    entrar(ctx, v, entradas[static_cast<std::size_t>(opcion - 1)]);
-  } else if (opcion == f || opcion == f + 4) {
+    Tabla entrada = registro_tabla(*p, entradas[static_cast<std::size_t>(opcion - 1)]);
+    p.reset();
+    entrar(ctx, v, entrada);
+    return true;
+  }
+  p.reset();
+
+  if (opcion == f || opcion == f + 4) {
     FATcrear_data(ctx, opcion == f ? "dir" : "file", v.nivel, v.padre, v.inodo_espejo, v.ruta,
                   v.disco);
   } else if (opcion == f + 1 || opcion == f + 5) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "shell/errores.h"
@@ -42,8 +43,19 @@ bool momento_fijo(std::tm& t) {
     s = s * 10 + (*p - '0');
   }
   if (s > std::numeric_limits<std::time_t>::max()) return false;
-  std::time_t tt = static_cast<std::time_t>(s);
-  return gmtime_r(&tt, &t) != nullptr;
+  // Every date of a run is taken from the same value: its calendar form is kept.
+  static long long ultimo = -1;
+  static std::tm calendario{};
+  if (s != ultimo) {
+    std::time_t tt = static_cast<std::time_t>(s);
+    if (gmtime_r(&tt, &calendario) == nullptr) {
+      ultimo = -1;
+      return false;
+    }
+    ultimo = s;
+  }
+  t = calendario;
+  return true;
 }
 
 }  // namespace
@@ -57,18 +69,35 @@ std::tm momento_actual() {
 }
 
 namespace {
+
 std::string strftime_de(const std::tm& t, const char* plantilla) {
   char buf[64];
   std::size_t n = std::strftime(buf, sizeof buf, plantilla, &t);
   return std::string(buf, n);
 }
+
+// "dd?mm?yy?HH?MM" with the four separators given, as strftime writes "%d?%m?%y?%H?%M";
+// a moment with a field beyond two digits (never one the calendar gives) is left to it.
+std::string fecha_con(const std::tm& t, const char (&separadores)[5], const char* plantilla) {
+  const int campos[5] = {t.tm_mday, t.tm_mon + 1, t.tm_year % 100, t.tm_hour, t.tm_min};
+  if (t.tm_year < 0) return strftime_de(t, plantilla);
+  std::string s(14, '\0');
+  for (int i = 0; i < 5; ++i) {
+    if (campos[i] < 0 || campos[i] > 99) return strftime_de(t, plantilla);
+    s[static_cast<std::size_t>(3 * i)] = static_cast<char>('0' + campos[i] / 10);
+    s[static_cast<std::size_t>(3 * i + 1)] = static_cast<char>('0' + campos[i] % 10);
+    if (i < 4) s[static_cast<std::size_t>(3 * i + 2)] = separadores[i];
+  }
+  return s;
+}
+
 }  // namespace
 
 std::string formato_fecha(const std::tm& t) {
-  return strftime_de(t, "%d/%m/%y %H:%M");
+  return fecha_con(t, "// :", "%d/%m/%y %H:%M");
 }
 std::string formato_fecha_reporte(const std::tm& t) {
-  return strftime_de(t, "%d_%m_%y-%H_%M");
+  return fecha_con(t, "__-_", "%d_%m_%y-%H_%M");
 }
 
 void settime(Contexto& ctx) {
@@ -79,7 +108,14 @@ void settime_reporte(Contexto& ctx) {
 }
 
 void set_disco(Contexto& ctx, std::string_view nombre) {
-  ctx.g.directorio = std::string(sistema) + std::string(nombre);
+  std::string& d = ctx.g.directorio;
+  std::less_equal<const char*> no_despues;
+  if (no_despues(d.data(), nombre.data()) && no_despues(nombre.data(), d.data() + d.size())) {
+    d = std::string(sistema) + std::string(nombre);  // a name taken from the path itself
+    return;
+  }
+  // Built in place: the path's room is kept from one operation to the next.
+  d.assign(sistema).append(nombre);
 }
 
 bool asegurar_directorio(Contexto& ctx, const char* directorio) {

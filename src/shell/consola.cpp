@@ -1,10 +1,12 @@
-// Console reading rules: "%d" scanning, words, content lines and the pause.
+// Console reading rules ("%d" scanning, words, content lines, the pause) and the
+// output buffer.
 #include "shell/consola.h"
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <climits>
+#include <sstream>
 
 #include "shell/errores.h"
 
@@ -41,47 +43,97 @@ class SinEco {
 }  // namespace
 
 Consola::Consola(std::istream& entrada, std::ostream& salida, bool terminal)
-    : entrada_(entrada), salida_(salida), terminal_(terminal) {}
+    : entrada_(entrada),
+      salida_(salida),
+      terminal_(terminal),
+      directo_(dynamic_cast<std::stringbuf*>(salida.rdbuf()) != nullptr),
+      buffer_(new char[kCapacidad]) {}
+
+Consola::~Consola() {
+  entregar();
+  salida_.flush();
+}
 
 void Consola::linea(std::string_view texto) {
-  salida_ << texto << '\n';
+  anadir(texto.data(), texto.size());
+  anadir("\n", 1);
 }
 
 void Consola::escribir(std::string_view texto) {
-  salida_ << texto;
+  anadir(texto.data(), texto.size());
 }
 
-int Consola::siguiente() {
+void Consola::vaciar() {
+  entregar();
   salida_.flush();
-  return entrada_.get();
+}
+
+void Consola::entregar() {
+  if (usado_ == 0) return;
+  salida_.write(buffer_.get(), static_cast<std::streamsize>(usado_));
+  usado_ = 0;
+}
+
+void Consola::anadir_grande(const char* datos, std::size_t n) {
+  entregar();
+  if (n >= kCapacidad) {
+    salida_.write(datos, static_cast<std::streamsize>(n));
+    return;
+  }
+  std::char_traits<char>::copy(buffer_.get(), datos, n);
+  usado_ = n;
+  if (directo_) entregar();
+}
+
+std::streambuf* Consola::fuente() {
+  if (!entrada_.good()) return nullptr;
+  std::streambuf* b = entrada_.rdbuf();
+  // Nothing left in the input's buffer: the next character may have to be waited for,
+  // so everything printed so far is shown first.
+  if (b->in_avail() <= 0) vaciar();
+  return b;
+}
+
+int Consola::mirar() {
+  std::streambuf* b = fuente();
+  if (b == nullptr) return EOF;
+  int c = b->sgetc();
+  if (c == EOF) entrada_.setstate(std::ios::eofbit);
+  return c;
+}
+
+int Consola::tomar() {
+  std::streambuf* b = fuente();
+  if (b == nullptr) return EOF;
+  int c = b->sbumpc();
+  if (c == EOF) entrada_.setstate(std::ios::eofbit);
+  return c;
 }
 
 bool Consola::escanear_entero(int& valor) {
-  salida_.flush();
-  int c = entrada_.peek();
+  int c = mirar();
   while (c != EOF && es_blanco(c)) {
-    entrada_.get();
-    c = entrada_.peek();
+    tomar();
+    c = mirar();
   }
   if (c == EOF) throw FinDeEntrada();
   bool negativo = false;
   if (c == '+' || c == '-') {
     negativo = c == '-';
-    entrada_.get();
-    c = entrada_.peek();
+    tomar();
+    c = mirar();
   }
   if (c == EOF || c < '0' || c > '9') return false;
   long long v = 0;
   while (c != EOF && c >= '0' && c <= '9') {
-    entrada_.get();
+    tomar();
     if (v <= static_cast<long long>(INT_MAX) + 1) v = v * 10 + (c - '0');
-    c = entrada_.peek();
+    c = mirar();
   }
   if (negativo) v = -v;
   if (v > INT_MAX) v = INT_MAX;
   if (v < INT_MIN) v = INT_MIN;
   valor = static_cast<int>(v);
-  entrada_.clear(entrada_.rdstate() & ~std::ios::failbit);
   return true;
 }
 
@@ -91,7 +143,7 @@ int Consola::leer_numero(std::string_view mensaje) {
   if (escanear_entero(leido)) return leido;
   for (;;) {
     // Data has been read in this call, so an input that ends here ends its last line.
-    int c = siguiente();
+    int c = tomar();
     if (c == EOF || c == '\n') return resultado;
     linea(mensaje);
     if (escanear_entero(leido)) resultado = leido;
@@ -107,19 +159,18 @@ int Consola::leer_opcion(int maximo) {
 }
 
 std::string Consola::leer_palabra() {
-  salida_.flush();
-  int c = entrada_.peek();
+  int c = mirar();
   while (c != EOF && es_blanco(c)) {
-    entrada_.get();
-    c = entrada_.peek();
+    tomar();
+    c = mirar();
   }
   if (c == EOF) throw FinDeEntrada();
   std::string palabra;
   while (c != EOF && !es_blanco(c)) {
-    palabra.push_back(static_cast<char>(entrada_.get()));
-    c = entrada_.peek();
+    palabra.push_back(static_cast<char>(c));
+    tomar();
+    c = mirar();
   }
-  entrada_.clear(entrada_.rdstate() & ~std::ios::failbit);
   return palabra;
 }
 
@@ -135,21 +186,20 @@ std::string Consola::leer_secreto() {
 }
 
 std::string Consola::leer_resto_linea() {
-  if (siguiente() == EOF) throw FinDeEntrada();
+  if (tomar() == EOF) throw FinDeEntrada();
   std::string texto;
-  int c = entrada_.get();
+  int c = tomar();
   if (c == EOF) throw FinDeEntrada();
   while (c != EOF && c != '\n') {
     texto.push_back(static_cast<char>(c));
-    c = entrada_.get();
+    c = tomar();
   }
-  entrada_.clear(entrada_.rdstate() & ~std::ios::failbit);
   return texto;
 }
 
 void Consola::esperar_tecla() {
-  if (siguiente() == EOF) throw FinDeEntrada();
-  if (siguiente() == EOF) throw FinDeEntrada();
+  if (tomar() == EOF) throw FinDeEntrada();
+  if (tomar() == EOF) throw FinDeEntrada();
 }
 
 }  // namespace tovarn

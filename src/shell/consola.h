@@ -4,9 +4,17 @@
 // (`leer_numero`), one word, the rest of a line after one skipped character, and the
 // pause. When a read finds that standard input has ended it throws FinDeEntrada,
 // which the entry point catches to end the run; a read that got data succeeds.
+//
+// Output is gathered in the console's own buffer and handed to the stream in large
+// pieces: when the buffer fills, before a read that would wait for the user (so every
+// prompt is shown first), when `vaciar` is called, and when the console is destroyed
+// (also while an exception unwinds). A string stream gets every text at once, as its
+// owner may read it at any moment.
 #pragma once
 
+#include <cstddef>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,6 +26,10 @@ class Consola {
   // `terminal` says that `entrada` is an interactive terminal on descriptor 0: secrets
   // are then read with echo turned off.
   Consola(std::istream& entrada, std::ostream& salida, bool terminal = false);
+  // Hands what is left to the stream and flushes it.
+  ~Consola();
+  Consola(const Consola&) = delete;
+  Consola& operator=(const Consola&) = delete;
 
   // A text without a conversion is printed as a line.
   void linea(std::string_view texto);
@@ -41,16 +53,46 @@ class Consola {
   // The pause after displays and reports: reads one character, then one more.
   void esperar_tecla();
 
-  std::ostream& salida() { return salida_; }
+  // Hands the buffered output to the stream and flushes the stream.
+  void vaciar();
+
+  // The stream, with everything printed so far already handed to it.
+  std::ostream& salida() {
+    entregar();
+    return salida_;
+  }
 
  private:
-  int siguiente();  // next character or EOF, flushing the output first
+  static constexpr std::size_t kCapacidad = 64 * 1024;
+
+  void anadir(const char* datos, std::size_t n) {
+    if (n > kCapacidad - usado_) {
+      anadir_grande(datos, n);
+      return;
+    }
+    std::char_traits<char>::copy(buffer_.get() + usado_, datos, n);
+    usado_ += n;
+    if (directo_) entregar();
+  }
+  void anadir_grande(const char* datos, std::size_t n);
+  void entregar();  // the buffer to the stream, without flushing it
+  // The input's buffer, null once the stream has ended or failed. When it holds nothing
+  // more that it has already received, the output is flushed first.
+  std::streambuf* fuente();
+  // The next character of the input (left there) or EOF, the stream's end-of-file state
+  // kept as the stream itself keeps it. Through `fuente`, a read that has to wait for the
+  // user always shows everything printed before it.
+  int mirar();
+  int tomar();  // the same character, taken
   // One "%d" conversion; true when a number was read. Throws at end of input before data.
   bool escanear_entero(int& valor);
 
   std::istream& entrada_;
   std::ostream& salida_;
   bool terminal_;
+  bool directo_;  // the stream is a string stream: nothing is kept back
+  std::unique_ptr<char[]> buffer_;
+  std::size_t usado_ = 0;
 };
 
 }  // namespace tovarn

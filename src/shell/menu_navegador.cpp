@@ -1,21 +1,45 @@
-// The navigators' shared option groups and file view.
+// The navigators' shared menu text, option groups and file view.
 #include "shell/menu_navegador.h"
 
-#include "shell/ayudas.h"
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <utility>
 
 namespace tovarn {
 
-void imprimir_opciones_navegador(Consola& c, int f) {
-  c.linea("\nDirectorios");
-  c.escribir(formato("%d. Crear directorio\n", f));
-  c.escribir(formato("%d. Eliminar directorio\n", f + 1));
-  c.escribir(formato("%d. Listar directorio recursivo\n", f + 2));
-  c.escribir(formato("%d. Buscar directorio\n", f + 3));
-  c.linea("\nArchivos");
-  c.escribir(formato("%d. Crear y guardar archivo\n", f + 4));
-  c.escribir(formato("%d. Eliminar archivo\n", f + 5));
-  c.escribir(formato("%d. Renombrar archivo\n", f + 6));
-  c.escribir(formato("%d. Buscar archivo\n", f + 7));
+void TextoMenu::crecer(std::size_t n) {
+  std::size_t capacidad = std::max({capacidad_ * 2, usado_ + n, std::size_t{4096}});
+  std::unique_ptr<char[]> nuevo(new char[capacidad]);
+  if (usado_ > 0) std::memcpy(nuevo.get(), buf_.get(), usado_);
+  buf_ = std::move(nuevo);
+  capacidad_ = capacidad;
+}
+
+char* TextoMenu::numero_largo(char* p, long long n) {
+  return std::to_chars(p, p + kNumero, n).ptr;
+}
+
+void TextoMenu::grupo(std::string_view texto) {
+  char* p = reservar(texto.size() + 2);
+  *p++ = '\n';
+  if (!texto.empty()) std::memcpy(p, texto.data(), texto.size());
+  p += texto.size();
+  *p++ = '\n';
+  usado_ = static_cast<std::size_t>(p - buf_.get());
+}
+
+void TextoMenu::opciones_navegador(long long f) {
+  grupo("Directorios");
+  opcion(f, "Crear directorio");
+  opcion(f + 1, "Eliminar directorio");
+  opcion(f + 2, "Listar directorio recursivo");
+  opcion(f + 3, "Buscar directorio");
+  grupo("Archivos");
+  opcion(f + 4, "Crear y guardar archivo");
+  opcion(f + 5, "Eliminar archivo");
+  opcion(f + 6, "Renombrar archivo");
+  opcion(f + 7, "Buscar archivo");
 }
 
 bool vista_de_archivo(Consola& c, std::string_view contenido) {
@@ -23,9 +47,9 @@ bool vista_de_archivo(Consola& c, std::string_view contenido) {
   c.escribir(contenido);
   c.escribir("\n\n----------\n");
   c.linea("\nArchivos");
-  c.escribir(formato("%d. Editar \n", 1));
+  c.escribir("1. Editar \n");
   c.linea("\nMas");
-  c.escribir(formato("%d. Regresar \n", 2));
+  c.escribir("2. Regresar \n");
   if (c.leer_opcion(2) == 1) return true;
   c.linea("Regresando...");
   return false;

@@ -1,16 +1,82 @@
-// What both navigators show alike: the option groups under a folder's entries and the
-// file view.
+// What both navigators show alike: a folder's numbered lines built in one text, the
+// option groups under a folder's entries, and the file view.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "shell/consola.h"
 
 namespace tovarn {
 
-// Prints the "Directorios" and "Archivos" groups, numbered from `f` (Crear directorio)
-// to f + 7 (Buscar archivo); each navigator adds its own groups after them.
-void imprimir_opciones_navegador(Consola& c, int f);
+// A folder showing's text, built in one piece and printed at once.
+class TextoMenu {
+ public:
+  // "n. texto\n".
+  void opcion(long long n, std::string_view texto) {
+    char* p = reservar(kNumero + 3 + texto.size());
+    if (n >= 0 && n < 1000) {
+      // A menu's numbers: their digits written straight in.
+      auto u = static_cast<unsigned>(n);
+      if (u >= 100) *p++ = static_cast<char>('0' + u / 100);
+      if (u >= 10) *p++ = static_cast<char>('0' + u / 10 % 10);
+      *p++ = static_cast<char>('0' + u % 10);
+    } else {
+      p = numero_largo(p, n);
+    }
+    *p++ = '.';
+    *p++ = ' ';
+    if (!texto.empty()) std::memcpy(p, texto.data(), texto.size());
+    p += texto.size();
+    *p++ = '\n';
+    usado_ = static_cast<std::size_t>(p - buf_.get());
+  }
+  // "\ntexto\n": a group's title.
+  void grupo(std::string_view texto);
+  // The "Directorios" and "Archivos" groups, numbered from `f` (Crear directorio) to
+  // f + 7 (Buscar archivo); each navigator adds its own groups after them.
+  void opciones_navegador(long long f);
+  void imprimir(Consola& c) const { c.escribir({buf_.get(), usado_}); }
+
+ private:
+  static constexpr std::size_t kNumero = 20;        // the digits of any long long, and its sign
+  static char* numero_largo(char* p, long long n);  // its digits at p; returns their end
+  // Room for n more bytes at the end.
+  char* reservar(std::size_t n) {
+    if (capacidad_ - usado_ < n) crecer(n);
+    return buf_.get() + usado_;
+  }
+  void crecer(std::size_t n);
+
+  std::unique_ptr<char[]> buf_;
+  std::size_t usado_ = 0;
+  std::size_t capacidad_ = 0;
+};
+
+// Calls visita(k, nombre, resto) for every line k (from 1) of a folder content: `nombre`
+// is the text before the line's first blank, `resto` the text after it (empty when there
+// is none), the line end left out; a last line without a line end counts. Stops early
+// when visita returns false.
+template <class Visita>
+void recorrer_lineas(std::string_view contenido, Visita&& visita) {
+  for (long long k = 1; !contenido.empty(); ++k) {
+    std::size_t fin = contenido.find('\n');
+    std::size_t largo = fin == std::string_view::npos ? contenido.size() : fin;
+    std::string_view linea(contenido.data(), largo);
+    std::size_t blanco = linea.find(' ');
+    std::string_view nombre = linea;
+    std::string_view resto;
+    if (blanco != std::string_view::npos) {
+      nombre = std::string_view(linea.data(), blanco);
+      resto = std::string_view(linea.data() + blanco + 1, largo - blanco - 1);
+    }
+    if (!visita(k, nombre, resto)) return;
+    if (fin == std::string_view::npos) return;
+    contenido.remove_prefix(fin + 1);
+  }
+}
 
 // The file view: the content between dashed lines, then 1 (Editar) and 2 (Regresar).
 // True when the user chose to edit; after 2 it has printed "Regresando...".

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -100,10 +101,54 @@ TEST(Fechas, LasFormasTienenCatorceCaracteres) {
   EXPECT_EQ(formato_fecha_reporte(t), "05_03_13-14_07");
 }
 
+// What the C library writes for a moment in the two forms, to hold the dates against.
+std::string como_strftime(const std::tm& t, const char* plantilla) {
+  char buf[128];
+  return std::string(buf, std::strftime(buf, sizeof buf, plantilla, &t));
+}
+
+TEST(Fechas, LasFormasSonLasDeStrftime) {
+  struct Caso {
+    int anio, mes, dia, hora, minuto;  // anio as tm_year, mes as tm_mon
+  } casos[] = {
+      {113, 2, 5, 14, 7},   {0, 0, 1, 0, 0},      {99, 11, 31, 23, 59}, {100, 0, 9, 9, 9},
+      {199, 5, 15, 10, 30}, {8099, 6, 4, 1, 2},   {-1, 0, 1, 0, 0},     {-1901, 3, 2, 5, 6},
+      {113, 2, 100, 14, 7}, {113, 2, 5, 14, 100}, {113, 2, -1, 14, 7},
+  };
+  for (const Caso& c : casos) {
+    std::tm t{};
+    t.tm_year = c.anio;
+    t.tm_mon = c.mes;
+    t.tm_mday = c.dia;
+    t.tm_hour = c.hora;
+    t.tm_min = c.minuto;
+    EXPECT_EQ(formato_fecha(t), como_strftime(t, "%d/%m/%y %H:%M")) << c.anio << " " << c.dia;
+    EXPECT_EQ(formato_fecha_reporte(t), como_strftime(t, "%d_%m_%y-%H_%M"))
+        << c.anio << " " << c.dia;
+  }
+}
+
+TEST(Fechas, OtroMomentoFijoDaOtraFecha) {
+  Contextos c;
+  for (auto [epoca, fecha] : {std::pair{"1362492420", "05/03/13 14:07"},
+                              {"0", "01/01/70 00:00"},
+                              {"1362492420", "05/03/13 14:07"},
+                              {"951782400", "29/02/00 00:00"}}) {
+    EpocaFija fija(epoca);
+    settime(c.ctx);
+    EXPECT_EQ(c.ctx.g.fecha, fecha) << epoca;
+  }
+}
+
 TEST(SetDisco, LaRutaEsElAlmacenSeguidoDelNombre) {
   Contextos c;
   set_disco(c.ctx, "dk");
   EXPECT_EQ(c.ctx.g.directorio, "sistema/dk");
+  set_disco(c.ctx, "otro_disco_de_nombre_largo");
+  EXPECT_EQ(c.ctx.g.directorio, "sistema/otro_disco_de_nombre_largo");
+  // A name that is part of the path itself.
+  set_disco(c.ctx, std::string_view(c.ctx.g.directorio).substr(8, 4));
+  EXPECT_EQ(c.ctx.g.directorio, "sistema/otro");
 }
 
 // What the C library prints for the same conversions, to hold formato against.

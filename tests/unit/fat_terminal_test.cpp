@@ -37,7 +37,7 @@ std::string en_terminal(const std::function<int(Consola&)>& programa,
   if (hijo == 0) {
     Consola consola(std::cin, std::cout, true);
     int codigo = programa(consola);
-    std::cout.flush();
+    consola.vaciar();  // _exit skips the console's destructor
     _exit(codigo);
   }
   std::string visto;

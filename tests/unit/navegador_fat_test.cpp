@@ -1,10 +1,14 @@
 // The FAT navigator, its listing and search, and the EXT3 mirror's inode it carries down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "ext3/carpetas.h"
 #include "fat/entradas.h"
+#include "fat/layout.h"
 #include "fat/navegador.h"
+#include "fat/registros.h"
 #include "journal/espejo.h"
 #include "shell/errores.h"
 #include "support/arbol_particiones.h"
@@ -58,6 +62,86 @@ TEST_F(NavegadorFat, UnaEntradaSinParEnElEspejoAlertaYSusCambiosNoSeCopian) {
   EXPECT_EQ(arbol_fat(d.bytes()), (Arbol{{"solo/", kCarpeta}, {"solo/x/", kCarpeta}}));
   EXPECT_EQ(espejo(), espejo_antes);
   EXPECT_TRUE(bitacora_ext3(d.bytes()).empty());
+}
+
+// The mirror's entry of the same name is the pair only when it is of the same kind.
+TEST_F(NavegadorFat, SoloUnaEntradaDelMismoNombreYTipoEsElParEnElEspejo) {
+  struct Caso {
+    const char* nombre;
+    void (*en_espejo)(DiscoPrueba&);
+    bool alerta;
+  };
+  const Caso casos[] = {
+      {"CarpetaEnAmbas", [](DiscoPrueba& d) { EXT3_crear_carpeta(d.ctx(), "a", 1, 0, d.disco()); },
+       false},
+      {"ArchivoEnElEspejo",
+       [](DiscoPrueba& d) { EXT3_crear_archivo(d.ctx(), "a", "x", 1, 0, d.disco()); }, true},
+      {"OtroNombreEnElEspejo",
+       [](DiscoPrueba& d) { EXT3_crear_carpeta(d.ctx(), "b", 1, 0, d.disco()); }, true},
+  };
+  for (const Caso& c : casos) {
+    DiscoPrueba disco{Orden::kFatExt3};
+    FAT_crear_carpeta(disco.ctx(), "a", 1, "", 1, disco.disco());
+    c.en_espejo(disco);
+    disco.salida();
+    disco.entrada("1\n9\n10\n");  // enter a, leave it, leave the top level
+    FATnavegador(disco.ctx(), "dk://", 1, -1, "", 1, disco.disco());
+    std::string salida = disco.salida();
+    EXPECT_EQ(salida.find("¡Alerta RAID!") != std::string::npos, c.alerta) << c.nombre;
+    EXPECT_NE(salida.find("\nSistema de archivos FAT\ndk://a/\n"), std::string::npos) << c.nombre;
+  }
+}
+
+// A folder's entries are those whose `padre` is its whole name: not a longer name it
+// begins, nor a name that fills the whole field and so has no terminator.
+TEST_F(NavegadorFat, UnaCarpetaListaSoloLasEntradasDeSuNombreEntero) {
+  const std::string lleno(Tabla::padre.ancho, 'n');
+  const std::string casi = lleno.substr(1);
+  const std::pair<std::string, std::string> carpetas[] = {
+      {"ab", "x"}, {"abc", "y"}, {lleno, "z"}, {casi, "w"}};
+  for (const auto& [carpeta, hijo] : carpetas) {
+    FAT_crear_carpeta(d.ctx(), carpeta, 1, "", 1, d.disco());
+    FAT_crear_carpeta(d.ctx(), hijo, 2, carpeta, 1, d.disco());
+  }
+  d.salida();
+  for (const auto& [carpeta, hijo] : carpetas) {
+    d.entrada("10\n");  // one entry listed: Regresar is 10
+    FATnavegador(d.ctx(), "dk://" + carpeta + "/", 2, -1, carpeta, kInodoSinEspejo, d.disco());
+    EXPECT_NE(d.salida().find("Opciones:\n1. " + hijo + "\n\nDirectorios\n"), std::string::npos)
+        << carpeta;
+  }
+}
+
+// A record's depth is read as every number field is read (blanks, a sign, the leading
+// digits), whatever its field holds.
+TEST_F(NavegadorFat, LaProfundidadDeUnaEntradaSeLeeComoTodoNumero) {
+  struct Caso {
+    std::string nivel;  // the field's three bytes
+    bool listada;       // at depth 1
+  };
+  const Caso casos[] = {
+      {std::string("1\0\0", 3), true},
+      {std::string(" 1\0", 3), true},
+      {std::string("+1\0", 3), true},
+      {"1x ", true},
+      {"001", true},
+      {std::string("01\0", 3), true},
+      {std::string("2\0\0", 3), false},
+      {std::string("x1\0", 3), false},
+      {std::string("12\0", 3), false},
+      {std::string("\0\0\0", 3), false},
+  };
+  FAT_crear_carpeta(d.ctx(), "a", 1, "", 1, d.disco());
+  d.salida();
+  const long long campo =
+      d.inicio_activa() + kFatCabecera + static_cast<long long>(Tabla::nivel.offset);
+  for (const Caso& c : casos) {
+    std::copy(c.nivel.begin(), c.nivel.end(), d.bytes().begin() + campo);
+    // Regresar is 10 with one entry listed, 9 (after a refused 10) with none.
+    std::string salida = navegar("10\n9\n");
+    EXPECT_EQ(salida.find("Opciones:\n1. a\n\nDirectorios\n") != std::string::npos, c.listada)
+        << c.nivel;
+  }
 }
 
 class NavegadorFatArbol : public NavegadorFat {
