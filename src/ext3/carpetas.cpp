@@ -12,7 +12,7 @@ namespace {
 // Appends the entry line of `numero` to the content of folder `padre` in the change.
 void anadir_entrada(Cambio& c, long long padre, std::string_view nombre, long long numero) {
   ParticionExt3& p = c.particion();
-  std::string contenido = recorrer_cadena(p, p.inodo(padre)).texto;
+  std::string contenido = texto_de(p, p.inodo(padre));
   reescribir(c, contenido + linea_de_entrada(nombre, numero), "dir", padre);
 }
 
@@ -62,11 +62,13 @@ int EXT3repetido_carpeta_folder(Contexto& ctx, long long inodo, std::string_view
     ParticionExt3 p(ctx, 1, disco);
     Inodo ino = p.inodo(inodo);
     if (!ino.es(Inodo::i_tipo, "dir")) return 0;
-    std::string texto = recorrer_cadena(p, ino).texto;
-    for (const LineaCarpeta& l : partir_lineas(texto)) {
-      if (l.nombre != nombre) continue;
+    std::string texto = texto_de(p, ino);
+    cada_linea(texto, [&](const LineaCarpeta& l) {
+      if (l.nombre == nombre) ++coincidencias;
+      return true;
+    });
+    for (int i = 0; i < coincidencias; ++i) {
       ctx.consola.linea("*********\nEl nombre ya esta en uso!\n*********");
-      ++coincidencias;
     }
   }
   if (coincidencias == 0) return 0;
@@ -81,15 +83,16 @@ std::optional<long long> EXT3buscar_entrada(Contexto& ctx, long long carpeta,
   ParticionExt3 p(ctx, selector, disco);
   Inodo ino = p.inodo(carpeta);
   if (!ino.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
-  std::string texto = recorrer_cadena(p, ino).texto;
-  std::vector<LineaCarpeta> lineas = partir_lineas(texto);
-  for (std::size_t i = 2; i < lineas.size(); ++i) {
-    if (lineas[i].nombre != nombre) continue;
-    long long numero = numero_de(lineas[i]);
-    p.layout().comprobar_inodo(numero);
-    return numero;
-  }
-  return std::nullopt;
+  std::string texto = texto_de(p, ino);
+  std::optional<long long> hallado;
+  std::size_t i = 0;
+  cada_linea(texto, [&](const LineaCarpeta& l) {
+    if (i++ < 2 || l.nombre != nombre) return true;
+    hallado = numero_de(l);
+    return false;
+  });
+  if (hallado) p.layout().comprobar_inodo(*hallado);
+  return hallado;
 }
 
 }  // namespace tovarn

@@ -15,7 +15,7 @@ namespace {
 
 std::string contenido_de(Contexto& ctx, long long carpeta, int selector, const Disco& disco) {
   ParticionExt3 p(ctx, selector, disco);
-  return recorrer_cadena(p, p.inodo(carpeta)).texto;
+  return texto_de(p, p.inodo(carpeta));
 }
 
 std::string operacion(const char* nombre, int selector) {

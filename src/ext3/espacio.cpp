@@ -72,7 +72,7 @@ bool EXT3hay_espacio_crear(Contexto& ctx, long long carpeta, std::string_view no
   // A new folder holds ". n\n.. parent\n".
   Ext3Espacio falta =
       EXT3espacio_contenido(es_carpeta ? 7 + cifras(nuevo) + cifras(carpeta) : longitud);
-  long long actual = static_cast<long long>(recorrer_cadena(p, p.inodo(carpeta)).texto.size());
+  long long actual = static_cast<long long>(texto_de(p, p.inodo(carpeta)).size());
   long long linea = static_cast<long long>(nombre.size()) + 2 + cifras(nuevo);
   falta += crecimiento(p, carpeta, actual + linea);
   return cabe(mapa, falta);
@@ -94,7 +94,7 @@ bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, 
 bool EXT3hay_espacio_renombrar(Contexto& ctx, long long carpeta, std::string_view viejo,
                                std::string_view nuevo, int selector, const Disco& disco) {
   ParticionExt3 p(ctx, selector, disco);
-  std::string contenido = recorrer_cadena(p, p.inodo(carpeta)).texto;
+  std::string contenido = texto_de(p, p.inodo(carpeta));
   std::vector<bool> archivos;
   std::string renombrado = renombrar_lineas(p, contenido, viejo, nuevo, archivos);
   MapaLibre mapa(p);

@@ -1,26 +1,31 @@
 // Splitting a folder content into its lines and writing lines again.
 #include "ext3/lineas.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tovarn {
 
 std::vector<LineaCarpeta> partir_lineas(std::string_view contenido) {
   std::vector<LineaCarpeta> lineas;
-  std::size_t i = 0;
-  while (i < contenido.size()) {
-    std::size_t fin = contenido.find('\n', i);
-    if (fin == std::string_view::npos) fin = contenido.size();
-    std::string_view linea = contenido.substr(i, fin - i);
-    std::size_t blanco = linea.find(' ');
-    if (blanco == std::string_view::npos) {
-      lineas.push_back({linea, {}});
-    } else {
-      lineas.push_back({linea.substr(0, blanco), linea.substr(blanco + 1)});
-    }
-    i = fin + 1;
-  }
+  lineas.reserve(static_cast<std::size_t>(std::count(contenido.begin(), contenido.end(), '\n')) +
+                 1);
+  cada_linea(contenido, [&](const LineaCarpeta& l) {
+    lineas.push_back(l);
+    return true;
+  });
   return lineas;
+}
+
+std::optional<LineaCarpeta> linea_en(std::string_view contenido, std::size_t k) {
+  std::optional<LineaCarpeta> hallada;
+  std::size_t i = 0;
+  cada_linea(contenido, [&](const LineaCarpeta& l) {
+    if (i++ < k) return true;
+    hallada = l;
+    return false;
+  });
+  return hallada;
 }
 
 long long numero_de(const LineaCarpeta& linea) {

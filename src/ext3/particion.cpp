@@ -47,8 +47,12 @@ Inodo ParticionExt3::inodo(long long k) {
 }
 
 Bloque ParticionExt3::bloque(long long k) {
+  return copia<Bloque>(bytes_de_bloque(k));
+}
+
+std::span<const unsigned char> ParticionExt3::bytes_de_bloque(long long k) {
   layout_.comprobar_bloque(k);
-  return copia<Bloque>(bloques_.leer(imagen_, k));
+  return bloques_.leer(imagen_, k);
 }
 
 void ParticionExt3::escribir_inodo(long long k, const Inodo& inodo) {

@@ -29,6 +29,9 @@ class ParticionExt3 {
 
   Inodo inodo(long long k);
   Bloque bloque(long long k);
+  // The bytes of block k as read, without a copy: valid until the next read or write
+  // through the partition.
+  std::span<const unsigned char> bytes_de_bloque(long long k);
   void escribir_inodo(long long k, const Inodo& inodo);
   void escribir_bloque(long long k, const Bloque& bloque);
   // Drops the runs read so far: the next reads go to the image.
