@@ -55,16 +55,19 @@ std::string EXT3eliminar(Contexto& ctx, std::string_view tipo, std::string_view 
                          const Disco& disco) {
   const bool carpeta = tipo == "dir";
   std::string sin_entrada;
+  sin_entrada.reserve(contenido.size() + 1);
   long long numero = 0;
   bool hallado = false;
-  for (const LineaCarpeta& l : partir_lineas(contenido)) {
-    if (!es_punto(nombre) && l.nombre == nombre) {
+  const bool punto = es_punto(nombre);
+  cada_linea(contenido, [&](const LineaCarpeta& l) {
+    if (!punto && l.nombre == nombre) {
       hallado = true;
       numero = numero_de(l);
     } else {
-      sin_entrada += reconstruir(l);
+      reconstruir_en(sin_entrada, l);
     }
-  }
+    return true;
+  });
   if (!hallado) {
     decir(ctx, selector, carpeta ? "Directorio no existe" : "Archivo no existe");
     return sin_entrada;

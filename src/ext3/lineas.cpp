@@ -43,11 +43,16 @@ long long numero_de(const LineaCarpeta& linea) {
 }
 
 std::string reconstruir(const LineaCarpeta& linea) {
-  std::string s(linea.nombre);
-  s += ' ';
-  s += linea.numero;
-  s += '\n';
+  std::string s;
+  reconstruir_en(s, linea);
   return s;
+}
+
+void reconstruir_en(std::string& destino, const LineaCarpeta& linea) {
+  destino += linea.nombre;
+  destino += ' ';
+  destino += linea.numero;
+  destino += '\n';
 }
 
 std::string linea_de_entrada(std::string_view nombre, long long numero) {

@@ -43,6 +43,8 @@ long long numero_de(const LineaCarpeta& linea);
 
 // The line written again from its two parts, line end included.
 std::string reconstruir(const LineaCarpeta& linea);
+// The same, appended to `destino`.
+void reconstruir_en(std::string& destino, const LineaCarpeta& linea);
 // An entry line "%s %d\n".
 std::string linea_de_entrada(std::string_view nombre, long long numero);
 

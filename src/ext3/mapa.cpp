@@ -108,7 +108,7 @@ long long MapaLibre::menor_libre(std::size_t desde) const {
 }
 
 // Whether the bitmap starting at `desde` has k free entries: read as `menor_libre`
-// reads, up to the k-th free entry.
+// reads, up to the k-th free entry, which memchr finds one after the other.
 bool MapaLibre::quedan(std::size_t desde, long long k) const {
   if (k <= 0) return true;
   const std::size_t fin = desde + static_cast<std::size_t>(n_);
@@ -116,8 +116,14 @@ bool MapaLibre::quedan(std::size_t desde, long long k) const {
   for (std::size_t i = desde; i < fin; paso = std::min(2 * paso, kMaximaLectura)) {
     std::size_t hasta = std::min(fin, i + paso);
     cargar(i, hasta);
-    k -= std::count(datos_.get() + i, datos_.get() + hasta, 0);
-    if (k <= 0) return true;
+    const unsigned char* p = datos_.get() + i;
+    const unsigned char* const tope = datos_.get() + hasta;
+    while (p < tope) {
+      const void* cero = std::memchr(p, 0, static_cast<std::size_t>(tope - p));
+      if (cero == nullptr) break;
+      if (--k == 0) return true;
+      p = static_cast<const unsigned char*>(cero) + 1;
+    }
     i = hasta;
   }
   return false;
