@@ -1,6 +1,7 @@
 // Folder maintenance: rewriting a folder content, creating entries, the name checks.
 #include "ext3/carpetas.h"
 
+#include "ext3/alta.h"
 #include "ext3/cadena.h"
 #include "ext3/guardado.h"
 #include "ext3/lineas.h"
@@ -10,9 +11,8 @@ namespace tovarn {
 namespace {
 
 // Appends the entry line of `numero` to the content of folder `padre` in the change.
-void anadir_entrada(Cambio& c, long long padre, std::string_view nombre, long long numero) {
-  ParticionExt3& p = c.particion();
-  std::string contenido = texto_de(p, p.inodo(padre));
+void anadir_entrada(Cambio& c, long long padre, const std::string& contenido,
+                    std::string_view nombre, long long numero) {
   reescribir(c, contenido + linea_de_entrada(nombre, numero), "dir", padre);
 }
 
@@ -25,6 +25,49 @@ void comprobar_padre(Cambio& c, long long padre) {
 
 }  // namespace
 
+AltaExt3::AltaExt3(Contexto& ctx, long long carpeta, int selector, const Disco& disco)
+    : particion_(ctx, selector, disco), carpeta_(carpeta) {}
+
+const std::string& AltaExt3::contenido() {
+  if (!contenido_) contenido_ = texto_de(particion_, particion_.inodo(carpeta_));
+  return *contenido_;
+}
+
+int AltaExt3::repetido(std::string_view nombre) {
+  Contexto& ctx = particion_.ctx();
+  if (!particion_.inodo(carpeta_).es(Inodo::i_tipo, "dir")) return 0;
+  int coincidencias = 0;
+  cada_linea(contenido(), [&](const LineaCarpeta& l) {
+    if (l.nombre == nombre) ++coincidencias;
+    return true;
+  });
+  if (coincidencias == 0) return 0;
+  for (int i = 0; i < coincidencias; ++i) {
+    ctx.consola.linea("*********\nEl nombre ya esta en uso!\n*********");
+  }
+  ctx.consola.linea("Enter para continuar");
+  ctx.consola.esperar_tecla();
+  return 1;
+}
+
+void AltaExt3::crear_carpeta(std::string_view nombre) {
+  Cambio c(particion_);
+  comprobar_padre(c, carpeta_);
+  long long nuevo = c.mapa().siguiente_inodo();
+  std::string propio = ". " + std::to_string(nuevo) + "\n.. " + std::to_string(carpeta_) + "\n";
+  long long numero = almacenar(c, propio, "dir");
+  anadir_entrada(c, carpeta_, contenido(), nombre, numero);
+  c.confirmar();
+}
+
+void AltaExt3::crear_archivo(std::string_view nombre, std::string_view contenido_archivo) {
+  Cambio c(particion_);
+  comprobar_padre(c, carpeta_);
+  long long numero = almacenar(c, contenido_archivo, "file");
+  anadir_entrada(c, carpeta_, contenido(), nombre, numero);
+  c.confirmar();
+}
+
 void EXT3actualiza(Contexto& ctx, std::string_view contenido, std::string_view tipo,
                    long long inodo, int selector, const Disco& disco) {
   ParticionExt3 p(ctx, selector, disco);
@@ -35,46 +78,17 @@ void EXT3actualiza(Contexto& ctx, std::string_view contenido, std::string_view t
 
 void EXT3_crear_carpeta(Contexto& ctx, std::string_view nombre, long long padre, int selector,
                         const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  Cambio c(p);
-  comprobar_padre(c, padre);
-  long long nuevo = c.mapa().siguiente_inodo();
-  std::string propio = ". " + std::to_string(nuevo) + "\n.. " + std::to_string(padre) + "\n";
-  long long numero = almacenar(c, propio, "dir");
-  anadir_entrada(c, padre, nombre, numero);
-  c.confirmar();
+  AltaExt3(ctx, padre, selector, disco).crear_carpeta(nombre);
 }
 
 void EXT3_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view contenido,
                         long long padre, int selector, const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  Cambio c(p);
-  comprobar_padre(c, padre);
-  long long numero = almacenar(c, contenido, "file");
-  anadir_entrada(c, padre, nombre, numero);
-  c.confirmar();
+  AltaExt3(ctx, padre, selector, disco).crear_archivo(nombre, contenido);
 }
 
 int EXT3repetido_carpeta_folder(Contexto& ctx, long long inodo, std::string_view nombre,
                                 const Disco& disco) {
-  int coincidencias = 0;
-  {
-    ParticionExt3 p(ctx, 1, disco);
-    Inodo ino = p.inodo(inodo);
-    if (!ino.es(Inodo::i_tipo, "dir")) return 0;
-    std::string texto = texto_de(p, ino);
-    cada_linea(texto, [&](const LineaCarpeta& l) {
-      if (l.nombre == nombre) ++coincidencias;
-      return true;
-    });
-    for (int i = 0; i < coincidencias; ++i) {
-      ctx.consola.linea("*********\nEl nombre ya esta en uso!\n*********");
-    }
-  }
-  if (coincidencias == 0) return 0;
-  ctx.consola.linea("Enter para continuar");
-  ctx.consola.esperar_tecla();
-  return 1;
+  return AltaExt3(ctx, inodo, 1, disco).repetido(nombre);
 }
 
 std::optional<long long> EXT3buscar_entrada(Contexto& ctx, long long carpeta,

@@ -1,6 +1,6 @@
 // The mirrored changes of an active EXT3 partition: each changes the EXT3 partition,
 // logs in to the FAT mirror, then copies the change to it. All the steps of one change
-// share one open image.
+// share one open image, and a creation's EXT3 steps one open partition.
 //
 // Every check (names, depth, room on both partitions and both journals) reads silently
 // and comes before the first write, the mirror's included, although the mirror's login
@@ -9,6 +9,7 @@
 // ends during the login stops the change there, as an ended input stops any dialogue.
 #include <string>
 
+#include "ext3/alta.h"
 #include "ext3/carpetas.h"
 #include "ext3/entradas.h"
 #include "ext3/escritura.h"
@@ -40,19 +41,20 @@ void crear_carpeta(Contexto& ctx, long long inodo, long long nivel, const std::s
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
   if (!leido) return;
   const std::string& nombre = *leido;
-  if (EXT3repetido_carpeta_folder(ctx, inodo, nombre, disco) == 1) return;
+  AltaExt3 alta(ctx, inodo, 1, disco);
+  if (alta.repetido(nombre) == 1) return;
   if (!espejo::carpeta_unica_en_fat(ctx, nombre, nivel, 0, disco)) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Guardando...");
 
   bool espejo = espejo_en_carpeta(ctx, nivel, padre, disco);
-  bool espacio = EXT3hay_espacio_crear(ctx, inodo, nombre, true, 0, 1, disco) &&
-                 (!espejo || FAThay_espacio_crear(ctx, -1, 0, disco));
+  bool espacio =
+      alta.hay_espacio(nombre, true, 0) && (!espejo || FAThay_espacio_crear(ctx, -1, 0, disco));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "Carpeta creada: " + nombre;
   Bitacora_registro(ctx, "Crear carpeta", 1, ruta, descripcion, 1, disco);
-  EXT3_crear_carpeta(ctx, nombre, inodo, 1, disco);
+  alta.crear_carpeta(nombre);
   login_espejo(ctx, disco);
   if (espejo) {
     FAT_crear_carpeta(ctx, nombre, nivel, padre, 0, disco);
@@ -67,20 +69,21 @@ void crear_archivo(Contexto& ctx, long long inodo, long long nivel, const std::s
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
   if (!leido) return;
   const std::string& nombre = *leido;
-  if (EXT3repetido_carpeta_folder(ctx, inodo, nombre, disco) == 1) return;
+  AltaExt3 alta(ctx, inodo, 1, disco);
+  if (alta.repetido(nombre) == 1) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Ingrese contenido:");
   std::string contenido = c.leer_resto_linea();
 
   long long largo = espejo::longitud(contenido);
   bool espejo = espejo_en_carpeta(ctx, nivel, padre, disco);
-  bool espacio = EXT3hay_espacio_crear(ctx, inodo, nombre, false, largo, 1, disco) &&
+  bool espacio = alta.hay_espacio(nombre, false, largo) &&
                  (!espejo || FAThay_espacio_crear(ctx, largo, 0, disco));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
   Bitacora_registro(ctx, "Crear archivo", 0, ruta, descripcion, 1, disco);
-  EXT3_crear_archivo(ctx, nombre, contenido, inodo, 1, disco);
+  alta.crear_archivo(nombre, contenido);
   login_espejo(ctx, disco);
   if (espejo) {
     Bitacora_registro(ctx, "COPIA:Crear archivo", 0, ruta, descripcion, 0, disco);
