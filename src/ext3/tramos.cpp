@@ -8,9 +8,11 @@ namespace tovarn {
 
 namespace {
 
-// After the first miss a run is kPrimerTramo bytes, doubling up to kMaximoTramo.
+// After the first miss a run is kPrimerTramo bytes, doubling up to kMaximoTramo: no
+// larger than the reads that an image held for a user action serves from the pages it
+// keeps, so that the walks of one action read each page from the file once.
 constexpr std::size_t kPrimerTramo = 4096;
-constexpr std::size_t kMaximoTramo = 32768;
+constexpr std::size_t kMaximoTramo = 8192;
 
 }  // namespace
 
@@ -31,8 +33,10 @@ std::span<const unsigned char> TramosRegistros::leer(Imagen& imagen, long long k
   proximo_ = (proximo_ + 1) % kTramos;
   std::size_t largo = static_cast<std::size_t>(cuantos) * tamano_;
   if (t.capacidad < largo) {
-    t.bytes.reset(new unsigned char[largo]);
-    t.capacidad = largo;
+    // Every slot is made as large as any run, so that it is allocated once.
+    std::size_t capacidad = std::max(largo, kMaximoTramo);
+    t.bytes.reset(new unsigned char[capacidad]);
+    t.capacidad = capacidad;
   }
   t.cuantos = 0;  // not valid until read
   imagen.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_),
