@@ -1,6 +1,8 @@
 // Holding a change's records and writing them in runs.
 #include "ext3/cambio.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "ext3/piezas.h"
@@ -31,6 +33,22 @@ void escribir_en_tramos(Imagen& img, const std::map<long long, R>& registros, Po
     anterior = k;
   }
   volcar();
+}
+
+// Drops the records that hold exactly the bytes the partition last read for them (a
+// folder rewritten after a change keeps every piece before it): the image ends the
+// same without writing them again. A record not at hand is written.
+template <class R, class Leer>
+void descartar_iguales(std::map<long long, R>& registros, Leer leer) {
+  for (auto it = registros.begin(); it != registros.end();) {
+    std::span<const unsigned char> actual = leer(it->first);
+    if (actual.size() == it->second.bytes.size() &&
+        std::equal(actual.begin(), actual.end(), it->second.bytes.begin())) {
+      it = registros.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 }  // namespace
@@ -64,6 +82,8 @@ void Cambio::liberar(const std::vector<long long>& bloques,
 
 void Cambio::confirmar() {
   const Ext3Layout& l = particion_.layout();
+  descartar_iguales(bloques_, [&](long long k) { return particion_.bloque_guardado(k); });
+  descartar_iguales(inodos_, [&](long long k) { return particion_.inodo_guardado(k); });
   particion_.olvidar();  // the records below go to the image directly
   mapa_.escribir(particion_);
   escribir_en_tramos(particion_.imagen(), bloques_, [&](long long k) { return l.bloque(k); });

@@ -42,8 +42,12 @@ R copia(std::span<const unsigned char> bytes) {
 }  // namespace
 
 Inodo ParticionExt3::inodo(long long k) {
+  return copia<Inodo>(bytes_de_inodo(k));
+}
+
+std::span<const unsigned char> ParticionExt3::bytes_de_inodo(long long k) {
   layout_.comprobar_inodo(k);
-  return copia<Inodo>(inodos_.leer(imagen_, k));
+  return inodos_.leer(imagen_, k);
 }
 
 Bloque ParticionExt3::bloque(long long k) {

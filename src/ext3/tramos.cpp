@@ -8,20 +8,23 @@ namespace tovarn {
 
 namespace {
 
-// After the first miss a run is kPrimerTramo bytes, doubling up to kMaximoTramo: no
-// larger than the reads that an image held for a user action serves from the pages it
-// keeps, so that the walks of one action read each page from the file once.
+// After the first miss a run is kPrimerTramo bytes, doubling up to kMaximoTramo.
 constexpr std::size_t kPrimerTramo = 4096;
-constexpr std::size_t kMaximoTramo = 8192;
+constexpr std::size_t kMaximoTramo = 32768;
 
 }  // namespace
 
-std::span<const unsigned char> TramosRegistros::leer(Imagen& imagen, long long k) {
+std::span<const unsigned char> TramosRegistros::guardado(long long k) const {
   for (const Tramo& t : tramos_) {
     if (t.tiene(k)) {
       return {t.bytes.get() + static_cast<std::size_t>(k - t.primero) * tamano_, tamano_};
     }
   }
+  return {};
+}
+
+std::span<const unsigned char> TramosRegistros::leer(Imagen& imagen, long long k) {
+  if (std::span<const unsigned char> r = guardado(k); !r.empty()) return r;
   long long cuantos = 1;
   if (fallos_ > 0) {
     std::size_t bytes = std::min(kMaximoTramo, kPrimerTramo << std::min(fallos_ - 1, 8));

@@ -12,6 +12,8 @@ namespace {
 class TramosExt3 : public Ext3Prueba {
  protected:
   TramosExt3() : Ext3Prueba(Orden::kExt3Fat, 16) {}
+  // A block far from every record read so far: no kept run holds it.
+  static long long n_lejano(const ParticionExt3& p) { return p.n() - 1; }
 };
 
 TEST_F(TramosExt3, CadaRegistroSeLeeComoEstaEnLaImagenHastaElUltimo) {
@@ -46,6 +48,32 @@ TEST_F(TramosExt3, LoEscritoDuranteLaOperacionSeLeeDespues) {
   c.poner_bloque(4, bloque_con("en el cambio"));
   c.confirmar();
   EXPECT_EQ(pieza_de(p.bloque(4)), "en el cambio");
+  coherencia_ = false;  // records written by hand, outside any content
+}
+
+// A change leaves out only the records it would write unchanged: a record held from an
+// earlier read and equal to its new bytes. Every other one reaches the image, whether
+// or not it was read first.
+TEST_F(TramosExt3, UnCambioEscribeTodoRegistroQueDifiereDeLoLeido) {
+  ParticionExt3 p(ctx(), 1, disco());
+  Bloque leido_igual = p.bloque(5);
+  p.bloque(6);  // read, then changed
+  p.inodo(7);   // read, then changed
+  Cambio c(p);
+  c.poner_bloque(5, leido_igual);
+  c.poner_bloque(6, bloque_con("distinto"));
+  Inodo i = p.inodo(7);
+  i.poner(Inodo::i_tipo, "file");
+  c.poner_inodo(7, i);
+  c.poner_bloque(n_lejano(p), bloque_con("sin leer"));
+  long long antes = d().entorno().escrituras;
+  c.confirmar();
+  EXPECT_TRUE(bloque(5).bytes == leido_igual.bytes);
+  EXPECT_EQ(pieza_de(bloque(6)), "distinto");
+  EXPECT_TRUE(inodo(7).es(Inodo::i_tipo, "file"));
+  EXPECT_EQ(pieza_de(bloque(n_lejano(p))), "sin leer");
+  // The map, block 6, the far block and inode 7: block 5 is left as it stands.
+  EXPECT_EQ(d().entorno().escrituras - antes, 4);
   coherencia_ = false;  // records written by hand, outside any content
 }
 
