@@ -1,10 +1,11 @@
 // Folder maintenance: rewriting a folder content, creating entries, the name checks.
 #include "ext3/carpetas.h"
 
-#include "ext3/alta.h"
 #include "ext3/cadena.h"
 #include "ext3/guardado.h"
 #include "ext3/lineas.h"
+#include "ext3/mapa.h"
+#include "ext3/pasos.h"
 
 namespace tovarn {
 
@@ -25,15 +26,15 @@ void comprobar_padre(Cambio& c, long long padre) {
 
 }  // namespace
 
-AltaExt3::AltaExt3(Contexto& ctx, long long carpeta, int selector, const Disco& disco)
-    : particion_(ctx, selector, disco), carpeta_(carpeta) {}
+PasosEnCarpeta::PasosEnCarpeta(Contexto& ctx, long long carpeta, int selector, const Disco& disco)
+    : particion_(ctx, selector, disco), carpeta_(carpeta), selector_(selector), disco_(disco) {}
 
-const std::string& AltaExt3::contenido() {
+const std::string& PasosEnCarpeta::contenido() {
   if (!contenido_) contenido_ = texto_de(particion_, particion_.inodo(carpeta_));
   return *contenido_;
 }
 
-int AltaExt3::repetido(std::string_view nombre) {
+int PasosEnCarpeta::repetido(std::string_view nombre) {
   Contexto& ctx = particion_.ctx();
   if (!particion_.inodo(carpeta_).es(Inodo::i_tipo, "dir")) return 0;
   int coincidencias = 0;
@@ -50,7 +51,7 @@ int AltaExt3::repetido(std::string_view nombre) {
   return 1;
 }
 
-void AltaExt3::crear_carpeta(std::string_view nombre) {
+void PasosEnCarpeta::crear_carpeta(std::string_view nombre) {
   Cambio c(particion_);
   comprobar_padre(c, carpeta_);
   long long nuevo = c.mapa().siguiente_inodo();
@@ -60,7 +61,7 @@ void AltaExt3::crear_carpeta(std::string_view nombre) {
   c.confirmar();
 }
 
-void AltaExt3::crear_archivo(std::string_view nombre, std::string_view contenido_archivo) {
+void PasosEnCarpeta::crear_archivo(std::string_view nombre, std::string_view contenido_archivo) {
   Cambio c(particion_);
   comprobar_padre(c, carpeta_);
   long long numero = almacenar(c, contenido_archivo, "file");
@@ -68,45 +69,64 @@ void AltaExt3::crear_archivo(std::string_view nombre, std::string_view contenido
   c.confirmar();
 }
 
-void EXT3actualiza(Contexto& ctx, std::string_view contenido, std::string_view tipo,
-                   long long inodo, int selector, const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
+void actualizar_en(ParticionExt3& p, std::string_view contenido, std::string_view tipo,
+                   long long inodo) {
   Cambio c(p);
   reescribir(c, contenido, tipo, inodo);
   c.confirmar();
 }
 
+void EXT3actualiza(Contexto& ctx, std::string_view contenido, std::string_view tipo,
+                   long long inodo, int selector, const Disco& disco) {
+  ParticionExt3 p(ctx, selector, disco);
+  actualizar_en(p, contenido, tipo, inodo);
+}
+
 void EXT3_crear_carpeta(Contexto& ctx, std::string_view nombre, long long padre, int selector,
                         const Disco& disco) {
-  AltaExt3(ctx, padre, selector, disco).crear_carpeta(nombre);
+  PasosEnCarpeta(ctx, padre, selector, disco).crear_carpeta(nombre);
 }
 
 void EXT3_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view contenido,
                         long long padre, int selector, const Disco& disco) {
-  AltaExt3(ctx, padre, selector, disco).crear_archivo(nombre, contenido);
+  PasosEnCarpeta(ctx, padre, selector, disco).crear_archivo(nombre, contenido);
 }
 
 int EXT3repetido_carpeta_folder(Contexto& ctx, long long inodo, std::string_view nombre,
                                 const Disco& disco) {
-  return AltaExt3(ctx, inodo, 1, disco).repetido(nombre);
+  return PasosEnCarpeta(ctx, inodo, 1, disco).repetido(nombre);
 }
 
-std::optional<long long> EXT3buscar_entrada(Contexto& ctx, long long carpeta,
-                                            std::string_view nombre, int selector,
-                                            const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  Inodo ino = p.inodo(carpeta);
-  if (!ino.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
-  std::string texto = texto_de(p, ino);
+std::optional<long long> PasosEnCarpeta::buscar(std::string_view nombre) {
+  ParticionExt3& p = particion_;
+  if (!p.inodo(carpeta_).es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
   std::optional<long long> hallado;
   std::size_t i = 0;
-  cada_linea(texto, [&](const LineaCarpeta& l) {
+  cada_linea(contenido(), [&](const LineaCarpeta& l) {
     if (i++ < 2 || l.nombre != nombre) return true;
     hallado = numero_de(l);
     return false;
   });
   if (hallado) p.layout().comprobar_inodo(*hallado);
   return hallado;
+}
+
+bool inodo_es(ParticionExt3& p, long long k, std::string_view tipo) {
+  if (k == 0) return false;
+  p.layout().comprobar_inodo(k);
+  // A released inode keeps its record: only its bitmap byte tells that it is free.
+  return inodo_en_uso(p, k) && p.inodo(k).es(Inodo::i_tipo, tipo);
+}
+
+bool PasosEnCarpeta::tiene(std::string_view nombre, bool es_carpeta) {
+  std::optional<long long> k = buscar(nombre);
+  return k && inodo_es(particion_, *k, es_carpeta ? "dir" : "file");
+}
+
+std::optional<long long> EXT3buscar_entrada(Contexto& ctx, long long carpeta,
+                                            std::string_view nombre, int selector,
+                                            const Disco& disco) {
+  return PasosEnCarpeta(ctx, carpeta, selector, disco).buscar(nombre);
 }
 
 }  // namespace tovarn

@@ -3,10 +3,10 @@
 
 #include <unordered_set>
 
-#include "ext3/alta.h"
 #include "ext3/cadena.h"
 #include "ext3/lineas.h"
 #include "ext3/mapa.h"
+#include "ext3/pasos.h"
 #include "ext3/piezas.h"
 #include "ext3/renombre.h"
 
@@ -64,7 +64,7 @@ Ext3Espacio EXT3espacio_contenido(long long longitud) {
           (longitud + kCaracteresPorBloque - 1) / kCaracteresPorBloque};
 }
 
-bool AltaExt3::hay_espacio(std::string_view nombre, bool es_carpeta, long long longitud) {
+bool PasosEnCarpeta::hay_espacio(std::string_view nombre, bool es_carpeta, long long longitud) {
   ParticionExt3& p = particion_;
   MapaLibre mapa(p);
   long long nuevo = mapa.siguiente_inodo();
@@ -80,7 +80,7 @@ bool AltaExt3::hay_espacio(std::string_view nombre, bool es_carpeta, long long l
 
 bool EXT3hay_espacio_crear(Contexto& ctx, long long carpeta, std::string_view nombre,
                            bool es_carpeta, long long longitud, int selector, const Disco& disco) {
-  return AltaExt3(ctx, carpeta, selector, disco).hay_espacio(nombre, es_carpeta, longitud);
+  return PasosEnCarpeta(ctx, carpeta, selector, disco).hay_espacio(nombre, es_carpeta, longitud);
 }
 
 bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, int selector,
@@ -96,14 +96,17 @@ bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, 
   return cabe(mapa, falta);
 }
 
+bool PasosEnCarpeta::hay_espacio_renombrar(std::string_view viejo, std::string_view nuevo) {
+  ParticionExt3& p = particion_;
+  std::vector<bool> archivos;
+  std::string renombrado = renombrar_lineas(p, contenido(), viejo, nuevo, archivos);
+  MapaLibre mapa(p);
+  return cabe(mapa, crecimiento(p, carpeta_, static_cast<long long>(renombrado.size())));
+}
+
 bool EXT3hay_espacio_renombrar(Contexto& ctx, long long carpeta, std::string_view viejo,
                                std::string_view nuevo, int selector, const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  std::string contenido = texto_de(p, p.inodo(carpeta));
-  std::vector<bool> archivos;
-  std::string renombrado = renombrar_lineas(p, contenido, viejo, nuevo, archivos);
-  MapaLibre mapa(p);
-  return cabe(mapa, crecimiento(p, carpeta, static_cast<long long>(renombrado.size())));
+  return PasosEnCarpeta(ctx, carpeta, selector, disco).hay_espacio_renombrar(viejo, nuevo);
 }
 
 }  // namespace tovarn
