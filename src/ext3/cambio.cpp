@@ -2,6 +2,7 @@
 #include "ext3/cambio.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -13,26 +14,39 @@ namespace tovarn {
 namespace {
 
 constexpr std::size_t kTramoMaximo = 1 << 20;
+// Records this close to each other go out in one write, the records between them
+// written back as the image holds them: a write costs more than the bytes it carries.
+constexpr long long kHuecoBloques = 8;  // 536 bytes
+constexpr long long kHuecoInodos = 32;  // 4256 bytes
 
-// Writes the records of `registros` (number -> record), consecutive numbers in one write.
+struct Escritura {
+  long long posicion;
+  std::vector<unsigned char> bytes;
+};
+
+// The writes that carry the records of `registros` (number -> record), in order: each
+// run of records less than `hueco` apart in one write, the records between read from the
+// image first. Nothing is written here, so a read that fails leaves the image untouched.
 template <class R, class Posicion>
-void escribir_en_tramos(Imagen& img, const std::map<long long, R>& registros, Posicion posicion) {
-  std::vector<unsigned char> tramo;
-  long long primero = 0;
+std::vector<Escritura> escrituras_de(Imagen& img, const std::map<long long, R>& registros,
+                                     Posicion posicion, long long hueco) {
+  std::vector<Escritura> escrituras;
   long long anterior = 0;
-  auto volcar = [&] {
-    if (!tramo.empty()) img.escribir(posicion(primero), tramo);
-    tramo.clear();
-  };
   for (const auto& [k, r] : registros) {
-    if (tramo.empty() || k != anterior + 1 || tramo.size() >= kTramoMaximo) {
-      volcar();
-      primero = k;
+    const long long entre = k - anterior - 1;
+    if (escrituras.empty() || entre > hueco || escrituras.back().bytes.size() >= kTramoMaximo) {
+      escrituras.push_back({posicion(k), {}});
+    } else if (entre > 0) {
+      std::vector<unsigned char>& b = escrituras.back().bytes;
+      std::size_t desde = b.size();
+      b.resize(desde + static_cast<std::size_t>(entre) * R::kTamano);
+      img.leer(posicion(anterior + 1), std::span<unsigned char>(b).subspan(desde));
     }
-    tramo.insert(tramo.end(), r.bytes.begin(), r.bytes.end());
+    std::vector<unsigned char>& b = escrituras.back().bytes;
+    b.insert(b.end(), r.bytes.begin(), r.bytes.end());
     anterior = k;
   }
-  volcar();
+  return escrituras;
 }
 
 // Drops the records that hold exactly the bytes the partition last read for them (a
@@ -85,9 +99,15 @@ void Cambio::confirmar() {
   descartar_iguales(bloques_, [&](long long k) { return particion_.bloque_guardado(k); });
   descartar_iguales(inodos_, [&](long long k) { return particion_.inodo_guardado(k); });
   particion_.olvidar();  // the records below go to the image directly
+  Imagen& img = particion_.imagen();
+  std::vector<Escritura> escrituras = escrituras_de(
+      img, bloques_, [&](long long k) { return l.bloque(k); }, kHuecoBloques);
+  std::vector<Escritura> de_inodos = escrituras_de(
+      img, inodos_, [&](long long k) { return l.inodo(k); }, kHuecoInodos);
+  escrituras.insert(escrituras.end(), std::make_move_iterator(de_inodos.begin()),
+                    std::make_move_iterator(de_inodos.end()));
   mapa_.escribir(particion_);
-  escribir_en_tramos(particion_.imagen(), bloques_, [&](long long k) { return l.bloque(k); });
-  escribir_en_tramos(particion_.imagen(), inodos_, [&](long long k) { return l.inodo(k); });
+  for (const Escritura& e : escrituras) img.escribir(e.posicion, e.bytes);
   bloques_.clear();
   inodos_.clear();
 }

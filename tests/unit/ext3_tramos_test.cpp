@@ -77,5 +77,50 @@ TEST_F(TramosExt3, UnCambioEscribeTodoRegistroQueDifiereDeLoLeido) {
   coherencia_ = false;  // records written by hand, outside any content
 }
 
+// Two blocks a few records apart go out in one write that carries the records between
+// them as the image holds them; farther apart, in two writes.
+TEST_F(TramosExt3, LosBloquesCercanosSalenEnUnaEscrituraSinCambiarLosDeEntreMedias) {
+  struct Caso {
+    long long entre;  // records between the two written
+    long long escrituras;
+  };
+  for (const Caso& caso : {Caso{0, 1}, Caso{1, 1}, Caso{8, 1}, Caso{9, 2}}) {
+    SCOPED_TRACE(caso.entre);
+    reiniciar();
+    const long long a = 30;
+    const long long b = a + caso.entre + 1;
+    // Recognisable records between them, written before the change.
+    {
+      ParticionExt3 p(ctx(), 1, disco());
+      for (long long k = a + 1; k < b; ++k) p.escribir_bloque(k, bloque_con(std::to_string(k)));
+    }
+    std::vector<unsigned char> antes = d().bytes();
+    ParticionExt3 p(ctx(), 1, disco());
+    Cambio c(p);
+    c.poner_bloque(a, bloque_con("primero"));
+    c.poner_bloque(b, bloque_con("segundo"));
+    long long escrituras = d().entorno().escrituras;
+    c.confirmar();
+    // The map (its superblock) and the blocks.
+    EXPECT_EQ(d().entorno().escrituras - escrituras, 1 + caso.escrituras);
+    EXPECT_EQ(pieza_de(bloque(a)), "primero");
+    EXPECT_EQ(pieza_de(bloque(b)), "segundo");
+    for (long long k = a + 1; k < b; ++k) EXPECT_EQ(pieza_de(bloque(k)), std::to_string(k));
+    std::vector<unsigned char> despues = d().bytes();
+    const Ext3Layout l = layout();
+    for (std::size_t i = 0; i < antes.size(); ++i) {
+      long long o = static_cast<long long>(i);
+      bool escrito = (o >= l.bloque(a) && o < l.bloque(a + 1)) ||
+                     (o >= l.bloque(b) && o < l.bloque(b + 1)) ||
+                     (o >= inicio() && o < inicio() + static_cast<long long>(Superbloque::kTamano));
+      if (!escrito && antes[i] != despues[i]) {
+        ADD_FAILURE() << "byte " << o << " changed";
+        break;
+      }
+    }
+  }
+  coherencia_ = false;  // records written by hand, outside any content
+}
+
 }  // namespace
 }  // namespace tovarn::prueba
