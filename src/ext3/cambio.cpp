@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -17,11 +18,12 @@ constexpr std::size_t kTramoMaximo = 1 << 20;
 // Records this close to each other go out in one write, the records between them
 // written back as the image holds them: a write costs more than the bytes it carries.
 constexpr long long kHuecoBloques = 8;  // 536 bytes
-constexpr long long kHuecoInodos = 32;  // 4256 bytes
+constexpr long long kHuecoInodos = 4;   // 532 bytes
 
 struct Escritura {
   long long posicion;
-  std::vector<unsigned char> bytes;
+  std::size_t largo;
+  std::unique_ptr<unsigned char[]> bytes;  // every byte set before it is written
 };
 
 // The writes that carry the records of `registros` (number -> record), in order: each
@@ -30,21 +32,34 @@ struct Escritura {
 template <class R, class Posicion>
 std::vector<Escritura> escrituras_de(Imagen& img, const std::map<long long, R>& registros,
                                      Posicion posicion, long long hueco) {
+  constexpr std::size_t kTamano = R::kTamano;
   std::vector<Escritura> escrituras;
-  long long anterior = 0;
-  for (const auto& [k, r] : registros) {
-    const long long entre = k - anterior - 1;
-    if (escrituras.empty() || entre > hueco || escrituras.back().bytes.size() >= kTramoMaximo) {
-      escrituras.push_back({posicion(k), {}});
-    } else if (entre > 0) {
-      std::vector<unsigned char>& b = escrituras.back().bytes;
-      std::size_t desde = b.size();
-      b.resize(desde + static_cast<std::size_t>(entre) * R::kTamano);
-      img.leer(posicion(anterior + 1), std::span<unsigned char>(b).subspan(desde));
+  for (auto it = registros.begin(); it != registros.end();) {
+    // The run: from this record up to the last one less than `hueco` records after the one
+    // before it, sized once.
+    const long long primero = it->first;
+    long long ultimo = primero;
+    auto fin = std::next(it);
+    while (fin != registros.end() && fin->first - ultimo - 1 <= hueco &&
+           static_cast<std::size_t>(ultimo - primero + 1) * kTamano < kTramoMaximo) {
+      ultimo = fin->first;
+      ++fin;
     }
-    std::vector<unsigned char>& b = escrituras.back().bytes;
-    b.insert(b.end(), r.bytes.begin(), r.bytes.end());
-    anterior = k;
+    const std::size_t largo = static_cast<std::size_t>(ultimo - primero + 1) * kTamano;
+    Escritura e{posicion(primero), largo, std::make_unique_for_overwrite<unsigned char[]>(largo)};
+    long long anterior = primero - 1;
+    for (; it != fin; ++it) {
+      const auto& [k, r] = *it;
+      std::size_t en = static_cast<std::size_t>(k - primero) * kTamano;
+      if (k > anterior + 1) {
+        std::size_t desde = static_cast<std::size_t>(anterior + 1 - primero) * kTamano;
+        img.leer(posicion(anterior + 1),
+                 std::span<unsigned char>(e.bytes.get() + desde, en - desde));
+      }
+      std::copy(r.bytes.begin(), r.bytes.end(), e.bytes.get() + en);
+      anterior = k;
+    }
+    escrituras.push_back(std::move(e));
   }
   return escrituras;
 }
@@ -107,7 +122,9 @@ void Cambio::confirmar() {
   escrituras.insert(escrituras.end(), std::make_move_iterator(de_inodos.begin()),
                     std::make_move_iterator(de_inodos.end()));
   mapa_.escribir(particion_);
-  for (const Escritura& e : escrituras) img.escribir(e.posicion, e.bytes);
+  for (const Escritura& e : escrituras) {
+    img.escribir(e.posicion, std::span<const unsigned char>(e.bytes.get(), e.largo));
+  }
   bloques_.clear();
   inodos_.clear();
 }
