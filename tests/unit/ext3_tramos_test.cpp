@@ -72,8 +72,9 @@ TEST_F(TramosExt3, UnCambioEscribeTodoRegistroQueDifiereDeLoLeido) {
   EXPECT_EQ(pieza_de(bloque(6)), "distinto");
   EXPECT_TRUE(inodo(7).es(Inodo::i_tipo, "file"));
   EXPECT_EQ(pieza_de(bloque(n_lejano(p))), "sin leer");
-  // The map, block 6, the far block and inode 7: block 5 is left as it stands.
-  EXPECT_EQ(d().entorno().escrituras - antes, 4);
+  // Block 6, the far block and inode 7: block 5 is left as it stands, and so is the map,
+  // which took and released nothing.
+  EXPECT_EQ(d().entorno().escrituras - antes, 3);
   coherencia_ = false;  // records written by hand, outside any content
 }
 
@@ -101,8 +102,8 @@ TEST_F(TramosExt3, LosBloquesCercanosSalenEnUnaEscrituraSinCambiarLosDeEntreMedi
     c.poner_bloque(b, bloque_con("segundo"));
     long long escrituras = d().entorno().escrituras;
     c.confirmar();
-    // The map (its superblock) and the blocks.
-    EXPECT_EQ(d().entorno().escrituras - escrituras, 1 + caso.escrituras);
+    // The blocks only: the map took and released nothing.
+    EXPECT_EQ(d().entorno().escrituras - escrituras, caso.escrituras);
     EXPECT_EQ(pieza_de(bloque(a)), "primero");
     EXPECT_EQ(pieza_de(bloque(b)), "segundo");
     for (long long k = a + 1; k < b; ++k) EXPECT_EQ(pieza_de(bloque(k)), std::to_string(k));
