@@ -1,39 +1,68 @@
 // The content walk shared by reading, displaying, releasing and measuring.
 #include "ext3/cadena.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 #include "ext3/contenido.h"
-#include "ext3/piezas.h"
 
 namespace tovarn {
 
-CadenaExt3 recorrer_cadena(ParticionExt3& particion, const Inodo& inodo, Lectura lectura) {
-  const bool mostrar = lectura == Lectura::kMostrar;
-  CadenaExt3 c;
-  std::unordered_set<long long> vistas;
-  Inodo actual = inodo;
-  for (;;) {
-    for (int k = 0; k < kBloquesPorInodo; ++k) {
-      long long b = bloque_directo(actual, k);
-      if (k > 0 && b == 0) return c;
-      particion.layout().comprobar_bloque(b);
-      c.bloques.push_back(b);
-      if (lectura == Lectura::kNumeros) continue;
-      Bloque bloque = particion.bloque(b);
-      if (mostrar) EXT3_bloque_mostrar_informacion(particion.ctx(), b, bloque);
-      c.texto += pieza_de(bloque);
+namespace {
+
+// Room taken up front for a content: what its first inode says it holds, within reason
+// (a damaged length must not make a huge string).
+constexpr long long kReservaMaxima = 1 << 16;
+
+void reservar(std::string& texto, const Inodo& inodo) {
+  long long largo = inodo.numero(Inodo::i_tam_archivo);
+  if (largo > 0) texto.reserve(static_cast<std::size_t>(std::min(largo, kReservaMaxima)));
+}
+
+}  // namespace
+
+bool VistasCadena::nueva(long long k) {
+  if (muchas_.empty()) {
+    if (std::find(pocas_.begin(), pocas_.end(), k) != pocas_.end()) return false;
+    if (pocas_.size() < kPocas) {
+      pocas_.push_back(k);
+      return true;
     }
-    long long siguiente = actual.numero(Inodo::i_Iblock);
-    if (siguiente == 0) return c;
-    particion.layout().comprobar_inodo(siguiente);
-    if (!vistas.insert(siguiente).second) {
-      throw DiscoDanado("cadena de continuacion en bucle en el inodo " + std::to_string(siguiente));
-    }
-    c.continuaciones.push_back(siguiente);
-    actual = particion.inodo(siguiente);
-    if (mostrar) EXT3_inodo_mostrar_informacion(particion.ctx(), actual);
+    muchas_.insert(pocas_.begin(), pocas_.end());
   }
+  return muchas_.insert(k).second;
+}
+
+CadenaExt3 recorrer_cadena(ParticionExt3& particion, const Inodo& inodo, Lectura lectura) {
+  CadenaExt3 c;
+  if (lectura != Lectura::kNumeros) reservar(c.texto, inodo);
+  const bool mostrar = lectura == Lectura::kMostrar;
+  recorrer_numeros(
+      particion, inodo,
+      [&](long long b) {
+        c.bloques.push_back(b);
+        if (lectura == Lectura::kNumeros) return;
+        if (mostrar) {
+          Bloque bloque = particion.bloque(b);
+          EXT3_bloque_mostrar_informacion(particion.ctx(), b, bloque);
+          c.texto += vista_pieza(bloque.bytes);
+          return;
+        }
+        c.texto += vista_pieza(particion.bytes_de_bloque(b));
+      },
+      [&](long long k, const Inodo& ino) {
+        c.continuaciones.push_back(k);
+        if (mostrar) EXT3_inodo_mostrar_informacion(particion.ctx(), ino);
+      });
+  return c;
+}
+
+std::string texto_de(ParticionExt3& particion, const Inodo& inodo) {
+  std::string texto;
+  reservar(texto, inodo);
+  recorrer_numeros(
+      particion, inodo, [&](long long b) { texto += vista_pieza(particion.bytes_de_bloque(b)); },
+      [](long long, const Inodo&) {});
+  return texto;
 }
 
 }  // namespace tovarn

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ext3/particion.h"
+#include "ext3/piezas.h"
 
 namespace tovarn {
 
@@ -27,5 +29,47 @@ enum class Lectura {
 // comes back to an inode it met is damage.
 CadenaExt3 recorrer_cadena(ParticionExt3& particion, const Inodo& inodo,
                            Lectura lectura = Lectura::kTexto);
+
+// The whole content held under the inode, walked and checked as recorrer_cadena does.
+std::string texto_de(ParticionExt3& particion, const Inodo& inodo);
+
+// The continuation inodes one walk has met, to tell a chain that loops. Chains are
+// short: a few numbers are searched in place, a long chain goes to a set.
+class VistasCadena {
+ public:
+  // False when k was met before.
+  bool nueva(long long k);
+
+ private:
+  static constexpr std::size_t kPocas = 32;
+  std::vector<long long> pocas_;
+  std::unordered_set<long long> muchas_;
+};
+
+// The walk itself: `al_bloque(b)` for every block number in order, after it is checked;
+// `al_inodo(k, ino)` for every continuation inode, checked, read and new to the walk,
+// before its blocks.
+template <class AlBloque, class AlInodo>
+void recorrer_numeros(ParticionExt3& particion, const Inodo& inodo, AlBloque&& al_bloque,
+                      AlInodo&& al_inodo) {
+  VistasCadena vistas;
+  Inodo actual = inodo;
+  for (;;) {
+    for (int k = 0; k < kBloquesPorInodo; ++k) {
+      long long b = bloque_directo(actual, k);
+      if (k > 0 && b == 0) return;
+      particion.layout().comprobar_bloque(b);
+      al_bloque(b);
+    }
+    long long siguiente = actual.numero(Inodo::i_Iblock);
+    if (siguiente == 0) return;
+    particion.layout().comprobar_inodo(siguiente);
+    if (!vistas.nueva(siguiente)) {
+      throw DiscoDanado("cadena de continuacion en bucle en el inodo " + std::to_string(siguiente));
+    }
+    actual = particion.inodo(siguiente);
+    al_inodo(siguiente, actual);
+  }
+}
 
 }  // namespace tovarn

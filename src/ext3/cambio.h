@@ -1,7 +1,9 @@
 // One change to an EXT3 partition, held in memory until it is complete: the free map
 // and the records it writes. Confirming writes the map first, then the blocks, then
-// the inodes, each run of consecutive records in one write. A change that throws
-// before it is confirmed has written nothing.
+// the inodes, each run of close records in one write (the records between written
+// back as they stand); a record that already holds exactly its new bytes is not
+// written again. A change that throws before it is
+// confirmed has written nothing.
 #pragma once
 
 #include <map>

@@ -4,15 +4,16 @@
 #include "ext3/cadena.h"
 #include "ext3/guardado.h"
 #include "ext3/lineas.h"
+#include "ext3/mapa.h"
+#include "ext3/pasos.h"
 
 namespace tovarn {
 
 namespace {
 
 // Appends the entry line of `numero` to the content of folder `padre` in the change.
-void anadir_entrada(Cambio& c, long long padre, std::string_view nombre, long long numero) {
-  ParticionExt3& p = c.particion();
-  std::string contenido = recorrer_cadena(p, p.inodo(padre)).texto;
+void anadir_entrada(Cambio& c, long long padre, const std::string& contenido,
+                    std::string_view nombre, long long numero) {
   reescribir(c, contenido + linea_de_entrada(nombre, numero), "dir", padre);
 }
 
@@ -25,71 +26,107 @@ void comprobar_padre(Cambio& c, long long padre) {
 
 }  // namespace
 
-void EXT3actualiza(Contexto& ctx, std::string_view contenido, std::string_view tipo,
-                   long long inodo, int selector, const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  Cambio c(p);
-  reescribir(c, contenido, tipo, inodo);
-  c.confirmar();
+PasosEnCarpeta::PasosEnCarpeta(Contexto& ctx, long long carpeta, int selector, const Disco& disco)
+    : particion_(ctx, selector, disco), carpeta_(carpeta), selector_(selector), disco_(disco) {}
+
+const std::string& PasosEnCarpeta::contenido() {
+  if (!contenido_) contenido_ = texto_de(particion_, particion_.inodo(carpeta_));
+  return *contenido_;
 }
 
-void EXT3_crear_carpeta(Contexto& ctx, std::string_view nombre, long long padre, int selector,
-                        const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  Cambio c(p);
-  comprobar_padre(c, padre);
-  long long nuevo = c.mapa().siguiente_inodo();
-  std::string propio = ". " + std::to_string(nuevo) + "\n.. " + std::to_string(padre) + "\n";
-  long long numero = almacenar(c, propio, "dir");
-  anadir_entrada(c, padre, nombre, numero);
-  c.confirmar();
-}
-
-void EXT3_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view contenido,
-                        long long padre, int selector, const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  Cambio c(p);
-  comprobar_padre(c, padre);
-  long long numero = almacenar(c, contenido, "file");
-  anadir_entrada(c, padre, nombre, numero);
-  c.confirmar();
-}
-
-int EXT3repetido_carpeta_folder(Contexto& ctx, long long inodo, std::string_view nombre,
-                                const Disco& disco) {
+int PasosEnCarpeta::repetido(std::string_view nombre) {
+  Contexto& ctx = particion_.ctx();
+  if (!particion_.inodo(carpeta_).es(Inodo::i_tipo, "dir")) return 0;
   int coincidencias = 0;
-  {
-    ParticionExt3 p(ctx, 1, disco);
-    Inodo ino = p.inodo(inodo);
-    if (!ino.es(Inodo::i_tipo, "dir")) return 0;
-    std::string texto = recorrer_cadena(p, ino).texto;
-    for (const LineaCarpeta& l : partir_lineas(texto)) {
-      if (l.nombre != nombre) continue;
-      ctx.consola.linea("*********\nEl nombre ya esta en uso!\n*********");
-      ++coincidencias;
-    }
-  }
+  cada_linea(contenido(), [&](const LineaCarpeta& l) {
+    if (l.nombre == nombre) ++coincidencias;
+    return true;
+  });
   if (coincidencias == 0) return 0;
+  for (int i = 0; i < coincidencias; ++i) {
+    ctx.consola.linea("*********\nEl nombre ya esta en uso!\n*********");
+  }
   ctx.consola.linea("Enter para continuar");
   ctx.consola.esperar_tecla();
   return 1;
 }
 
+void PasosEnCarpeta::crear_carpeta(std::string_view nombre) {
+  Cambio c(particion_);
+  comprobar_padre(c, carpeta_);
+  long long nuevo = c.mapa().siguiente_inodo();
+  std::string propio = ". " + std::to_string(nuevo) + "\n.. " + std::to_string(carpeta_) + "\n";
+  long long numero = almacenar(c, propio, "dir");
+  anadir_entrada(c, carpeta_, contenido(), nombre, numero);
+  c.confirmar();
+}
+
+void PasosEnCarpeta::crear_archivo(std::string_view nombre, std::string_view contenido_archivo) {
+  Cambio c(particion_);
+  comprobar_padre(c, carpeta_);
+  long long numero = almacenar(c, contenido_archivo, "file");
+  anadir_entrada(c, carpeta_, contenido(), nombre, numero);
+  c.confirmar();
+}
+
+void actualizar_en(ParticionExt3& p, std::string_view contenido, std::string_view tipo,
+                   long long inodo) {
+  Cambio c(p);
+  reescribir(c, contenido, tipo, inodo);
+  c.confirmar();
+}
+
+void EXT3actualiza(Contexto& ctx, std::string_view contenido, std::string_view tipo,
+                   long long inodo, int selector, const Disco& disco) {
+  ParticionExt3 p(ctx, selector, disco);
+  actualizar_en(p, contenido, tipo, inodo);
+}
+
+void EXT3_crear_carpeta(Contexto& ctx, std::string_view nombre, long long padre, int selector,
+                        const Disco& disco) {
+  PasosEnCarpeta(ctx, padre, selector, disco).crear_carpeta(nombre);
+}
+
+void EXT3_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view contenido,
+                        long long padre, int selector, const Disco& disco) {
+  PasosEnCarpeta(ctx, padre, selector, disco).crear_archivo(nombre, contenido);
+}
+
+int EXT3repetido_carpeta_folder(Contexto& ctx, long long inodo, std::string_view nombre,
+                                const Disco& disco) {
+  return PasosEnCarpeta(ctx, inodo, 1, disco).repetido(nombre);
+}
+
+std::optional<long long> PasosEnCarpeta::buscar(std::string_view nombre) {
+  ParticionExt3& p = particion_;
+  if (!p.inodo(carpeta_).es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
+  std::optional<long long> hallado;
+  std::size_t i = 0;
+  cada_linea(contenido(), [&](const LineaCarpeta& l) {
+    if (i++ < 2 || l.nombre != nombre) return true;
+    hallado = numero_de(l);
+    return false;
+  });
+  if (hallado) p.layout().comprobar_inodo(*hallado);
+  return hallado;
+}
+
+bool inodo_es(ParticionExt3& p, long long k, std::string_view tipo) {
+  if (k == 0) return false;
+  p.layout().comprobar_inodo(k);
+  // A released inode keeps its record: only its bitmap byte tells that it is free.
+  return inodo_en_uso(p, k) && p.inodo(k).es(Inodo::i_tipo, tipo);
+}
+
+bool PasosEnCarpeta::tiene(std::string_view nombre, bool es_carpeta) {
+  std::optional<long long> k = buscar(nombre);
+  return k && inodo_es(particion_, *k, es_carpeta ? "dir" : "file");
+}
+
 std::optional<long long> EXT3buscar_entrada(Contexto& ctx, long long carpeta,
                                             std::string_view nombre, int selector,
                                             const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  Inodo ino = p.inodo(carpeta);
-  if (!ino.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
-  std::string texto = recorrer_cadena(p, ino).texto;
-  std::vector<LineaCarpeta> lineas = partir_lineas(texto);
-  for (std::size_t i = 2; i < lineas.size(); ++i) {
-    if (lineas[i].nombre != nombre) continue;
-    long long numero = numero_de(lineas[i]);
-    p.layout().comprobar_inodo(numero);
-    return numero;
-  }
-  return std::nullopt;
+  return PasosEnCarpeta(ctx, carpeta, selector, disco).buscar(nombre);
 }
 
 }  // namespace tovarn

@@ -1,6 +1,8 @@
 // Reading contents back, picking a folder's entry, and showing inodes and blocks.
 #include "ext3/contenido.h"
 
+#include <algorithm>
+
 #include "ext3/cadena.h"
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
@@ -18,7 +20,8 @@ std::string cargarinformacion(std::string_view primero, std::string_view segundo
 std::string EXT3loaddata(Contexto& ctx, std::string_view prefijo, int selector, const Disco& disco,
                          const Inodo& inodo) {
   ParticionExt3 p(ctx, selector, disco);
-  return cargarinformacion(prefijo, recorrer_cadena(p, inodo).texto);
+  if (prefijo.empty()) return texto_de(p, inodo);
+  return cargarinformacion(prefijo, texto_de(p, inodo));
 }
 
 std::string EXT3loaddata_ruta_bloques(Contexto& ctx, std::string_view prefijo, int selector,
@@ -30,13 +33,23 @@ std::string EXT3loaddata_ruta_bloques(Contexto& ctx, std::string_view prefijo, i
 Seleccion EXT3get_inodo_from_seleccion(Contexto& ctx, int linea, int selector, const Inodo& carpeta,
                                        const Disco& disco) {
   ParticionExt3 p(ctx, selector, disco);
-  std::string texto = recorrer_cadena(p, carpeta).texto;
-  std::vector<LineaCarpeta> lineas = partir_lineas(texto);
-  if (linea < 1 || static_cast<std::size_t>(linea) > lineas.size()) {
-    throw DiscoDanado("la carpeta no tiene la linea " + std::to_string(linea));
-  }
-  const LineaCarpeta& l = lineas[static_cast<std::size_t>(linea - 1)];
-  return {p.inodo(numero_de(l)), std::string(l.nombre)};
+  // The text is read only until the line asked for has ended; the rest of the chain is
+  // still walked, and checked, by its numbers.
+  std::string texto;
+  long long finales = 0;
+  recorrer_numeros(
+      p, carpeta,
+      [&](long long b) {
+        if (linea >= 1 && finales >= linea) return;
+        std::string_view pieza = vista_pieza(p.bytes_de_bloque(b));
+        finales += std::count(pieza.begin(), pieza.end(), '\n');
+        texto += pieza;
+      },
+      [](long long, const Inodo&) {});
+  std::optional<LineaCarpeta> l;
+  if (linea >= 1) l = linea_en(texto, static_cast<std::size_t>(linea - 1));
+  if (!l) throw DiscoDanado("la carpeta no tiene la linea " + std::to_string(linea));
+  return {p.inodo(numero_de(*l)), std::string(l->nombre)};
 }
 
 void EXT3_bloque_mostrar_informacion(Contexto& ctx, long long numero, const Bloque& bloque) {

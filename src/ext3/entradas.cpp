@@ -6,17 +6,13 @@
 #include "ext3/carpetas.h"
 #include "ext3/liberacion.h"
 #include "ext3/lineas.h"
+#include "ext3/pasos.h"
 #include "ext3/renombre.h"
 #include "journal/bitacora.h"
 
 namespace tovarn {
 
 namespace {
-
-std::string contenido_de(Contexto& ctx, long long carpeta, int selector, const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  return recorrer_cadena(p, p.inodo(carpeta)).texto;
-}
 
 std::string operacion(const char* nombre, int selector) {
   return selector != 0 ? std::string(nombre) : std::string("COPIA:") + nombre;
@@ -28,43 +24,68 @@ void decir(Contexto& ctx, int selector, const char* mensaje) {
 
 }  // namespace
 
+void PasosEnCarpeta::eliminar(std::string_view tipo, std::string_view nombre,
+                              std::string_view ruta) {
+  std::string nuevo = eliminar_en(particion_, tipo, contenido(), nombre, selector_, ruta, disco_);
+  actualizar_en(particion_, nuevo, "dir", carpeta_);
+}
+
+void PasosEnCarpeta::renombrar(std::string_view viejo, std::string_view nuevo,
+                               std::string_view ruta) {
+  std::string resultado =
+      renombrar_en(particion_, contenido(), viejo, nuevo, selector_, ruta, disco_);
+  actualizar_en(particion_, resultado, "dir", carpeta_);
+}
+
 void EXT3_eliminar_carpeta(Contexto& ctx, std::string_view nombre, long long carpeta, int selector,
                            std::string_view ruta, const Disco& disco) {
-  std::string nuevo = EXT3eliminar(ctx, "dir", contenido_de(ctx, carpeta, selector, disco), nombre,
-                                   selector, ruta, disco);
-  EXT3actualiza(ctx, nuevo, "dir", carpeta, selector, disco);
+  PasosEnCarpeta(ctx, carpeta, selector, disco).eliminar("dir", nombre, ruta);
 }
 
 void EXT3_eliminar_archivo(Contexto& ctx, std::string_view nombre, long long carpeta, int selector,
                            std::string_view ruta, const Disco& disco) {
-  std::string nuevo = EXT3eliminar(ctx, "file", contenido_de(ctx, carpeta, selector, disco), nombre,
-                                   selector, ruta, disco);
-  EXT3actualiza(ctx, nuevo, "dir", carpeta, selector, disco);
+  PasosEnCarpeta(ctx, carpeta, selector, disco).eliminar("file", nombre, ruta);
 }
 
 void EXT3_renombrar_archivo(Contexto& ctx, std::string_view viejo, std::string_view nuevo,
                             long long carpeta, int selector, std::string_view ruta,
                             const Disco& disco) {
-  std::string resultado = EXT3renombrar(ctx, contenido_de(ctx, carpeta, selector, disco), viejo,
-                                        nuevo, selector, ruta, disco);
-  EXT3actualiza(ctx, resultado, "dir", carpeta, selector, disco);
+  PasosEnCarpeta(ctx, carpeta, selector, disco).renombrar(viejo, nuevo, ruta);
 }
 
 std::string EXT3eliminar(Contexto& ctx, std::string_view tipo, std::string_view contenido,
                          std::string_view nombre, int selector, std::string_view ruta,
                          const Disco& disco) {
+  ParticionExt3 p(ctx, selector, disco);
+  return eliminar_en(p, tipo, contenido, nombre, selector, ruta, disco);
+}
+
+std::string EXT3renombrar(Contexto& ctx, std::string_view contenido, std::string_view viejo,
+                          std::string_view nuevo, int selector, std::string_view ruta,
+                          const Disco& disco) {
+  ParticionExt3 p(ctx, selector, disco);
+  return renombrar_en(p, contenido, viejo, nuevo, selector, ruta, disco);
+}
+
+std::string eliminar_en(ParticionExt3& p, std::string_view tipo, std::string_view contenido,
+                        std::string_view nombre, int selector, std::string_view ruta,
+                        const Disco& disco) {
+  Contexto& ctx = p.ctx();
   const bool carpeta = tipo == "dir";
   std::string sin_entrada;
+  sin_entrada.reserve(contenido.size() + 1);
   long long numero = 0;
   bool hallado = false;
-  for (const LineaCarpeta& l : partir_lineas(contenido)) {
-    if (!es_punto(nombre) && l.nombre == nombre) {
+  const bool punto = es_punto(nombre);
+  cada_linea(contenido, [&](const LineaCarpeta& l) {
+    if (!punto && l.nombre == nombre) {
       hallado = true;
       numero = numero_de(l);
     } else {
-      sin_entrada += reconstruir(l);
+      reconstruir_en(sin_entrada, l);
     }
-  }
+    return true;
+  });
   if (!hallado) {
     decir(ctx, selector, carpeta ? "Directorio no existe" : "Archivo no existe");
     return sin_entrada;
@@ -73,7 +94,6 @@ std::string EXT3eliminar(Contexto& ctx, std::string_view tipo, std::string_view 
   // Everything the release touches is checked before the journal record is written.
   PlanLiberacion plan;
   {
-    ParticionExt3 p(ctx, selector, disco);
     Inodo entrada = p.inodo(numero);
     if (carpeta && !entrada.es(Inodo::i_tipo, "dir")) {
       decir(ctx, selector, "La seleccion es un archivo, ERROR!");
@@ -93,7 +113,6 @@ std::string EXT3eliminar(Contexto& ctx, std::string_view tipo, std::string_view 
                       "Archivo eliminado: " + std::string(nombre), selector, disco);
   }
   {
-    ParticionExt3 p(ctx, selector, disco);
     Cambio c(p);
     aplicar_liberacion(c, plan);
     c.confirmar();
@@ -104,15 +123,12 @@ std::string EXT3eliminar(Contexto& ctx, std::string_view tipo, std::string_view 
   return sin_entrada;
 }
 
-std::string EXT3renombrar(Contexto& ctx, std::string_view contenido, std::string_view viejo,
-                          std::string_view nuevo, int selector, std::string_view ruta,
-                          const Disco& disco) {
+std::string renombrar_en(ParticionExt3& p, std::string_view contenido, std::string_view viejo,
+                         std::string_view nuevo, int selector, std::string_view ruta,
+                         const Disco& disco) {
+  Contexto& ctx = p.ctx();
   std::vector<bool> archivos;
-  std::string resultado;
-  {
-    ParticionExt3 p(ctx, selector, disco);
-    resultado = renombrar_lineas(p, contenido, viejo, nuevo, archivos);
-  }
+  std::string resultado = renombrar_lineas(p, contenido, viejo, nuevo, archivos);
   for (bool archivo : archivos) {
     if (!archivo) {
       decir(ctx, selector, "La seleccion es una carpeta, ERROR!");

@@ -6,6 +6,7 @@
 #include "ext3/cadena.h"
 #include "ext3/lineas.h"
 #include "ext3/mapa.h"
+#include "ext3/pasos.h"
 #include "ext3/piezas.h"
 #include "ext3/renombre.h"
 
@@ -63,19 +64,23 @@ Ext3Espacio EXT3espacio_contenido(long long longitud) {
           (longitud + kCaracteresPorBloque - 1) / kCaracteresPorBloque};
 }
 
-bool EXT3hay_espacio_crear(Contexto& ctx, long long carpeta, std::string_view nombre,
-                           bool es_carpeta, long long longitud, int selector, const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
+bool PasosEnCarpeta::hay_espacio(std::string_view nombre, bool es_carpeta, long long longitud) {
+  ParticionExt3& p = particion_;
   MapaLibre mapa(p);
   long long nuevo = mapa.siguiente_inodo();
   if (nuevo == 0 || mapa.siguiente_bloque() == 0) return false;
   // A new folder holds ". n\n.. parent\n".
   Ext3Espacio falta =
-      EXT3espacio_contenido(es_carpeta ? 7 + cifras(nuevo) + cifras(carpeta) : longitud);
-  long long actual = static_cast<long long>(recorrer_cadena(p, p.inodo(carpeta)).texto.size());
+      EXT3espacio_contenido(es_carpeta ? 7 + cifras(nuevo) + cifras(carpeta_) : longitud);
+  long long actual = static_cast<long long>(contenido().size());
   long long linea = static_cast<long long>(nombre.size()) + 2 + cifras(nuevo);
-  falta += crecimiento(p, carpeta, actual + linea);
+  falta += crecimiento(p, carpeta_, actual + linea);
   return cabe(mapa, falta);
+}
+
+bool EXT3hay_espacio_crear(Contexto& ctx, long long carpeta, std::string_view nombre,
+                           bool es_carpeta, long long longitud, int selector, const Disco& disco) {
+  return PasosEnCarpeta(ctx, carpeta, selector, disco).hay_espacio(nombre, es_carpeta, longitud);
 }
 
 bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, int selector,
@@ -91,14 +96,17 @@ bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, 
   return cabe(mapa, falta);
 }
 
+bool PasosEnCarpeta::hay_espacio_renombrar(std::string_view viejo, std::string_view nuevo) {
+  ParticionExt3& p = particion_;
+  std::vector<bool> archivos;
+  std::string renombrado = renombrar_lineas(p, contenido(), viejo, nuevo, archivos);
+  MapaLibre mapa(p);
+  return cabe(mapa, crecimiento(p, carpeta_, static_cast<long long>(renombrado.size())));
+}
+
 bool EXT3hay_espacio_renombrar(Contexto& ctx, long long carpeta, std::string_view viejo,
                                std::string_view nuevo, int selector, const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  std::string contenido = recorrer_cadena(p, p.inodo(carpeta)).texto;
-  std::vector<bool> archivos;
-  std::string renombrado = renombrar_lineas(p, contenido, viejo, nuevo, archivos);
-  MapaLibre mapa(p);
-  return cabe(mapa, crecimiento(p, carpeta, static_cast<long long>(renombrado.size())));
+  return PasosEnCarpeta(ctx, carpeta, selector, disco).hay_espacio_renombrar(viejo, nuevo);
 }
 
 }  // namespace tovarn

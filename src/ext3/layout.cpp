@@ -1,6 +1,8 @@
 // Checking an EXT3 superblock against the layout it must describe.
 #include "ext3/layout.h"
 
+#include <charconv>
+#include <cstring>
 #include <string>
 
 namespace tovarn {
@@ -13,17 +15,35 @@ void Ext3Layout::comprobar_bloque(long long k) const {
   if (!bloque_valido(k)) throw DiscoDanado("numero de bloque invalido: " + std::to_string(k));
 }
 
+namespace {
+
+// Whether field `c` reads as v. A field this program wrote holds v's digits and zeros:
+// those bytes are compared; anything else is parsed as every number is.
+bool vale(const Superbloque& sb, const Campo& c, long long v) {
+  char cifras[24];
+  auto [fin, error] = std::to_chars(cifras, cifras + sizeof cifras, v);
+  std::size_t largo = static_cast<std::size_t>(fin - cifras);
+  if (error == std::errc() && largo <= c.ancho &&
+      std::memcmp(sb.bytes.data() + c.offset, cifras, largo) == 0 &&
+      (largo == c.ancho || sb.bytes[c.offset + largo] == 0)) {
+    return true;
+  }
+  return sb.numero(c) == v;
+}
+
+}  // namespace
+
 Ext3Layout abrir_ext3(Imagen& imagen, long long inicio, Superbloque* superbloque) {
   auto sb = imagen.leer_registro<Superbloque>(inicio);
   long long n = sb.numero(Superbloque::cantidad_inodos);
   Ext3Layout l = Ext3Layout::para(inicio, n);
-  if (n < 1 || sb.numero(Superbloque::cantidad_bloques) != n ||
-      sb.numero(Superbloque::cantidad_logs) != n) {
+  if (n < 1 || !vale(sb, Superbloque::cantidad_bloques, n) ||
+      !vale(sb, Superbloque::cantidad_logs, n)) {
     throw DiscoDanado("superbloque EXT3 con cantidades invalidas");
   }
-  if (sb.numero(Superbloque::inicio_inodos) != l.rel_inodos() ||
-      sb.numero(Superbloque::inicio_bloques) != l.rel_bloques() ||
-      sb.numero(Superbloque::inicio_bitacora) != l.rel_bitacora()) {
+  if (!vale(sb, Superbloque::inicio_inodos, l.rel_inodos()) ||
+      !vale(sb, Superbloque::inicio_bloques, l.rel_bloques()) ||
+      !vale(sb, Superbloque::inicio_bitacora, l.rel_bitacora())) {
     throw DiscoDanado("superbloque EXT3 con inicios de region invalidos");
   }
   if (!imagen.contiene(inicio, l.usados())) {

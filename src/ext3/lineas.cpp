@@ -1,26 +1,31 @@
 // Splitting a folder content into its lines and writing lines again.
 #include "ext3/lineas.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tovarn {
 
 std::vector<LineaCarpeta> partir_lineas(std::string_view contenido) {
   std::vector<LineaCarpeta> lineas;
-  std::size_t i = 0;
-  while (i < contenido.size()) {
-    std::size_t fin = contenido.find('\n', i);
-    if (fin == std::string_view::npos) fin = contenido.size();
-    std::string_view linea = contenido.substr(i, fin - i);
-    std::size_t blanco = linea.find(' ');
-    if (blanco == std::string_view::npos) {
-      lineas.push_back({linea, {}});
-    } else {
-      lineas.push_back({linea.substr(0, blanco), linea.substr(blanco + 1)});
-    }
-    i = fin + 1;
-  }
+  lineas.reserve(static_cast<std::size_t>(std::count(contenido.begin(), contenido.end(), '\n')) +
+                 1);
+  cada_linea(contenido, [&](const LineaCarpeta& l) {
+    lineas.push_back(l);
+    return true;
+  });
   return lineas;
+}
+
+std::optional<LineaCarpeta> linea_en(std::string_view contenido, std::size_t k) {
+  std::optional<LineaCarpeta> hallada;
+  std::size_t i = 0;
+  cada_linea(contenido, [&](const LineaCarpeta& l) {
+    if (i++ < k) return true;
+    hallada = l;
+    return false;
+  });
+  return hallada;
 }
 
 long long numero_de(const LineaCarpeta& linea) {
@@ -38,11 +43,16 @@ long long numero_de(const LineaCarpeta& linea) {
 }
 
 std::string reconstruir(const LineaCarpeta& linea) {
-  std::string s(linea.nombre);
-  s += ' ';
-  s += linea.numero;
-  s += '\n';
+  std::string s;
+  reconstruir_en(s, linea);
   return s;
+}
+
+void reconstruir_en(std::string& destino, const LineaCarpeta& linea) {
+  destino += linea.nombre;
+  destino += ' ';
+  destino += linea.numero;
+  destino += '\n';
 }
 
 std::string linea_de_entrada(std::string_view nombre, long long numero) {

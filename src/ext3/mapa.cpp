@@ -108,7 +108,7 @@ long long MapaLibre::menor_libre(std::size_t desde) const {
 }
 
 // Whether the bitmap starting at `desde` has k free entries: read as `menor_libre`
-// reads, up to the k-th free entry.
+// reads, up to the k-th free entry, which memchr finds one after the other.
 bool MapaLibre::quedan(std::size_t desde, long long k) const {
   if (k <= 0) return true;
   const std::size_t fin = desde + static_cast<std::size_t>(n_);
@@ -116,8 +116,14 @@ bool MapaLibre::quedan(std::size_t desde, long long k) const {
   for (std::size_t i = desde; i < fin; paso = std::min(2 * paso, kMaximaLectura)) {
     std::size_t hasta = std::min(fin, i + paso);
     cargar(i, hasta);
-    k -= std::count(datos_.get() + i, datos_.get() + hasta, 0);
-    if (k <= 0) return true;
+    const unsigned char* p = datos_.get() + i;
+    const unsigned char* const tope = datos_.get() + hasta;
+    while (p < tope) {
+      const void* cero = std::memchr(p, 0, static_cast<std::size_t>(tope - p));
+      if (cero == nullptr) break;
+      if (--k == 0) return true;
+      p = static_cast<const unsigned char*>(cero) + 1;
+    }
     i = hasta;
   }
   return false;
@@ -150,6 +156,7 @@ long long MapaLibre::siguiente_bloque() const {
 }
 
 void MapaLibre::marcar(std::size_t i, unsigned char valor) {
+  originales_.emplace_back(i, datos_[i]);
   datos_[i] = valor;
   (i < kSb + static_cast<std::size_t>(n_) ? sucio_inodos_ : sucio_bloques_).marcar(i);
 }
@@ -211,11 +218,21 @@ void MapaLibre::escribir(ParticionExt3&) {
   sb.poner(Superbloque::siguiente_bloque_libre, menor_libre(kSb + static_cast<std::size_t>(n_)));
   tomados_inodos_ = 0;
   tomados_bloques_ = 0;
+  const bool sb_cambia = std::memcmp(datos_.get(), sb.bytes.data(), kSb) != 0;
   std::memcpy(datos_.get(), sb.bytes.data(), kSb);
 
-  // The superblock, then each dirty range in order; a range close to the one before it
-  // (with every byte between them read) goes out in the same write.
-  Sucio tramos[3] = {{0, kSb}, sucio_inodos_, sucio_bloques_};
+  // The superblock, then each dirty range in order, each left out when it holds what the
+  // image holds; a range close to the one before it (with every byte between them read)
+  // goes out in the same write.
+  std::vector<Sucio> tramos;
+  if (sb_cambia) tramos.push_back({0, kSb});
+  for (const Sucio& s : {sucio_inodos_, sucio_bloques_}) {
+    if (s.desde != s.hasta && cambia(s)) tramos.push_back(s);
+  }
+  originales_.clear();
+  sucio_inodos_ = {};
+  sucio_bloques_ = {};
+  if (tramos.empty()) return;
   Sucio actual = tramos[0];
   auto volcar = [&] {
     imagen_.escribir(
@@ -223,7 +240,6 @@ void MapaLibre::escribir(ParticionExt3&) {
         std::span<const unsigned char>(datos_.get() + actual.desde, actual.hasta - actual.desde));
   };
   for (const Sucio& s : std::span(tramos).subspan(1)) {
-    if (s.desde == s.hasta) continue;
     if (s.desde - actual.hasta <= kJunto && cargado(actual.hasta, s.desde)) {
       actual.hasta = s.hasta;
       continue;
@@ -232,8 +248,22 @@ void MapaLibre::escribir(ParticionExt3&) {
     actual = s;
   }
   volcar();
-  sucio_inodos_ = {};
-  sucio_bloques_ = {};
+}
+
+// Whether a dirty range holds anything else than what was read: every byte in it that
+// was marked, compared with its value before its first mark.
+bool MapaLibre::cambia(const Sucio& s) const {
+  std::vector<std::pair<std::size_t, unsigned char>> marcados;
+  for (const auto& o : originales_) {
+    if (o.first >= s.desde && o.first < s.hasta) marcados.push_back(o);
+  }
+  std::stable_sort(marcados.begin(), marcados.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < marcados.size(); ++i) {
+    if (i > 0 && marcados[i].first == marcados[i - 1].first) continue;  // a later mark
+    if (datos_[marcados[i].first] != marcados[i].second) return true;
+  }
+  return false;
 }
 
 bool inodo_en_uso(ParticionExt3& particion, long long k) {

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ext3/particion.h"
@@ -46,7 +47,9 @@ class MapaLibre {
   void liberar_bloque(long long k);
 
   // Writes the superblock and the bitmap bytes that changed: one range per bitmap,
-  // joined with its neighbour only when the two lie close together.
+  // joined with its neighbour only when the two lie close together. A part that ends
+  // as it was read (a superblock whose counters came back, a number released and taken
+  // again) is not written.
   void escribir(ParticionExt3& particion);
 
  private:
@@ -66,6 +69,7 @@ class MapaLibre {
   long long menor_libre(std::size_t desde) const;
   bool quedan(std::size_t desde, long long k) const;
   long long siguiente(const Campo& campo, std::size_t desde, const char* que) const;
+  bool cambia(const Sucio& s) const;
 
   Imagen& imagen_;
   long long inicio_;
@@ -79,6 +83,8 @@ class MapaLibre {
   long long tomados_bloques_ = 0;
   Sucio sucio_inodos_;
   Sucio sucio_bloques_;
+  // Each bitmap byte marked since the last write, with its value before that mark.
+  std::vector<std::pair<std::size_t, unsigned char>> originales_;
 };
 
 // Whether inode k (checked against its region first) is marked in use, read as its one

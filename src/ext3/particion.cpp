@@ -42,13 +42,21 @@ R copia(std::span<const unsigned char> bytes) {
 }  // namespace
 
 Inodo ParticionExt3::inodo(long long k) {
+  return copia<Inodo>(bytes_de_inodo(k));
+}
+
+std::span<const unsigned char> ParticionExt3::bytes_de_inodo(long long k) {
   layout_.comprobar_inodo(k);
-  return copia<Inodo>(inodos_.leer(imagen_, k));
+  return inodos_.leer(imagen_, k);
 }
 
 Bloque ParticionExt3::bloque(long long k) {
+  return copia<Bloque>(bytes_de_bloque(k));
+}
+
+std::span<const unsigned char> ParticionExt3::bytes_de_bloque(long long k) {
   layout_.comprobar_bloque(k);
-  return copia<Bloque>(bloques_.leer(imagen_, k));
+  return bloques_.leer(imagen_, k);
 }
 
 void ParticionExt3::escribir_inodo(long long k, const Inodo& inodo) {

@@ -29,6 +29,14 @@ class ParticionExt3 {
 
   Inodo inodo(long long k);
   Bloque bloque(long long k);
+  // The bytes of block k (inode k) as read, without a copy: valid until the next read
+  // or write through the partition.
+  std::span<const unsigned char> bytes_de_bloque(long long k);
+  std::span<const unsigned char> bytes_de_inodo(long long k);
+  // The same when the partition holds them from an earlier read (empty otherwise):
+  // nothing is read.
+  std::span<const unsigned char> bloque_guardado(long long k) const { return bloques_.guardado(k); }
+  std::span<const unsigned char> inodo_guardado(long long k) const { return inodos_.guardado(k); }
   void escribir_inodo(long long k, const Inodo& inodo);
   void escribir_bloque(long long k, const Bloque& bloque);
   // Drops the runs read so far: the next reads go to the image.

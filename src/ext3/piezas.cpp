@@ -22,10 +22,14 @@ Trozos cortar(std::string_view contenido) {
   return t;
 }
 
+std::string_view vista_pieza(std::span<const unsigned char> bloque) {
+  std::span<const unsigned char> campo = bloque.subspan(Bloque::data.offset, Bloque::data.ancho);
+  std::string_view data(reinterpret_cast<const char*>(campo.data()), campo.size());
+  return data.substr(0, static_cast<std::size_t>(getsize(data)));
+}
+
 std::string pieza_de(const Bloque& bloque) {
-  std::string_view data(reinterpret_cast<const char*>(bloque.bytes.data()) + Bloque::data.offset,
-                        Bloque::data.ancho);
-  return std::string(data.substr(0, static_cast<std::size_t>(getsize(data))));
+  return std::string(vista_pieza(bloque.bytes));
 }
 
 Bloque bloque_con(std::string_view pieza) {

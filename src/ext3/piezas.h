@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ struct Trozos {
 Trozos cortar(std::string_view contenido);
 
 // A block's piece: its data up to the first NUL or byte 127, at most 64 characters.
+// The view reads the bytes of a whole block record in place.
+std::string_view vista_pieza(std::span<const unsigned char> bloque);
 std::string pieza_de(const Bloque& bloque);
 // A block in use holding a piece, and a released block.
 Bloque bloque_con(std::string_view pieza);

@@ -29,7 +29,7 @@ void EXT3listar_recursivo(Contexto& ctx, std::string_view ruta, long long inodo,
   Inodo raiz = p.inodo(inodo);
   if (!es_carpeta(raiz)) return;
   Descenso d(p, ruta, false);
-  d.entrar(inodo, "", recorrer_cadena(p, raiz).texto);
+  d.entrar(inodo, "", texto_de(p, raiz));
   while (d.avanzar()) {
     Descenso::Marco& m = d.actual();
     std::size_t i = m.linea;
@@ -39,7 +39,7 @@ void EXT3listar_recursivo(Contexto& ctx, std::string_view ruta, long long inodo,
     long long numero = 0;
     Inodo hijo = inodo_de_linea(p, l, &numero);
     if (numero == m.numero || !es_carpeta(hijo)) continue;
-    d.entrar(numero, tramo_de(l, hijo), recorrer_cadena(p, hijo).texto);
+    d.entrar(numero, tramo_de(l, hijo), texto_de(p, hijo));
   }
 }
 
@@ -51,7 +51,7 @@ int EXT3buscar_carpeta_folder(Contexto& ctx, std::string_view ruta, long long in
   if (!es_carpeta(raiz)) return 0;
   if (recursivo != 1) return 1;
   Descenso d(p, ruta, false);
-  d.entrar(inodo, "", recorrer_cadena(p, raiz).texto);
+  d.entrar(inodo, "", texto_de(p, raiz));
   while (d.avanzar()) {
     Descenso::Marco& m = d.actual();
     std::size_t i = m.linea;
@@ -62,7 +62,7 @@ int EXT3buscar_carpeta_folder(Contexto& ctx, std::string_view ruta, long long in
       ctx.consola.escribir(d.ruta() + std::string(nombre) + "\n");
     }
     if (i < 2 || numero == m.numero || !es_carpeta(entrada)) continue;
-    d.entrar(numero, tramo_de(l, entrada), recorrer_cadena(p, entrada).texto);
+    d.entrar(numero, tramo_de(l, entrada), texto_de(p, entrada));
   }
   return 1;
 }

@@ -10,15 +10,18 @@ std::string renombrar_lineas(ParticionExt3& particion, std::string_view contenid
                              std::vector<bool>& archivos) {
   archivos.clear();
   std::string resultado;
-  for (const LineaCarpeta& l : partir_lineas(contenido)) {
-    if (es_punto(viejo) || l.nombre != viejo) {
-      resultado += reconstruir(l);
-      continue;
+  resultado.reserve(contenido.size() + 1);
+  const bool punto = es_punto(viejo);
+  cada_linea(contenido, [&](const LineaCarpeta& l) {
+    if (punto || l.nombre != viejo) {
+      reconstruir_en(resultado, l);
+      return true;
     }
     bool archivo = particion.inodo(numero_de(l)).es(Inodo::i_tipo, "file");
     archivos.push_back(archivo);
-    resultado += reconstruir(archivo ? LineaCarpeta{nuevo, l.numero} : l);
-  }
+    reconstruir_en(resultado, archivo ? LineaCarpeta{nuevo, l.numero} : l);
+    return true;
+  });
   return resultado;
 }
 

@@ -14,12 +14,17 @@ constexpr std::size_t kMaximoTramo = 32768;
 
 }  // namespace
 
-std::span<const unsigned char> TramosRegistros::leer(Imagen& imagen, long long k) {
+std::span<const unsigned char> TramosRegistros::guardado(long long k) const {
   for (const Tramo& t : tramos_) {
     if (t.tiene(k)) {
       return {t.bytes.get() + static_cast<std::size_t>(k - t.primero) * tamano_, tamano_};
     }
   }
+  return {};
+}
+
+std::span<const unsigned char> TramosRegistros::leer(Imagen& imagen, long long k) {
+  if (std::span<const unsigned char> r = guardado(k); !r.empty()) return r;
   long long cuantos = 1;
   if (fallos_ > 0) {
     std::size_t bytes = std::min(kMaximoTramo, kPrimerTramo << std::min(fallos_ - 1, 8));
@@ -31,8 +36,10 @@ std::span<const unsigned char> TramosRegistros::leer(Imagen& imagen, long long k
   proximo_ = (proximo_ + 1) % kTramos;
   std::size_t largo = static_cast<std::size_t>(cuantos) * tamano_;
   if (t.capacidad < largo) {
-    t.bytes.reset(new unsigned char[largo]);
-    t.capacidad = largo;
+    // Every slot is made as large as any run, so that it is allocated once.
+    std::size_t capacidad = std::max(largo, kMaximoTramo);
+    t.bytes.reset(new unsigned char[capacidad]);
+    t.capacidad = capacidad;
   }
   t.cuantos = 0;  // not valid until read
   imagen.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_),

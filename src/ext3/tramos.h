@@ -25,6 +25,8 @@ class TramosRegistros {
 
   // The bytes of record k, which the caller has checked against the region.
   std::span<const unsigned char> leer(Imagen& imagen, long long k);
+  // The bytes of record k when a kept run holds them (empty otherwise): nothing is read.
+  std::span<const unsigned char> guardado(long long k) const;
   // Keeps the copies of record k in step with a write of it.
   void escrito(long long k, std::span<const unsigned char> bytes);
   void olvidar();

@@ -6,6 +6,7 @@
 #include "ext3/carpetas.h"
 #include "ext3/mapa.h"
 #include "ext3/particion.h"
+#include "ext3/pasos.h"
 #include "fat/busqueda.h"
 #include "fat/entradas.h"
 #include "fat/layout.h"
@@ -102,15 +103,12 @@ bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector
              const Disco& disco) {
   if (inodo == 0) return false;
   ParticionExt3 p(ctx, selector, disco);
-  p.layout().comprobar_inodo(inodo);
-  // A released inode keeps its record: only its bitmap byte tells that it is free.
-  return inodo_en_uso(p, inodo) && p.inodo(inodo).es(Inodo::i_tipo, tipo);
+  return inodo_es(p, inodo, tipo);
 }
 
 bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
                 int selector, const Disco& disco) {
-  auto inodo = EXT3buscar_entrada(ctx, carpeta, nombre, selector, disco);
-  return inodo && ext3_es(ctx, *inodo, es_carpeta ? "dir" : "file", selector, disco);
+  return PasosEnCarpeta(ctx, carpeta, selector, disco).tiene(nombre, es_carpeta);
 }
 
 bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::string_view nombre,

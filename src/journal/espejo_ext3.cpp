@@ -1,6 +1,6 @@
 // The mirrored changes of an active EXT3 partition: each changes the EXT3 partition,
 // logs in to the FAT mirror, then copies the change to it. All the steps of one change
-// share one open image.
+// share one open image, and its EXT3 steps one open partition (ext3/pasos.h).
 //
 // Every check (names, depth, room on both partitions and both journals) reads silently
 // and comes before the first write, the mirror's included, although the mirror's login
@@ -12,6 +12,7 @@
 #include "ext3/carpetas.h"
 #include "ext3/entradas.h"
 #include "ext3/escritura.h"
+#include "ext3/pasos.h"
 #include "fat/almacen.h"
 #include "fat/entradas.h"
 #include "journal/bitacora.h"
@@ -40,19 +41,20 @@ void crear_carpeta(Contexto& ctx, long long inodo, long long nivel, const std::s
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
   if (!leido) return;
   const std::string& nombre = *leido;
-  if (EXT3repetido_carpeta_folder(ctx, inodo, nombre, disco) == 1) return;
+  PasosEnCarpeta pasos(ctx, inodo, 1, disco);
+  if (pasos.repetido(nombre) == 1) return;
   if (!espejo::carpeta_unica_en_fat(ctx, nombre, nivel, 0, disco)) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Guardando...");
 
   bool espejo = espejo_en_carpeta(ctx, nivel, padre, disco);
-  bool espacio = EXT3hay_espacio_crear(ctx, inodo, nombre, true, 0, 1, disco) &&
-                 (!espejo || FAThay_espacio_crear(ctx, -1, 0, disco));
+  bool espacio =
+      pasos.hay_espacio(nombre, true, 0) && (!espejo || FAThay_espacio_crear(ctx, -1, 0, disco));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "Carpeta creada: " + nombre;
   Bitacora_registro(ctx, "Crear carpeta", 1, ruta, descripcion, 1, disco);
-  EXT3_crear_carpeta(ctx, nombre, inodo, 1, disco);
+  pasos.crear_carpeta(nombre);
   login_espejo(ctx, disco);
   if (espejo) {
     FAT_crear_carpeta(ctx, nombre, nivel, padre, 0, disco);
@@ -67,20 +69,21 @@ void crear_archivo(Contexto& ctx, long long inodo, long long nivel, const std::s
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
   if (!leido) return;
   const std::string& nombre = *leido;
-  if (EXT3repetido_carpeta_folder(ctx, inodo, nombre, disco) == 1) return;
+  PasosEnCarpeta pasos(ctx, inodo, 1, disco);
+  if (pasos.repetido(nombre) == 1) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Ingrese contenido:");
   std::string contenido = c.leer_resto_linea();
 
   long long largo = espejo::longitud(contenido);
   bool espejo = espejo_en_carpeta(ctx, nivel, padre, disco);
-  bool espacio = EXT3hay_espacio_crear(ctx, inodo, nombre, false, largo, 1, disco) &&
+  bool espacio = pasos.hay_espacio(nombre, false, largo) &&
                  (!espejo || FAThay_espacio_crear(ctx, largo, 0, disco));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
   Bitacora_registro(ctx, "Crear archivo", 0, ruta, descripcion, 1, disco);
-  EXT3_crear_archivo(ctx, nombre, contenido, inodo, 1, disco);
+  pasos.crear_archivo(nombre, contenido);
   login_espejo(ctx, disco);
   if (espejo) {
     Bitacora_registro(ctx, "COPIA:Crear archivo", 0, ruta, descripcion, 0, disco);
@@ -111,16 +114,13 @@ void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, lo
   bool es_carpeta = tipo == "dir";
 
   // A deletion frees room; it needs a journal slot only where it will find its entry.
-  bool activa = espejo::ext3_tiene(ctx, inodo, nombre, es_carpeta, 1, disco);
+  PasosEnCarpeta pasos(ctx, inodo, 1, disco);
+  bool activa = pasos.tiene(nombre, es_carpeta);
   bool espejo = padre != kPadreSinEspejo &&
                 espejo::fat_tiene(ctx, nivel, padre, nombre, es_carpeta, 0, disco);
   if (!hay_lugar(ctx, true, activa, espejo, disco)) return;
 
-  if (es_carpeta) {
-    EXT3_eliminar_carpeta(ctx, nombre, inodo, 1, ruta, disco);
-  } else {
-    EXT3_eliminar_archivo(ctx, nombre, inodo, 1, ruta, disco);
-  }
+  pasos.eliminar(tipo, nombre, ruta);
   login_espejo(ctx, disco);
   if (!espejo) return;
   if (es_carpeta) {
@@ -136,18 +136,19 @@ void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const s
   auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
   if (!nombres) return;
   const auto& [viejo, nuevo] = *nombres;
-  if (EXT3repetido_carpeta_folder(ctx, inodo, nuevo, disco) == 1) return;
+  PasosEnCarpeta pasos(ctx, inodo, 1, disco);
+  if (pasos.repetido(nuevo) == 1) return;
   ctx.consola.linea("Renombrando archivo...");
   std::string path = ruta + viejo;
 
   // The FAT mirror renames in place; the EXT3 folder content may grow.
-  bool activa = espejo::ext3_tiene(ctx, inodo, viejo, false, 1, disco);
+  bool activa = pasos.tiene(viejo, false);
   bool espejo =
       padre != kPadreSinEspejo && espejo::fat_tiene(ctx, nivel, padre, viejo, false, 0, disco);
-  bool espacio = EXT3hay_espacio_renombrar(ctx, inodo, viejo, nuevo, 1, disco);
+  bool espacio = pasos.hay_espacio_renombrar(viejo, nuevo);
   if (!hay_lugar(ctx, espacio, activa, espejo, disco)) return;
 
-  EXT3_renombrar_archivo(ctx, viejo, nuevo, inodo, 1, path, disco);
+  pasos.renombrar(viejo, nuevo, path);
   login_espejo(ctx, disco);
   if (espejo) FAT_renombrar_archivo(ctx, viejo, nuevo, nivel, padre, 0, path, disco);
 }

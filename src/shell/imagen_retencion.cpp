@@ -43,8 +43,9 @@ class ArchivoConPaginas : public ArchivoImagen {
     bool ok = base_->escribir(offset, origen, n);
     if (n == 0) return ok;
     for (std::uint64_t p = offset / kPagina; p <= (offset + n - 1) / kPagina; ++p) {
-      Ranura& r = ranura(p);
-      if (r.pagina != p) continue;
+      Ranura* rp = buscar(p);
+      if (rp == nullptr) continue;
+      Ranura& r = *rp;
       if (!ok) {
         r.pagina = kNinguna;
         continue;
@@ -78,12 +79,27 @@ class ArchivoConPaginas : public ArchivoImagen {
     unsigned char* datos = nullptr;
   };
 
-  // A page can be kept in one slot only, so a lookup is one comparison.
-  Ranura& ranura(std::uint64_t p) { return ranuras_[p % kRanuras]; }
+  // A page can be kept in one of two slots (its set), so a lookup is two comparisons;
+  // a miss replaces the set's page used less recently. Two slots per set keep pages
+  // that are often used together although they lie a multiple of the cache apart (the
+  // disk's first page and the second partition's first page, for instance).
+  static constexpr std::size_t kConjuntos = kRanuras / 2;
+  Ranura* buscar(std::uint64_t p) {
+    std::size_t c = p % kConjuntos;
+    if (ranuras_[2 * c].pagina == p) return &ranuras_[2 * c];
+    if (ranuras_[2 * c + 1].pagina == p) return &ranuras_[2 * c + 1];
+    return nullptr;
+  }
 
   const unsigned char* pagina_de(std::uint64_t p) {
-    Ranura& r = ranura(p);
-    if (r.pagina == p) return r.datos;
+    std::size_t c = p % kConjuntos;
+    if (Ranura* h = buscar(p)) {
+      reciente_[c] = static_cast<unsigned char>(h - &ranuras_[2 * c]);
+      return h->datos;
+    }
+    std::size_t v = 2 * c + (reciente_[c] == 0 ? 1 : 0);
+    reciente_[c] = static_cast<unsigned char>(v - 2 * c);
+    Ranura& r = ranuras_[v];
     if (!memoria_) {
       memoria_.reset(new unsigned char[kRanuras * kPagina]);
       for (std::size_t i = 0; i < kRanuras; ++i) ranuras_[i].datos = memoria_.get() + i * kPagina;
@@ -101,6 +117,7 @@ class ArchivoConPaginas : public ArchivoImagen {
   std::uint64_t tamano_;
   std::unique_ptr<unsigned char[]> memoria_;
   std::array<Ranura, kRanuras> ranuras_{};
+  std::array<unsigned char, kRanuras / 2> reciente_{};
 };
 
 // The held image as one opening sees it. Sharing the ownership keeps the descriptor

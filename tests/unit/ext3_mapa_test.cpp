@@ -73,6 +73,42 @@ TEST_F(MapaExt3, EscribirDejaSoloLosBytesCambiadosYElSuperbloqueAlDia) {
   EXPECT_TRUE(d().bytes() == esperado);
 }
 
+// A map that ends as it was read writes nothing; one that changed writes only what
+// changed, and the image then holds it.
+TEST_F(MapaExt3, UnMapaQueVuelveAComoSeLeyoNoEscribeNada) {
+  struct Caso {
+    const char* nombre;
+    bool liberar;  // block 3 released
+    bool tomar;    // and the lowest free block taken again (block 3)
+    long long escrituras;
+  };
+  for (const Caso& c : {Caso{"sin cambios", false, false, 0}, Caso{"libera y toma", true, true, 0},
+                        Caso{"libera", true, false, 2}}) {
+    SCOPED_TRACE(c.nombre);
+    reiniciar();
+    usar_hasta(5000);
+    {
+      // The next-free fields brought in line with the bitmaps first.
+      ParticionExt3 p(ctx(), 1, disco());
+      MapaLibre(p).escribir(p);
+    }
+    std::vector<unsigned char> antes = d().bytes();
+    long long escrituras = d().entorno().escrituras;
+    {
+      ParticionExt3 p(ctx(), 1, disco());
+      MapaLibre m(p);
+      if (c.liberar) m.liberar_bloque(3);
+      if (c.tomar) {
+        EXPECT_EQ(m.tomar_bloque_libre(), 3);
+      }
+      m.escribir(p);
+    }
+    EXPECT_EQ(d().entorno().escrituras - escrituras, c.escrituras);
+    EXPECT_EQ(d().bytes() == antes, c.escrituras == 0);
+    EXPECT_EQ(bit_bloque(3), c.liberar && !c.tomar ? 0 : 1);
+  }
+}
+
 TEST_F(MapaExt3, LosNumerosQueContradicenLosMapasSonDano) {
   usar_hasta(6000);
   Superbloque s = sb();

@@ -228,5 +228,34 @@ TEST(RetencionEnMemoria, LasPaginasGuardadasSiempreDicenLoQueGuardaLaImagen) {
   EXPECT_EQ(leer(3990, 220), en_imagen(3990, 220));
 }
 
+// Pages that compete for the same kept slots (a multiple of the kept pages apart, and
+// more of them than one set keeps) are read, written and read again in turn: every read
+// still returns what the image holds.
+TEST(RetencionEnMemoria, LasPaginasQueCompitenPorSuSitioDicenLoQueGuardaLaImagen) {
+  constexpr long long kPagina = 4096;
+  const std::vector<std::vector<long long>> rondas = {
+      {0, 64, 0, 64}, {0, 128, 256, 0, 128, 256}, {1, 65, 129, 1, 129, 65, 1}};
+  for (const std::vector<long long>& paginas : rondas) {
+    EntornoMemoria entorno;
+    entorno.crear("img", 300 * kPagina);
+    auto& b = entorno.bytes("img");
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 13);
+    Retencion r = entorno.retener("img");
+    unsigned char marca = 1;
+    for (long long p : paginas) {
+      std::vector<unsigned char> leido(8);
+      Imagen(entorno.abrir("img")).leer(p * kPagina + 100, leido);
+      EXPECT_TRUE(std::equal(leido.begin(), leido.end(), b.begin() + p * kPagina + 100)) << p;
+      std::vector<unsigned char> nuevo(4, marca++);
+      Imagen(entorno.abrir("img")).escribir(p * kPagina + 102, nuevo);
+    }
+    for (long long p : paginas) {
+      std::vector<unsigned char> leido(8);
+      Imagen(entorno.abrir("img")).leer(p * kPagina + 100, leido);
+      EXPECT_TRUE(std::equal(leido.begin(), leido.end(), b.begin() + p * kPagina + 100)) << p;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tovarn
