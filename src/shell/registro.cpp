@@ -1,40 +1,30 @@
 // The field codec: the only code that turns field bytes into texts and numbers.
 #include "shell/registro.h"
 
-#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
 namespace tovarn {
 
-namespace {
+namespace registro_interno {
 
-std::span<const unsigned char> campo_de(std::span<const unsigned char> bytes, const Campo& c) {
-  if (c.offset + c.ancho > bytes.size()) throw std::logic_error("campo fuera del registro");
-  return bytes.subspan(c.offset, c.ancho);
+void fuera_del_registro() {
+  throw std::logic_error("campo fuera del registro");
 }
 
-}  // namespace
-
-std::string leer_texto(std::span<const unsigned char> bytes, const Campo& campo) {
-  auto f = campo_de(bytes, campo);
-  std::size_t n = 0;
-  while (n < f.size() && f[n] != 0) ++n;
-  return std::string(reinterpret_cast<const char*>(f.data()), n);
-}
-
-long long leer_numero_campo(std::span<const unsigned char> bytes, const Campo& campo) {
-  auto f = campo_de(bytes, campo);
+long long numero_completo(const unsigned char* f, std::size_t n) {
   std::size_t i = 0;
   auto blanco = [](unsigned char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
   };
-  while (i < f.size() && blanco(f[i])) ++i;
+  while (i < n && blanco(f[i])) ++i;
   bool negativo = false;
-  if (i < f.size() && (f[i] == '+' || f[i] == '-')) negativo = f[i++] == '-';
+  if (i < n && (f[i] == '+' || f[i] == '-')) negativo = f[i++] == '-';
   constexpr long long kMax = std::numeric_limits<long long>::max();
   long long valor = 0;
-  for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) {
+  for (; i < n && f[i] >= '0' && f[i] <= '9'; ++i) {
     int d = f[i] - '0';
     if (valor > (kMax - d) / 10) {
       valor = kMax;
@@ -45,30 +35,56 @@ long long leer_numero_campo(std::span<const unsigned char> bytes, const Campo& c
   return negativo ? -valor : valor;
 }
 
+}  // namespace registro_interno
+
+namespace {
+
+// The field's bytes, once the field is known to lie inside its record.
+unsigned char* destino_de(std::span<unsigned char> bytes, const Campo& campo) {
+  if (campo.offset + campo.ancho > bytes.size()) registro_interno::fuera_del_registro();
+  return bytes.data() + campo.offset;
+}
+
+// n bytes of text into the field, zeros after them up to its end (n <= its width).
+void llenar(unsigned char* f, const Campo& campo, const char* texto, std::size_t n) {
+  if (n != 0) std::memcpy(f, texto, n);
+  if (n != campo.ancho) std::memset(f + n, 0, campo.ancho - n);
+}
+
+}  // namespace
+
+std::string leer_texto(std::span<const unsigned char> bytes, const Campo& campo) {
+  return std::string(vista_campo(bytes, campo));
+}
+
 void escribir_texto(std::span<unsigned char> bytes, const Campo& campo, std::string_view texto) {
-  if (campo.offset + campo.ancho > bytes.size()) throw std::logic_error("campo fuera del registro");
+  unsigned char* f = destino_de(bytes, campo);
   if (texto.size() > campo.ancho) {
     throw std::logic_error("texto demasiado largo para el campo " + std::string(campo.nombre));
   }
-  if (texto.find('\0') != std::string_view::npos) {
+  if (!texto.empty() && std::memchr(texto.data(), '\0', texto.size()) != nullptr) {
     throw std::logic_error("texto con NUL para el campo " + std::string(campo.nombre));
   }
-  auto f = bytes.subspan(campo.offset, campo.ancho);
-  std::size_t i = 0;
-  for (; i < texto.size(); ++i) f[i] = static_cast<unsigned char>(texto[i]);
-  for (; i < f.size(); ++i) f[i] = 0;
+  llenar(f, campo, texto.data(), texto.size());
 }
 
 void escribir_numero_campo(std::span<unsigned char> bytes, const Campo& campo, long long valor) {
-  escribir_texto(bytes, campo, std::to_string(valor));
+  unsigned char* f = destino_de(bytes, campo);
+  char cifras[24];
+  auto [fin, ec] = std::to_chars(cifras, cifras + sizeof cifras, valor);
+  const auto n = static_cast<std::size_t>(fin - cifras);
+  if (n > campo.ancho) {
+    throw std::logic_error("texto demasiado largo para el campo " + std::string(campo.nombre));
+  }
+  llenar(f, campo, cifras, n);  // digits and a sign hold no NUL
 }
 
 void copiar_campo(std::span<unsigned char> destino, const Campo& a,
                   std::span<const unsigned char> origen, const Campo& de) {
   if (a.ancho != de.ancho) throw std::logic_error("campos de anchos distintos");
-  auto desde = campo_de(origen, de);
-  if (a.offset + a.ancho > destino.size()) throw std::logic_error("campo fuera del registro");
-  std::copy(desde.begin(), desde.end(), destino.begin() + static_cast<std::ptrdiff_t>(a.offset));
+  const unsigned char* desde = registro_interno::inicio(origen, de);
+  unsigned char* hacia = destino_de(destino, a);
+  if (a.ancho != 0) std::memmove(hacia, desde, a.ancho);
 }
 
 }  // namespace tovarn

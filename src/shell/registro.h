@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,13 +24,51 @@ struct Campo {
   std::size_t ancho;
 };
 
+namespace registro_interno {
+// Throws std::logic_error: a field that does not lie inside its record.
+[[noreturn]] void fuera_del_registro();
+// The whole leading-decimal parse of a field's n bytes at f.
+long long numero_completo(const unsigned char* f, std::size_t n);
+// Where a field's bytes start, once the field is known to lie inside `bytes`.
+inline const unsigned char* inicio(std::span<const unsigned char> bytes, const Campo& c) {
+  if (c.offset + c.ancho > bytes.size()) fuera_del_registro();
+  return bytes.data() + c.offset;
+}
+}  // namespace registro_interno
+
 // Reads the text of a field: its bytes up to the first NUL or the field's end.
 std::string leer_texto(std::span<const unsigned char> bytes, const Campo& campo);
 
+// The same text as a view into `bytes` (valid while they are).
+inline std::string_view vista_campo(std::span<const unsigned char> bytes, const Campo& campo) {
+  const auto* f = registro_interno::inicio(bytes, campo);
+  const void* nul = std::memchr(f, 0, campo.ancho);
+  std::size_t n = nul != nullptr
+                      ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - f)
+                      : campo.ancho;
+  return {reinterpret_cast<const char*>(f), n};
+}
+
 // Leading-decimal parse of a field's text: blanks skipped, an optional sign, the
 // digits up to the first non-digit. A text that does not begin with a number reads 0.
-// A value beyond the range of long long saturates.
-long long leer_numero_campo(std::span<const unsigned char> bytes, const Campo& campo);
+// A value beyond the range of long long saturates (to -max when negative).
+inline long long leer_numero_campo(std::span<const unsigned char> bytes, const Campo& campo) {
+  const auto* f = registro_interno::inicio(bytes, campo);
+  // Nearly every number field holds plain digits from its first byte: up to 18 of them
+  // cannot overflow, so they are summed without any check. Anything else (blanks, a
+  // sign, a longer run, no digit at all) takes the whole parse.
+  const std::size_t n = campo.ancho;
+  const std::size_t limite = n < 18 ? n : 18;
+  long long valor = 0;
+  std::size_t i = 0;
+  for (; i < limite; ++i) {
+    unsigned d = static_cast<unsigned>(f[i]) - '0';
+    if (d > 9) break;
+    valor = valor * 10 + d;
+  }
+  if (i > 0 && (i == n || static_cast<unsigned>(f[i]) - '0' > 9)) return valor;
+  return registro_interno::numero_completo(f, n);
+}
 
 // Writes a text into a field, zero-filling the rest. A text that would not read back
 // unchanged (longer than the field, or holding a NUL) is a fault of the caller and
@@ -52,6 +91,8 @@ struct Registro {
   std::array<unsigned char, N> bytes{};
 
   std::string texto(const Campo& c) const { return leer_texto(bytes, c); }
+  // The field's text as a view into this record (valid while the record is).
+  std::string_view vista(const Campo& c) const { return vista_campo(bytes, c); }
   long long numero(const Campo& c) const { return leer_numero_campo(bytes, c); }
   void poner(const Campo& c, std::string_view t) { escribir_texto(bytes, c, t); }
   void poner(const Campo& c, const char* t) { escribir_texto(bytes, c, t); }
@@ -64,7 +105,7 @@ struct Registro {
     copiar_campo(bytes, destino, origen.bytes, de);
   }
   // True when the field's text equals t exactly.
-  bool es(const Campo& c, std::string_view t) const { return texto(c) == t; }
+  bool es(const Campo& c, std::string_view t) const { return vista(c) == t; }
   bool operator==(const Registro&) const = default;
 };
 

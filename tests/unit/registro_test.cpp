@@ -1,6 +1,12 @@
 // The field codec and the record tables.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "disk/mbr.h"
 #include "ext3/registros.h"
 #include "fat/registros.h"
@@ -42,6 +48,123 @@ TEST(CodecDeCampos, LeeNumerosComoUnPrefijoDecimal) {
     d.poner(Disco::tamano, c.texto);
     EXPECT_EQ(d.numero(Disco::tamano), c.esperado) << c.texto;
   }
+}
+
+// What the C library reads from the same text: strtoll on the field's text up to its
+// first NUL, with a negative value beyond range read as minus the largest one.
+long long como_strtoll(const std::string& campo) {
+  std::string texto = campo.substr(0, campo.find('\0'));
+  errno = 0;
+  long long v = std::strtoll(texto.c_str(), nullptr, 10);
+  return v == LLONG_MIN ? -LLONG_MAX : v;
+}
+
+TEST(CodecDeCampos, LeeCadaNumeroComoLaBibliotecaDeC) {
+  const std::string contenidos[] = {
+      "",
+      "0",
+      "7",
+      "123",
+      "00042",
+      "12abc",
+      "12 34",
+      std::string("12\0"
+                  "34",
+                  5),
+      "  79",
+      "\t\n\v\f\r-3",
+      "+5",
+      "-5",
+      "-",
+      "+",
+      "+-5",
+      "- 5",
+      "abc",
+      "/9",
+      ":9",
+      "9:",
+      "9/",
+      "\xff"
+      "1",
+      "1\xff",
+      "999999999999999999",
+      "9999999999999999999",
+      "-9999999999999999999",
+      "9223372036854775807",
+      "9223372036854775808",
+      "-9223372036854775808",
+      "000000000000000000001",
+      "123456789012345678901234567890",
+      "-123456789012345678901234567890",
+  };
+  for (const std::string& contenido : contenidos) {
+    // The field lies between digits, so that a read past either end would show; it is
+    // tried both filled (no terminator) and followed by zeros.
+    for (std::size_t sobra : {std::size_t{0}, std::size_t{3}}) {
+      const Campo campo{"prueba", 5, contenido.size() + sobra};
+      std::vector<unsigned char> bytes(campo.offset + campo.ancho + 4, '8');
+      for (std::size_t i = 0; i < campo.ancho; ++i) {
+        bytes[campo.offset + i] =
+            i < contenido.size() ? static_cast<unsigned char>(contenido[i]) : 0;
+      }
+      EXPECT_EQ(leer_numero_campo(bytes, campo), como_strtoll(contenido))
+          << "[" << contenido << "] + " << sobra;
+    }
+  }
+}
+
+TEST(CodecDeCampos, UnCampoFueraDelRegistroSeRechazaAlLeerYAlEscribir) {
+  Disco d;
+  const Campo fuera{"fuera", Disco::kTamano - 2, 3};
+  EXPECT_THROW(d.numero(fuera), std::logic_error);
+  EXPECT_THROW(d.texto(fuera), std::logic_error);
+  EXPECT_THROW(d.vista(fuera), std::logic_error);
+  EXPECT_THROW(d.es(fuera, ""), std::logic_error);
+  EXPECT_THROW(d.poner(fuera, "a"), std::logic_error);
+  EXPECT_THROW(d.poner(fuera, 1), std::logic_error);
+  EXPECT_THROW(d.copiar(fuera, d, fuera), std::logic_error);
+}
+
+TEST(CodecDeCampos, EsComparaElTextoEnteroDelCampo) {
+  Bloque b;
+  std::string lleno(Bloque::data.ancho, 'x');
+  struct Caso {
+    std::string puesto, comparado;
+    bool igual;
+  } casos[] = {
+      {"abc", "abc", true},
+      {"abc", "ab", false},
+      {"abc", "abcd", false},
+      {"", "", true},
+      {"", "a", false},
+      {lleno, lleno, true},
+      {lleno, lleno + "x", false},
+      {lleno, lleno.substr(1), false},
+  };
+  for (const Caso& c : casos) {
+    b.bytes.fill('y');  // nothing of an earlier text or past the field may count
+    b.poner(Bloque::data, c.puesto);
+    EXPECT_EQ(b.es(Bloque::data, c.comparado), c.igual) << c.puesto << " / " << c.comparado;
+    EXPECT_EQ(b.vista(Bloque::data), c.puesto);
+  }
+}
+
+TEST(CodecDeCampos, UnNumeroDejaCerosHastaElFinDelCampo) {
+  struct Caso {
+    long long valor;
+    std::string texto;
+  } casos[] = {{0, "0"}, {7, "7"}, {-42, "-42"}, {999, "999"}};
+  for (const Caso& c : casos) {
+    Tabla t;
+    t.bytes.fill(0xAA);
+    t.poner(Tabla::nivel, c.valor);
+    EXPECT_EQ(t.texto(Tabla::nivel), c.texto);
+    for (std::size_t i = c.texto.size(); i < Tabla::nivel.ancho; ++i) {
+      EXPECT_EQ(t.bytes[Tabla::nivel.offset + i], 0) << c.valor << " " << i;
+    }
+  }
+  Tabla t;
+  EXPECT_THROW(t.poner(Tabla::nivel, -100), std::logic_error);
 }
 
 TEST(CodecDeCampos, UnTextoCortoDejaCerosHastaElFinDelCampo) {
