@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdarg>
@@ -31,11 +32,56 @@ int getsize(std::string_view texto) {
 
 namespace {
 
+constexpr char kEpoca[] = "SOURCE_DATE_EPOCH=";
+constexpr std::size_t kLargoEpoca = sizeof kEpoca - 1;
+
+// The SOURCE_DATE_EPOCH entry of the environment (its value), or null. Every date
+// stamp asks, so the entry's place is remembered and the list is searched again only
+// when it may have changed: another list, another entry in that place, or, when the
+// variable was absent, another number of entries or another last one (a variable
+// that is set or dropped always changes one of these).
+const char* valor_de_epoca() {
+  static char** lista = nullptr;
+  static std::size_t lugar = 0;  // the entry's index, or the number of entries
+  static const char* entrada = nullptr;
+  static const char* ultima = nullptr;  // the last entry, when the variable is absent
+  char** ahora = environ;
+  if (ahora != nullptr && ahora == lista) {
+    if (entrada != nullptr && ahora[lugar] == entrada) return entrada + kLargoEpoca;
+    if (entrada == nullptr && ahora[lugar] == nullptr &&
+        (lugar == 0 || ahora[lugar - 1] == ultima)) {
+      return nullptr;
+    }
+  }
+  lista = ahora;
+  entrada = nullptr;
+  lugar = 0;
+  if (ahora == nullptr) return nullptr;
+  for (; ahora[lugar] != nullptr; ++lugar) {
+    if (std::strncmp(ahora[lugar], kEpoca, kLargoEpoca) == 0) {
+      entrada = ahora[lugar];
+      return entrada + kLargoEpoca;
+    }
+  }
+  ultima = lugar == 0 ? nullptr : ahora[lugar - 1];
+  return nullptr;
+}
+
 // SOURCE_DATE_EPOCH when it holds a whole number of seconds (digits only) that the
-// calendar can show; anything else is ignored.
-bool momento_fijo(std::tm& t) {
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+// calendar can show; anything else is ignored. The last value seen and what it gave
+// are kept, since every stamp of a run reads the same one.
+bool segundos_fijos(long long& segundos) {
+  static std::string ultimo_texto;
+  static bool ultimo_valido = false;
+  static long long ultimos = 0;
+  const char* epoch = valor_de_epoca();
   if (epoch == nullptr || *epoch == '\0') return false;
+  if (ultimo_texto == epoch) {
+    segundos = ultimos;
+    return ultimo_valido;
+  }
+  ultimo_texto = epoch;
+  ultimo_valido = false;
   long long s = 0;
   for (const char* p = epoch; *p != '\0'; ++p) {
     if (*p < '0' || *p > '9') return false;
@@ -43,28 +89,52 @@ bool momento_fijo(std::tm& t) {
     s = s * 10 + (*p - '0');
   }
   if (s > std::numeric_limits<std::time_t>::max()) return false;
-  // Every date of a run is taken from the same value: its calendar form is kept.
-  static long long ultimo = -1;
-  static std::tm calendario{};
-  if (s != ultimo) {
-    std::time_t tt = static_cast<std::time_t>(s);
-    if (gmtime_r(&tt, &calendario) == nullptr) {
-      ultimo = -1;
-      return false;
-    }
-    ultimo = s;
-  }
-  t = calendario;
+  std::tm t{};
+  std::time_t tt = static_cast<std::time_t>(s);
+  if (gmtime_r(&tt, &t) == nullptr) return false;
+  ultimo_valido = true;
+  segundos = ultimos = s;
   return true;
+}
+
+// Which moment a stamp shows: fixed seconds (read as UTC) or the clock's (local time).
+struct Clave {
+  bool fija;
+  long long segundos;
+  bool operator==(const Clave&) const = default;
+};
+
+Clave clave_actual() {
+  long long s = 0;
+  if (segundos_fijos(s)) return {true, s};
+  return {false, static_cast<long long>(std::time(nullptr))};
+}
+
+// The calendar form of a moment; the last one is kept, as a run's stamps mostly fall
+// in the same second.
+bool calendario_de(const Clave& clave, std::tm& t) {
+  static Clave ultima{false, -1};
+  static std::tm guardado{};
+  static bool hay = false;
+  if (hay && clave == ultima) {
+    t = guardado;
+    return true;
+  }
+  std::time_t tt = static_cast<std::time_t>(clave.segundos);
+  bool bien =
+      clave.fija ? gmtime_r(&tt, &guardado) != nullptr : localtime_r(&tt, &guardado) != nullptr;
+  hay = bien;
+  ultima = clave;
+  if (!bien) guardado = std::tm{};
+  t = guardado;
+  return bien;
 }
 
 }  // namespace
 
 std::tm momento_actual() {
   std::tm t{};
-  if (momento_fijo(t)) return t;
-  std::time_t ahora = std::time(nullptr);
-  localtime_r(&ahora, &t);
+  calendario_de(clave_actual(), t);
   return t;
 }
 
@@ -101,7 +171,17 @@ std::string formato_fecha_reporte(const std::tm& t) {
 }
 
 void settime(Contexto& ctx) {
-  ctx.g.fecha = formato_fecha(momento_actual());
+  // The stamp of the same second as the last one is the same text.
+  static Clave ultima{false, -1};
+  static std::string fecha;
+  Clave clave = clave_actual();
+  if (!(clave == ultima) || fecha.empty()) {
+    std::tm t{};
+    calendario_de(clave, t);
+    fecha = formato_fecha(t);
+    ultima = clave;
+  }
+  ctx.g.fecha = fecha;
 }
 void settime_reporte(Contexto& ctx) {
   ctx.g.fecha = formato_fecha_reporte(momento_actual());

@@ -140,6 +140,58 @@ TEST(Fechas, OtroMomentoFijoDaOtraFecha) {
   }
 }
 
+// What the clock shows now, in the stamp's form.
+std::string fecha_local() {
+  std::time_t ahora = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&ahora, &t);
+  return como_strftime(t, "%d/%m/%y %H:%M");
+}
+
+TEST(Fechas, CadaSelloSigueLosCambiosDelEntorno) {
+  EpocaFija guarda(nullptr);  // restores SOURCE_DATE_EPOCH at the end
+  Contextos c;
+  // Each step changes the environment, then a stamp is taken; an empty date is the
+  // clock's. The steps move the variable within the list: set after others, others
+  // set after it, others before it dropped, replaced, dropped and set again.
+  struct Paso {
+    const char* nombre;
+    const char* valor;  // null: dropped
+    const char* fecha;
+  } pasos[] = {
+      {"SOURCE_DATE_EPOCH", nullptr, ""},
+      {"SOURCE_DATE_EPOCH", "0", "01/01/70 00:00"},
+      {"TOVARN_PRUEBA_A", "1", "01/01/70 00:00"},
+      {"SOURCE_DATE_EPOCH", nullptr, ""},
+      {"TOVARN_PRUEBA_B", "2", ""},
+      {"SOURCE_DATE_EPOCH", "951782400", "29/02/00 00:00"},
+      {"TOVARN_PRUEBA_A", nullptr, "29/02/00 00:00"},
+      {"SOURCE_DATE_EPOCH", "1362492420", "05/03/13 14:07"},
+      {"SOURCE_DATE_EPOCH", "abc", ""},
+      {"SOURCE_DATE_EPOCH", "0", "01/01/70 00:00"},
+      {"TOVARN_PRUEBA_B", nullptr, "01/01/70 00:00"},
+      {"SOURCE_DATE_EPOCH", nullptr, ""},
+      {"TOVARN_PRUEBA_B", "3", ""},
+  };
+  for (const Paso& p : pasos) {
+    if (p.valor != nullptr) {
+      ::setenv(p.nombre, p.valor, 1);
+    } else {
+      ::unsetenv(p.nombre);
+    }
+    settime(c.ctx);
+    std::string esperado = *p.fecha != '\0' ? p.fecha : fecha_local();
+    // The clock's date of this very minute (the two reads may straddle a minute).
+    EXPECT_EQ(c.ctx.g.fecha.substr(0, 9), esperado.substr(0, 9))
+        << p.nombre << "=" << (p.valor != nullptr ? p.valor : "(quitada)");
+    if (*p.fecha != '\0') {
+      EXPECT_EQ(c.ctx.g.fecha, esperado) << p.nombre;
+    }
+  }
+  ::unsetenv("TOVARN_PRUEBA_A");
+  ::unsetenv("TOVARN_PRUEBA_B");
+}
+
 TEST(SetDisco, LaRutaEsElAlmacenSeguidoDelNombre) {
   Contextos c;
   set_disco(c.ctx, "dk");
