@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <sstream>
 
 #include "shell/errores.h"
@@ -38,6 +39,20 @@ class SinEco {
  private:
   termios antes_{};
   bool activo_ = false;
+};
+
+// The characters an input buffer already holds, seen and passed over in one piece
+// through the buffer's own accessors. A buffer that keeps none (one reading straight
+// from a C stream) shows an empty piece; its characters are then taken one at a time.
+struct Pendiente : std::streambuf {
+  static std::string_view de(std::streambuf* b) {
+    const char* desde = (b->*(&Pendiente::gptr))();
+    const char* hasta = (b->*(&Pendiente::egptr))();
+    return {desde, static_cast<std::size_t>(hasta - desde)};
+  }
+  static void saltar(std::streambuf* b, std::size_t n) {
+    (b->*(&Pendiente::gbump))(static_cast<int>(n));
+  }
 };
 
 }  // namespace
@@ -166,12 +181,28 @@ std::string Consola::leer_palabra() {
   }
   if (c == EOF) throw FinDeEntrada();
   std::string palabra;
-  while (c != EOF && !es_blanco(c)) {
-    palabra.push_back(static_cast<char>(c));
-    tomar();
-    c = mirar();
+  // The word is taken a buffered piece at a time, up to the first white space.
+  for (;;) {
+    std::streambuf* b = fuente();
+    if (b == nullptr) return palabra;
+    c = b->sgetc();
+    if (c == EOF) {
+      entrada_.setstate(std::ios::eofbit);
+      return palabra;
+    }
+    if (es_blanco(c)) return palabra;
+    std::string_view hay = Pendiente::de(b);
+    if (hay.empty()) {
+      palabra.push_back(static_cast<char>(c));
+      b->sbumpc();
+      continue;
+    }
+    std::size_t n = 0;
+    while (n < hay.size() && !es_blanco(static_cast<unsigned char>(hay[n]))) ++n;
+    palabra.append(hay.data(), n);
+    Pendiente::saltar(b, n);
+    if (n < hay.size()) return palabra;
   }
-  return palabra;
 }
 
 std::string Consola::leer_secreto() {
@@ -187,14 +218,33 @@ std::string Consola::leer_secreto() {
 
 std::string Consola::leer_resto_linea() {
   if (tomar() == EOF) throw FinDeEntrada();
+  if (mirar() == EOF) throw FinDeEntrada();
   std::string texto;
-  int c = tomar();
-  if (c == EOF) throw FinDeEntrada();
-  while (c != EOF && c != '\n') {
-    texto.push_back(static_cast<char>(c));
-    c = tomar();
+  // The line is taken a buffered piece at a time: each piece up to the line end, which
+  // is passed over.
+  for (;;) {
+    std::streambuf* b = fuente();
+    if (b == nullptr) return texto;
+    int c = b->sgetc();
+    if (c == EOF) {
+      entrada_.setstate(std::ios::eofbit);
+      return texto;
+    }
+    std::string_view hay = Pendiente::de(b);
+    if (hay.empty()) {
+      b->sbumpc();
+      if (c == '\n') return texto;
+      texto.push_back(static_cast<char>(c));
+      continue;
+    }
+    const void* fin = std::memchr(hay.data(), '\n', hay.size());
+    std::size_t n = fin != nullptr
+                        ? static_cast<std::size_t>(static_cast<const char*>(fin) - hay.data())
+                        : hay.size();
+    texto.append(hay.data(), n);
+    Pendiente::saltar(b, fin != nullptr ? n + 1 : n);
+    if (fin != nullptr) return texto;
   }
-  return texto;
 }
 
 void Consola::esperar_tecla() {

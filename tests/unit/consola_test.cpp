@@ -7,6 +7,7 @@
 #include <climits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell/errores.h"
 
@@ -121,6 +122,68 @@ TEST(LeerRestoLinea, UnaLineaVaciaEsUnTextoVacio) {
 TEST(LeerRestoLinea, UnaUltimaLineaSinFinDeLineaCuenta) {
   Terminal t("\nfinal");
   EXPECT_EQ(t.consola.leer_resto_linea(), "final");
+}
+
+// An input that reaches the console in pieces (each one a refill of the buffer), or with
+// no buffer at all, each character handed over alone as a C stream's is.
+class EntradaEnPiezas : public std::streambuf {
+ public:
+  EntradaEnPiezas(std::vector<std::string> piezas, bool sin_buffer)
+      : piezas_(std::move(piezas)), sin_buffer_(sin_buffer) {
+    for (const std::string& p : piezas_) todo_ += p;
+  }
+
+ protected:
+  int_type underflow() override {
+    if (sin_buffer_) return pos_ < todo_.size() ? traits_type::to_int_type(todo_[pos_]) : eof();
+    if (siguiente_ == piezas_.size()) return eof();
+    std::string& p = piezas_[siguiente_++];
+    setg(p.data(), p.data(), p.data() + p.size());
+    return traits_type::to_int_type(p[0]);
+  }
+  int_type uflow() override {
+    if (!sin_buffer_) return std::streambuf::uflow();
+    return pos_ < todo_.size() ? traits_type::to_int_type(todo_[pos_++]) : eof();
+  }
+
+ private:
+  static int_type eof() { return traits_type::eof(); }
+  std::vector<std::string> piezas_;
+  bool sin_buffer_;
+  std::string todo_;
+  std::size_t pos_ = 0;
+  std::size_t siguiente_ = 0;
+};
+
+TEST(LeerRestoLineaYPalabra, DanLoMismoSeaComoSeaQueLlegueLaEntrada) {
+  struct Caso {
+    std::vector<std::string> piezas;
+    const char* lecturas;  // 'L' a rest of line, 'P' a word
+    std::vector<std::string> esperado;
+    std::string resto;
+  } casos[] = {
+      {{"\nhola ", "mun", "do\nsig", "uiente\n"}, "LP", {"hola mundo", "siguiente"}, "\n"},
+      {{"  pa", "la", "bra", " x y\n", "z"}, "PL", {"palabra", "x y"}, "z"},
+      {{"\nabc\n", "def\n"}, "LP", {"abc", "def"}, "\n"},
+      {{"\n", "\n", "otra\n"}, "LL", {"", "tra"}, ""},
+      {{"\nfi", "nal"}, "L", {"final"}, ""},
+      {{" \t", "\nuna", "\tdos"}, "PP", {"una", "dos"}, ""},
+  };
+  for (bool sin_buffer : {false, true}) {
+    for (const Caso& c : casos) {
+      EntradaEnPiezas fuente(c.piezas, sin_buffer);
+      std::istream in(&fuente);
+      std::ostringstream out;
+      Consola consola(in, out);
+      std::vector<std::string> leido;
+      for (const char* l = c.lecturas; *l != '\0'; ++l) {
+        leido.push_back(*l == 'L' ? consola.leer_resto_linea() : consola.leer_palabra());
+      }
+      std::string resto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(leido, c.esperado) << c.piezas[0] << (sin_buffer ? " sin buffer" : "");
+      EXPECT_EQ(resto, c.resto) << c.piezas[0] << (sin_buffer ? " sin buffer" : "");
+    }
+  }
 }
 
 TEST(EsperarTecla, LeeElFinDeLaRespuestaYUnCaracterMas) {
