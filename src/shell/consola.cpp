@@ -44,10 +44,12 @@ Consola::Consola(std::istream& entrada, std::ostream& salida, bool terminal)
     : entrada_(entrada), salida_(salida), terminal_(terminal) {}
 
 void Consola::linea(std::string_view texto) {
+  avisar();
   salida_ << texto << '\n';
 }
 
 void Consola::escribir(std::string_view texto) {
+  avisar();
   salida_ << texto;
 }
 
@@ -86,6 +88,7 @@ bool Consola::escanear_entero(int& valor) {
 }
 
 int Consola::leer_numero(std::string_view mensaje) {
+  avisar();
   int resultado = 0;
   int leido = 0;
   if (escanear_entero(leido)) return leido;
@@ -107,6 +110,7 @@ int Consola::leer_opcion(int maximo) {
 }
 
 std::string Consola::leer_palabra() {
+  avisar();
   salida_.flush();
   int c = entrada_.peek();
   while (c != EOF && es_blanco(c)) {
@@ -124,6 +128,7 @@ std::string Consola::leer_palabra() {
 }
 
 std::string Consola::leer_secreto() {
+  avisar();
   if (!terminal_) return leer_palabra();
   std::string palabra;
   {
@@ -135,6 +140,7 @@ std::string Consola::leer_secreto() {
 }
 
 std::string Consola::leer_resto_linea() {
+  avisar();
   if (siguiente() == EOF) throw FinDeEntrada();
   std::string texto;
   int c = entrada_.get();
@@ -148,6 +154,7 @@ std::string Consola::leer_resto_linea() {
 }
 
 void Consola::esperar_tecla() {
+  avisar();
   if (siguiente() == EOF) throw FinDeEntrada();
   if (siguiente() == EOF) throw FinDeEntrada();
 }

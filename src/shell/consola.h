@@ -6,6 +6,7 @@
 // which the entry point catches to end the run; a read that got data succeeds.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -41,9 +42,21 @@ class Consola {
   // The pause after displays and reports: reads one character, then one more.
   void esperar_tecla();
 
-  std::ostream& salida() { return salida_; }
+  std::ostream& salida() {
+    avisar();
+    return salida_;
+  }
+
+  // `aviso` runs first in every output and input call and whenever `salida()` is handed
+  // out (an empty one runs nothing): what must happen before the user sees anything or
+  // is asked anything, such as writing out an image's pending writes.
+  void al_usar(std::function<void()> aviso) { aviso_ = std::move(aviso); }
 
  private:
+  void avisar() {
+    if (aviso_) aviso_();
+  }
+
   int siguiente();  // next character or EOF, flushing the output first
   // One "%d" conversion; true when a number was read. Throws at end of input before data.
   bool escanear_entero(int& valor);
@@ -51,6 +64,7 @@ class Consola {
   std::istream& entrada_;
   std::ostream& salida_;
   bool terminal_;
+  std::function<void()> aviso_;
 };
 
 }  // namespace tovarn

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/uio.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <vector>
 
@@ -25,7 +28,43 @@ bool ArchivoImagen::poner_a_cero(std::uint64_t offset, std::uint64_t n) {
   return true;
 }
 
+bool ArchivoImagen::leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) {
+  for (const Trozo& t : trozos) {
+    if (!leer(offset, t.datos, t.n)) return false;
+    offset += t.n;
+  }
+  return true;
+}
+
+bool ArchivoImagen::escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) {
+  for (const Trozo& t : trozos) {
+    if (!escribir(offset, t.datos, t.n)) return false;
+    offset += t.n;
+  }
+  return true;
+}
+
 namespace {
+
+// One preadv/pwritev for all the pieces. A short transfer is finished piece by piece
+// with `resto(offset, datos, n)`; an error fails at once.
+template <class Transferir, class Resto>
+bool transferir_trozos(int fd, std::uint64_t offset, std::span<const ArchivoImagen::Trozo> trozos,
+                       Transferir transferir, Resto resto) {
+  std::array<iovec, 64> v{};
+  std::size_t cuantos = std::min(trozos.size(), v.size());
+  for (std::size_t i = 0; i < cuantos; ++i) v[i] = {trozos[i].datos, trozos[i].n};
+  ssize_t r = transferir(fd, v.data(), static_cast<int>(cuantos), static_cast<off_t>(offset));
+  if (r < 0) return false;
+  auto hecho = static_cast<std::size_t>(r);
+  for (const ArchivoImagen::Trozo& t : trozos) {
+    std::size_t ya = std::min(hecho, t.n);
+    hecho -= ya;
+    if (ya < t.n && !resto(offset + ya, t.datos + ya, t.n - ya)) return false;
+    offset += t.n;
+  }
+  return true;
+}
 
 class ArchivoPosix : public ArchivoImagen {
  public:
@@ -66,6 +105,18 @@ class ArchivoPosix : public ArchivoImagen {
       n -= static_cast<std::size_t>(r);
     }
     return true;
+  }
+
+  bool leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
+    return transferir_trozos(
+        fd_, offset, trozos, ::preadv,
+        [this](std::uint64_t o, unsigned char* d, std::size_t n) { return leer(o, d, n); });
+  }
+
+  bool escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
+    return transferir_trozos(
+        fd_, offset, trozos, ::pwritev,
+        [this](std::uint64_t o, unsigned char* d, std::size_t n) { return escribir(o, d, n); });
   }
 
  private:
@@ -121,6 +172,7 @@ std::unique_ptr<ArchivoImagen> EntornoImagenes::abrir_lectura(const std::string&
 
 std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_lectura(const std::string& ruta,
                                                            Apertura& estado) {
+  vaciar();
   // O_NONBLOCK: opening a FIFO must not wait for a writer before it can be refused.
   int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {

@@ -196,36 +196,50 @@ TEST_F(ArchivosReales, RetenerUnaImagenQueNoAbreNoRetieneNada) {
   EXPECT_NE(entorno.abrir(ruta("d")), nullptr);
 }
 
-// Pages kept during a hold: every read returns what the image holds, whichever opening
-// wrote it, across page boundaries, and after a write that failed half way.
-TEST(RetencionEnMemoria, LasPaginasGuardadasSiempreDicenLoQueGuardaLaImagen) {
+// Pages kept during a hold: every read returns what was written, whichever opening
+// wrote it, across page boundaries; the image holds it all once flushed, and after a
+// write that failed half way nothing more reaches it.
+TEST(RetencionEnMemoria, LasPaginasGuardadasSiempreDicenLoQueSeEscribio) {
   EntornoMemoria entorno;
   entorno.crear("img", 3 * 4096 + 100);
   auto& b = entorno.bytes("img");
   for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 7);
+  std::vector<unsigned char> esperado = b;
   auto leer = [&](long long offset, std::size_t n) {
     std::vector<unsigned char> v(n);
     Imagen(entorno.abrir("img")).leer(offset, v);
     return v;
   };
-  auto en_imagen = [&](long long offset, std::size_t n) {
-    return std::vector<unsigned char>(b.begin() + offset,
-                                      b.begin() + offset + static_cast<long long>(n));
+  auto tramo = [](const std::vector<unsigned char>& de, long long offset, std::size_t n) {
+    return std::vector<unsigned char>(de.begin() + offset,
+                                      de.begin() + offset + static_cast<long long>(n));
+  };
+  auto escribir = [&](long long offset, const std::vector<unsigned char>& v) {
+    Imagen(entorno.abrir("img")).escribir(offset, v);
+    std::copy(v.begin(), v.end(), esperado.begin() + offset);
   };
   Retencion r = entorno.retener("img");
-  EXPECT_EQ(leer(4090, 20), en_imagen(4090, 20));  // across two pages, now kept
-  std::vector<unsigned char> nuevos(12, 0xEE);
-  Imagen(entorno.abrir("img")).escribir(4088, nuevos);
-  EXPECT_EQ(leer(4080, 30), en_imagen(4080, 30));
-  EXPECT_EQ(leer(3 * 4096 + 90, 10), en_imagen(3 * 4096 + 90, 10));  // the short last page
+  EXPECT_EQ(leer(4090, 20), tramo(esperado, 4090, 20));  // across two pages, now kept
+  escribir(4088, std::vector<unsigned char>(12, 0xEE));
+  EXPECT_EQ(leer(4080, 30), tramo(esperado, 4080, 30));
+  EXPECT_EQ(leer(3 * 4096 + 90, 10), tramo(esperado, 3 * 4096 + 90, 10));  // the short last page
+  entorno.vaciar();
+  EXPECT_EQ(b, esperado);
+
+  escribir(10, std::vector<unsigned char>(5, 0x22));
+  Imagen(entorno.abrir("img")).escribir_ceros(4000, 200);  // after what was pending
+  std::fill(esperado.begin() + 4000, esperado.begin() + 4200, 0);
+  EXPECT_EQ(leer(0, 4300), tramo(esperado, 0, 4300));
+  EXPECT_EQ(b, esperado);
 
   entorno.fallar_escritura = 1;  // the next write stores only its first half
-  std::vector<unsigned char> otros(40, 0x11);
-  EXPECT_THROW(Imagen(entorno.abrir("img")).escribir(4080, otros), DiscoDanado);
-  EXPECT_EQ(leer(4070, 60), en_imagen(4070, 60));
-
-  Imagen(entorno.abrir("img")).escribir_ceros(4000, 200);
-  EXPECT_EQ(leer(3990, 220), en_imagen(3990, 220));
+  escribir(4080, std::vector<unsigned char>(40, 0x11));
+  EXPECT_THROW(entorno.vaciar(), DiscoDanado);
+  EXPECT_EQ(leer(4070, 60), tramo(b, 4070, 60));
+  const long long escrituras = entorno.escrituras;
+  EXPECT_THROW(escribir(0, {1}), DiscoDanado);
+  EXPECT_NO_THROW(entorno.vaciar());
+  EXPECT_EQ(entorno.escrituras, escrituras);
 }
 
 }  // namespace
