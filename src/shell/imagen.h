@@ -112,7 +112,9 @@ class EntornoImagenes {
   // Writes out the pending writes of every held image. Throws DiscoDanado when one
   // fails; the rest of that image's writes are then dropped, and no more reach it
   // during the hold. Console output and input run it first (see Contexto).
-  void vaciar();
+  void vaciar() {
+    if (pendiente_) vaciar_retenidas();
+  }
 
  protected:
   // Opens the image anew, as `abrir` does when the path is not held.
@@ -125,7 +127,9 @@ class EntornoImagenes {
     int cuenta = 0;
   };
   std::map<std::string, Retenida> retenidas_;
-  std::unique_ptr<unsigned char[]> memoria_libre_;  // page memory of the last hold
+  void vaciar_retenidas();
+  std::shared_ptr<PaginasRetenidas> libre_;  // the pages of the last hold, for the next
+  bool pendiente_ = false;                   // a held image may have pending writes
 };
 
 // Real files, through pread/pwrite on a descriptor; holds are flock(2) locks, so they

@@ -8,9 +8,17 @@
 
 namespace tovarn {
 
-PaginasRetenidas::PaginasRetenidas(std::unique_ptr<ArchivoImagen> base,
-                                   std::unique_ptr<unsigned char[]> memoria)
-    : base_(std::move(base)), tamano_(base_->tamano()), memoria_(std::move(memoria)) {
+namespace {
+
+// Copies within a page through the library's copy: with the page's size as a known
+// bound the compiler expands the copy inline as a string instruction that takes four
+// times as many instructions for the same bytes.
+void* (*volatile copiar)(void*, const void*, std::size_t) = std::memcpy;
+
+}  // namespace
+
+PaginasRetenidas::PaginasRetenidas(std::unique_ptr<ArchivoImagen> base, bool* aviso)
+    : base_(std::move(base)), tamano_(base_->tamano()), aviso_(aviso) {
   orden_.reserve(kRanuras);
   trozos_.reserve(kRanuras);
 }
@@ -26,15 +34,20 @@ unsigned char* PaginasRetenidas::datos(std::size_t ranura) {
 }
 
 // The regions of an image start at large aligned offsets; a multiplicative hash spreads
-// their first pages over the sets.
+// their first pages over the sets, and consecutive pages over different sets.
 std::size_t PaginasRetenidas::conjunto(std::uint64_t pagina) {
-  return static_cast<std::size_t>((pagina * 0x9E3779B97F4A7C15ULL) >> 40) % kConjuntos;
+  return static_cast<std::size_t>((pagina * 0x9E3779B97F4A7C15ULL) >> (64 - kBitsConjunto));
 }
 
 PaginasRetenidas::Ranura* PaginasRetenidas::buscar(std::uint64_t pagina) {
+  const std::uint64_t clave = clave_de(pagina);
+  if (ranuras_[ultima_].clave == clave) return &ranuras_[ultima_];
   Ranura* r = ranuras_.data() + conjunto(pagina) * kVias;
   for (std::size_t i = 0; i < kVias; ++i) {
-    if (r[i].pagina == pagina) return r + i;
+    if (r[i].clave == clave) {
+      ultima_ = static_cast<std::size_t>(r + i - ranuras_.data());
+      return r + i;
+    }
   }
   return nullptr;
 }
@@ -45,7 +58,7 @@ std::size_t PaginasRetenidas::elegir(std::uint64_t pagina) {
     std::size_t mejor = kRanuras;
     for (std::size_t i = primera; i < primera + kVias; ++i) {
       const Ranura& r = ranuras_[i];
-      if (r.pagina == kNinguna) return i;
+      if (!vigente(r)) return i;
       if (!r.sucia() && (mejor == kRanuras || r.uso < ranuras_[mejor].uso)) mejor = i;
     }
     if (mejor != kRanuras) return mejor;
@@ -69,7 +82,7 @@ bool PaginasRetenidas::cargar(std::uint64_t primera, std::uint64_t ultima) {
     // while it evicts for the next (a run is never longer than a set).
     Ranura* r = buscar(q);
     std::size_t i = r != nullptr ? static_cast<std::size_t>(r - ranuras_.data()) : elegir(q);
-    ranuras_[i] = Ranura{q, ++reloj_, 0, 0, 0, 0};
+    ranuras_[i] = Ranura{clave_de(q), ++reloj_, 0, 0, 0, 0};
     indices[cuantas++] = i;
     trozos_.push_back({datos(i), largo(q)});
   }
@@ -77,9 +90,9 @@ bool PaginasRetenidas::cargar(std::uint64_t primera, std::uint64_t ultima) {
   for (std::size_t k = 0; k < cuantas; ++k) {
     Ranura& r = ranuras_[indices[k]];
     if (ok) {
-      r.hasta = static_cast<std::uint16_t>(largo(r.pagina));
+      r.hasta = static_cast<std::uint16_t>(largo(r.pagina()));
     } else {
-      r.pagina = kNinguna;
+      r.clave = 0;
     }
   }
   return ok;
@@ -102,7 +115,7 @@ bool PaginasRetenidas::leer(std::uint64_t offset, unsigned char* destino, std::s
       r = buscar(p);
     }
     r->uso = ++reloj_;
-    std::memcpy(destino, datos(static_cast<std::size_t>(r - ranuras_.data())) + desde, k);
+    copiar(destino, datos(static_cast<std::size_t>(r - ranuras_.data())) + desde, k);
     destino += k;
     offset += k;
     n -= k;
@@ -112,7 +125,7 @@ bool PaginasRetenidas::leer(std::uint64_t offset, unsigned char* destino, std::s
 
 void PaginasRetenidas::escribir_en(Ranura& r, std::size_t desde, const unsigned char* origen,
                                    std::size_t k, std::size_t indice) {
-  std::memcpy(datos(indice) + desde, origen, k);
+  copiar(datos(indice) + desde, origen, k);
   const auto inicio = static_cast<std::uint16_t>(desde);
   const auto fin = static_cast<std::uint16_t>(desde + k);
   r.desde = std::min(r.desde, inicio);
@@ -126,6 +139,7 @@ void PaginasRetenidas::escribir_en(Ranura& r, std::size_t desde, const unsigned 
     r.sucio_desde = inicio;
     r.sucio_hasta = fin;
     orden_.push_back(indice);
+    if (aviso_ != nullptr) *aviso_ = true;
   }
   r.uso = ++reloj_;
 }
@@ -149,7 +163,8 @@ bool PaginasRetenidas::escribir(std::uint64_t offset, const unsigned char* orige
       // A page never read takes the written bytes only: nothing is read to write.
       std::size_t i = elegir(p);
       ranuras_[i] = Ranura{
-          p, 0, static_cast<std::uint16_t>(desde), static_cast<std::uint16_t>(desde + k), 0, 0};
+          clave_de(p), 0, static_cast<std::uint16_t>(desde), static_cast<std::uint16_t>(desde + k),
+          0,           0};
       r = &ranuras_[i];
     } else if (desde > r->hasta || desde + k < r->desde) {
       // Apart from what is known of a page read only in part: the known bytes are
@@ -176,8 +191,9 @@ bool PaginasRetenidas::poner_a_cero(std::uint64_t offset, std::uint64_t n) {
 
 bool PaginasRetenidas::unibles(const Ranura& r, const Ranura& s) {
   // The bytes between are written again as they are known, so they must all be kept.
-  if (r.hasta != largo(r.pagina) || s.desde != 0 || s.pagina - r.pagina - 1 > kHueco) return false;
-  for (std::uint64_t q = r.pagina + 1; q < s.pagina; ++q) {
+  if (r.hasta != largo(r.pagina()) || s.desde != 0 || s.pagina() - r.pagina() - 1 > kHueco)
+    return false;
+  for (std::uint64_t q = r.pagina() + 1; q < s.pagina(); ++q) {
     const Ranura* m = buscar(q);
     if (m == nullptr || m->desde != 0 || m->hasta != largo(q)) return false;
   }
@@ -187,25 +203,25 @@ bool PaginasRetenidas::unibles(const Ranura& r, const Ranura& s) {
 void PaginasRetenidas::vaciar() {
   if (orden_.empty()) return;
   std::sort(orden_.begin(), orden_.end(), [this](std::size_t a, std::size_t b) {
-    return ranuras_[a].pagina < ranuras_[b].pagina;
+    return ranuras_[a].pagina() < ranuras_[b].pagina();
   });
   std::size_t j = 0;
   while (j < orden_.size()) {
     // One call for each run of dirty pages that lie close together, with the known
     // bytes between them: writing those again changes nothing in the file.
     const Ranura& primera = ranuras_[orden_[j]];
-    const std::uint64_t offset = primera.pagina * kPagina + primera.sucio_desde;
+    const std::uint64_t offset = primera.pagina() * kPagina + primera.sucio_desde;
     trozos_.clear();
     std::size_t k = j;
     std::size_t inicio = primera.sucio_desde;
     for (;;) {
       const Ranura& r = ranuras_[orden_[k]];
       bool sigue = k + 1 < orden_.size() && unibles(r, ranuras_[orden_[k + 1]]);
-      std::size_t fin = sigue ? largo(r.pagina) : r.sucio_hasta;
+      std::size_t fin = sigue ? largo(r.pagina()) : r.sucio_hasta;
       trozos_.push_back({datos(orden_[k]) + inicio, fin - inicio});
       if (!sigue) break;
-      const std::uint64_t siguiente = ranuras_[orden_[k + 1]].pagina;
-      for (std::uint64_t q = r.pagina + 1; q < siguiente; ++q) {
+      const std::uint64_t siguiente = ranuras_[orden_[k + 1]].pagina();
+      for (std::uint64_t q = r.pagina() + 1; q < siguiente; ++q) {
         trozos_.push_back({datos(static_cast<std::size_t>(buscar(q) - ranuras_.data())), largo(q)});
       }
       inicio = 0;
@@ -225,16 +241,20 @@ void PaginasRetenidas::vaciar() {
 
 void PaginasRetenidas::olvidar(std::uint64_t offset, std::uint64_t n) {
   for (Ranura& r : ranuras_) {
-    if (r.pagina != kNinguna && r.pagina * kPagina < offset + n &&
-        (r.pagina + 1) * kPagina > offset) {
-      r.pagina = kNinguna;
+    if (vigente(r) && r.pagina() * kPagina < offset + n && (r.pagina() + 1) * kPagina > offset) {
+      r.clave = 0;
     }
   }
 }
 
 void PaginasRetenidas::olvidar_todo() {
-  for (Ranura& r : ranuras_) r = Ranura{};
+  for (std::size_t i : orden_) ranuras_[i].sucio_desde = ranuras_[i].sucio_hasta = 0;
   orden_.clear();
+  // A new round makes every slot stale at once.
+  if (++vuelta_ == std::uint64_t{1} << (64 - kBitsClave)) {
+    ranuras_.fill(Ranura{});
+    vuelta_ = 1;
+  }
 }
 
 bool PaginasRetenidas::fallar() {
@@ -243,10 +263,19 @@ bool PaginasRetenidas::fallar() {
   return false;
 }
 
-std::unique_ptr<unsigned char[]> PaginasRetenidas::soltar() {
+void PaginasRetenidas::soltar() {
   olvidar_todo();
   suelta_ = true;
-  return std::move(memoria_);
+  aviso_ = nullptr;
+}
+
+void PaginasRetenidas::retomar(std::unique_ptr<ArchivoImagen> base, bool* aviso) {
+  olvidar_todo();
+  base_ = std::move(base);
+  tamano_ = base_ ? base_->tamano() : 0;
+  aviso_ = aviso;
+  fallida_ = false;
+  suelta_ = base_ == nullptr;
 }
 
 }  // namespace tovarn

@@ -22,20 +22,22 @@ namespace tovarn {
 class PaginasRetenidas : public ArchivoImagen {
  public:
   static constexpr std::size_t kPagina = 4096;
-  static constexpr std::size_t kVias = 16;       // pages a set can keep
-  static constexpr std::size_t kConjuntos = 64;  // 1024 pages kept, 4 MiB
+  static constexpr std::size_t kVias = 16;  // pages a set can keep
+  static constexpr int kBitsConjunto = 6;
+  static constexpr std::size_t kConjuntos = std::size_t{1} << kBitsConjunto;  // 1024 pages, 4 MiB
   static constexpr std::size_t kRanuras = kVias * kConjuntos;
   static constexpr std::size_t kMemoria = kRanuras * kPagina;
   // A miss loads the aligned group of this many pages around it with the same call.
   static constexpr std::size_t kVentana = 16;
+  static_assert(kVentana <= kVias, "a load never evicts a page it loads");
   // A flush joins two dirty pages at most this many known pages apart into one write.
   static constexpr std::size_t kHueco = 8;
   // Larger transfers go to the file (after a flush) rather than through the pages.
   static constexpr std::size_t kGrande = 256 * 1024;
 
-  // `memoria` (kMemoria bytes) is reused when given, otherwise taken at the first use.
-  explicit PaginasRetenidas(std::unique_ptr<ArchivoImagen> base,
-                            std::unique_ptr<unsigned char[]> memoria = nullptr);
+  // `aviso`, when given, is set whenever a write is left pending. The page memory is
+  // taken at the first use.
+  explicit PaginasRetenidas(std::unique_ptr<ArchivoImagen> base, bool* aviso = nullptr);
 
   std::uint64_t tamano() const override { return tamano_; }
   // A read that needs the file throws DiscoDanado when the flush before it fails.
@@ -47,25 +49,33 @@ class PaginasRetenidas : public ArchivoImagen {
   // Throws DiscoDanado("fallo de escritura en el byte N") when one fails.
   void vaciar();
   bool pendiente() const { return !orden_.empty(); }
-  // Ends the keeping (pending writes not yet written are dropped) and hands back the
-  // page memory for another hold; nullptr when none was taken.
-  std::unique_ptr<unsigned char[]> soltar();
+  // Ends the keeping: pending writes not yet written are dropped and every page is
+  // forgotten (at once, whatever was kept).
+  void soltar();
+  // Keeps the pages of another opened image (or the same one again) from now on, with
+  // the memory already taken; as if newly made over `base`. nullptr closes the image.
+  void retomar(std::unique_ptr<ArchivoImagen> base, bool* aviso);
 
  private:
-  static constexpr std::uint64_t kNinguna = ~std::uint64_t{0};
-
   // One kept page: the bytes [desde, hasta) are known (the whole page once read), and
   // [sucio_desde, sucio_hasta) inside them are still to be written.
   struct Ranura {
-    std::uint64_t pagina = kNinguna;
-    std::uint64_t uso = 0;  // when it was last used, for choosing what to evict
+    std::uint64_t clave = 0;  // the round it was kept in, then the page's number plus one
+    std::uint64_t uso = 0;    // when it was last used, for choosing what to evict
     std::uint16_t desde = 0;
     std::uint16_t hasta = 0;
     std::uint16_t sucio_desde = 0;
     std::uint16_t sucio_hasta = 0;
+    std::uint64_t pagina() const { return (clave & ((std::uint64_t{1} << kBitsClave) - 1)) - 1; }
     bool sucia() const { return sucio_desde < sucio_hasta; }
   };
 
+  static constexpr int kBitsClave = 44;  // page numbers of images up to 64 PiB
+  std::uint64_t clave_de(std::uint64_t pagina) const {
+    return vuelta_ << kBitsClave | (pagina + 1);
+  }
+  // A slot keeps a page of this round; the others are free.
+  bool vigente(const Ranura& r) const { return r.clave >> kBitsClave == vuelta_; }
   std::size_t largo(std::uint64_t pagina) const;
   unsigned char* datos(std::size_t ranura);
   static std::size_t conjunto(std::uint64_t pagina);
@@ -89,7 +99,10 @@ class PaginasRetenidas : public ArchivoImagen {
   std::uint64_t tamano_;
   std::unique_ptr<unsigned char[]> memoria_;
   std::array<Ranura, kRanuras> ranuras_{};
+  std::uint64_t vuelta_ = 1;  // the round of the pages kept now
+  std::size_t ultima_ = 0;    // the slot found last, looked at first
   std::uint64_t reloj_ = 0;
+  bool* aviso_;
   bool fallida_ = false;
   bool suelta_ = false;
   std::vector<std::size_t> orden_;  // the dirty slots

@@ -37,8 +37,9 @@ std::unique_ptr<ArchivoImagen> EntornoImagenes::abrir(const std::string& ruta) {
   return std::make_unique<ArchivoCompartido>(it->second.archivo);
 }
 
-void EntornoImagenes::vaciar() {
+void EntornoImagenes::vaciar_retenidas() {
   for (auto& retenida : retenidas_) retenida.second.archivo->vaciar();
+  pendiente_ = false;
 }
 
 Retencion::Retencion(EntornoImagenes& entorno, std::string ruta) {
@@ -46,8 +47,12 @@ Retencion::Retencion(EntornoImagenes& entorno, std::string ruta) {
   if (it == entorno.retenidas_.end()) {
     std::unique_ptr<ArchivoImagen> abierto = entorno.abrir_nueva(ruta);
     if (!abierto) return;  // nothing to hold: every opening fails as before
-    auto archivo =
-        std::make_shared<PaginasRetenidas>(std::move(abierto), std::move(entorno.memoria_libre_));
+    std::shared_ptr<PaginasRetenidas> archivo = std::move(entorno.libre_);
+    if (archivo) {
+      archivo->retomar(std::move(abierto), &entorno.pendiente_);
+    } else {
+      archivo = std::make_shared<PaginasRetenidas>(std::move(abierto), &entorno.pendiente_);
+    }
     it = entorno.retenidas_.emplace(ruta, EntornoImagenes::Retenida{std::move(archivo), 0}).first;
   }
   ++it->second.cuenta;
@@ -67,13 +72,19 @@ Retencion::~Retencion() noexcept(false) {
   if (it == entorno_->retenidas_.end() || --it->second.cuenta > 0) return;
   std::shared_ptr<PaginasRetenidas> archivo = std::move(it->second.archivo);
   entorno_->retenidas_.erase(it);
-  // Whatever happens, the file is from now on used directly, and the memory is kept
-  // for the next hold.
+  // Whatever happens, the file is from now on used directly by any opening that
+  // outlives the hold; with none, the pages and their memory serve the next hold.
   struct Soltar {
     EntornoImagenes& entorno;
-    PaginasRetenidas& archivo;
-    ~Soltar() { entorno.memoria_libre_ = archivo.soltar(); }
-  } soltar{*entorno_, *archivo};
+    std::shared_ptr<PaginasRetenidas>& archivo;
+    ~Soltar() {
+      archivo->soltar();
+      if (archivo.use_count() == 1) {
+        archivo->retomar(nullptr, nullptr);  // closes the image
+        entorno.libre_ = std::move(archivo);
+      }
+    }
+  } soltar{*entorno_, archivo};
   if (std::uncaught_exceptions() <= excepciones_) {
     archivo->vaciar();  // a failure is damage, reported like any other
     return;

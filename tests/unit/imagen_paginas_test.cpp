@@ -271,6 +271,19 @@ TEST_F(Retenida, LoPendienteSeEscribeAlSoltarLaUltimaRetencion) {
   EXPECT_TRUE(escrito(200, 8));
 }
 
+// Each hold starts with no page of the one before, even on the same image.
+TEST_F(Retenida, CadaRetencionEmpiezaSinLasPaginasDeLaAnterior) {
+  for (unsigned char valor : {1, 2, 3}) {
+    std::fill(b->begin(), b->end(), valor);  // changed between the holds
+    Retencion r = entorno.retener("img");
+    Bytes leido(4);
+    Imagen(entorno.abrir("img")).leer(kPagina + 10, leido);
+    EXPECT_EQ(leido, Bytes(4, valor));
+    escribir(20, static_cast<unsigned char>(valor + 10));
+  }
+  EXPECT_TRUE(escrito(20, 13));
+}
+
 TEST_F(Retenida, UnFalloAlSoltarEsDanoSalvoSiYaViajaUnaExcepcion) {
   auto soltar_con_fallo = [&](bool viaja) {
     Retencion r = entorno.retener("img");
