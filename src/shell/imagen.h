@@ -145,7 +145,14 @@ class EntornoPosix : public EntornoImagenes {
   Reserva reservar(const std::string& ruta) override;
 
  protected:
+  // The descriptor of the last image opened stays open and serves the next opening of
+  // the same path while the path still names the same regular file, with the same size
+  // and mode (one stat instead of an open, an fstat and a close per user action).
   std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) override;
+
+ private:
+  struct Abierta;
+  std::shared_ptr<Abierta> ultima_;
 };
 
 class Imagen {

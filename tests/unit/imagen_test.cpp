@@ -189,6 +189,45 @@ TEST_F(ArchivosReales, MientrasSeRetieneLaImagenCadaAperturaComparteSuDescriptor
   EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);  // released: opened by path again
 }
 
+void escribir_archivo(const std::string& ruta, const std::string& texto) {
+  std::ofstream(ruta, std::ios::binary | std::ios::trunc) << texto;
+}
+
+// The descriptor of the last opening serves the next one only while the path names the
+// same file: whatever happened to the path in between, an opening sees what is there now.
+TEST_F(ArchivosReales, CadaAperturaVeElArchivoQueHayAhoraEnLaRuta) {
+  struct Caso {
+    const char* que;
+    void (*cambiar)(const std::string& ruta);
+    std::optional<std::string> visto;  // nothing: the opening fails
+  };
+  const Caso casos[] = {
+      {"sin cambios", [](const std::string&) {}, "aaaa"},
+      {"reemplazado",
+       [](const std::string& r) {
+         escribir_archivo(r + ".nuevo", "bbbb");
+         fs::rename(r + ".nuevo", r);
+       },
+       "bbbb"},
+      {"recortado", [](const std::string& r) { fs::resize_file(r, 2); }, "aa"},
+      {"borrado", [](const std::string& r) { fs::remove(r); }, std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    escribir_archivo(ruta("d"), "aaaa");
+    std::vector<unsigned char> leido(4);
+    Imagen(entorno.abrir(ruta("d"))).leer(0, leido);
+    c.cambiar(ruta("d"));
+    std::unique_ptr<ArchivoImagen> otra = entorno.abrir(ruta("d"));
+    ASSERT_EQ(otra != nullptr, c.visto.has_value());
+    if (!otra) continue;
+    Imagen img(std::move(otra));
+    std::vector<unsigned char> ahora(img.tamano());
+    img.leer(0, ahora);
+    EXPECT_EQ(std::string(ahora.begin(), ahora.end()), *c.visto);
+  }
+}
+
 TEST_F(ArchivosReales, RetenerUnaImagenQueNoAbreNoRetieneNada) {
   Retencion r = entorno.retener(ruta("d"));
   EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);
