@@ -191,13 +191,8 @@ bool PaginasRetenidas::poner_a_cero(std::uint64_t offset, std::uint64_t n) {
 
 bool PaginasRetenidas::unibles(const Ranura& r, const Ranura& s) {
   // The bytes between are written again as they are known, so they must all be kept.
-  if (r.hasta != largo(r.pagina()) || s.desde != 0 || s.pagina() - r.pagina() - 1 > kHueco)
-    return false;
-  for (std::uint64_t q = r.pagina() + 1; q < s.pagina(); ++q) {
-    const Ranura* m = buscar(q);
-    if (m == nullptr || m->desde != 0 || m->hasta != largo(q)) return false;
-  }
-  return true;
+  return s.pagina() == r.pagina() + 1 && r.hasta == largo(r.pagina()) && s.desde == 0 &&
+         largo(r.pagina()) - r.sucio_hasta + s.sucio_desde <= kHueco;
 }
 
 void PaginasRetenidas::vaciar() {
@@ -207,8 +202,8 @@ void PaginasRetenidas::vaciar() {
   });
   std::size_t j = 0;
   while (j < orden_.size()) {
-    // One call for each run of dirty pages that lie close together, with the known
-    // bytes between them: writing those again changes nothing in the file.
+    // One call for each run of dirty bytes that lie close together across neighbouring
+    // pages, with the known bytes between them: writing those again changes nothing.
     const Ranura& primera = ranuras_[orden_[j]];
     const std::uint64_t offset = primera.pagina() * kPagina + primera.sucio_desde;
     trozos_.clear();
@@ -220,10 +215,6 @@ void PaginasRetenidas::vaciar() {
       std::size_t fin = sigue ? largo(r.pagina()) : r.sucio_hasta;
       trozos_.push_back({datos(orden_[k]) + inicio, fin - inicio});
       if (!sigue) break;
-      const std::uint64_t siguiente = ranuras_[orden_[k + 1]].pagina();
-      for (std::uint64_t q = r.pagina() + 1; q < siguiente; ++q) {
-        trozos_.push_back({datos(static_cast<std::size_t>(buscar(q) - ranuras_.data())), largo(q)});
-      }
       inicio = 0;
       ++k;
     }

@@ -31,8 +31,10 @@ class PaginasRetenidas : public ArchivoImagen {
   // A miss loads the aligned group of this many pages around it with the same call.
   static constexpr std::size_t kVentana = 16;
   static_assert(kVentana <= kVias, "a load never evicts a page it loads");
-  // A flush joins two dirty pages at most this many known pages apart into one write.
-  static constexpr std::size_t kHueco = 8;
+  // A flush joins the dirty bytes of two neighbouring pages into one write when at most
+  // this many known, unchanged bytes lie between them: writing a few bytes again is
+  // cheaper than another call, but whole pages again would multiply what is written.
+  static constexpr std::size_t kHueco = 512;
   // Larger transfers go to the file (after a flush) rather than through the pages.
   static constexpr std::size_t kGrande = 256 * 1024;
 
