@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace tovarn {
@@ -69,7 +71,29 @@ bool transferir_trozos(int fd, std::uint64_t offset, std::span<const ArchivoImag
 // An open descriptor, closed with its last user.
 struct Descriptor {
   explicit Descriptor(int fd) : fd(fd) {}
-  ~Descriptor() { ::close(fd); }
+  ~Descriptor() {
+    if (mapa != nullptr) ::munmap(mapa, largo_mapa);
+    ::close(fd);
+  }
+  // The file's bytes as a read-only shared mapping of its first `largo` bytes, made at
+  // the first call; nullptr when it cannot be made.
+  const unsigned char* mapeado(std::uint64_t largo) {
+    if (mapa == nullptr && !sin_mapa) {
+      void* m = largo == 0 ? MAP_FAILED
+                           : ::mmap(nullptr, static_cast<std::size_t>(largo), PROT_READ, MAP_SHARED,
+                                    fd, 0);
+      if (m == MAP_FAILED) {
+        sin_mapa = true;
+      } else {
+        mapa = m;
+        largo_mapa = static_cast<std::size_t>(largo);
+      }
+    }
+    return largo == largo_mapa ? static_cast<const unsigned char*>(mapa) : nullptr;
+  }
+  void* mapa = nullptr;
+  std::size_t largo_mapa = 0;
+  bool sin_mapa = false;
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int fd;
@@ -85,6 +109,11 @@ class ArchivoPosix : public ArchivoImagen {
   std::uint64_t tamano() const override { return tamano_; }
 
   bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
+    if (const unsigned char* m = d_->mapeado(tamano_);
+        m != nullptr && offset <= tamano_ && n <= tamano_ - offset) {
+      std::memcpy(destino, m + offset, n);
+      return true;
+    }
     while (n > 0) {
       ssize_t r = ::pread(fd_, destino, n, static_cast<off_t>(offset));
       if (r <= 0) return false;
@@ -117,6 +146,7 @@ class ArchivoPosix : public ArchivoImagen {
   }
 
   bool leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
+    if (d_->mapeado(tamano_) != nullptr) return ArchivoImagen::leer_trozos(offset, trozos);
     return transferir_trozos(
         fd_, offset, trozos, ::preadv,
         [this](std::uint64_t o, unsigned char* d, std::size_t n) { return leer(o, d, n); });

@@ -132,8 +132,10 @@ class EntornoImagenes {
   bool pendiente_ = false;                   // a held image may have pending writes
 };
 
-// Real files, through pread/pwrite on a descriptor; holds are flock(2) locks, so they
-// are seen by every process that opens the same disk.
+// Real files, on a descriptor: read through a read-only shared mapping of the file (the
+// kernel's own pages of it, so a read always returns what the file holds now, whoever
+// wrote it; pread where it cannot be mapped) and written with pwrite. Holds are flock(2)
+// locks, so they are seen by every process that opens the same disk.
 class EntornoPosix : public EntornoImagenes {
  public:
   // A regular file opened read-only under a non-blocking shared flock(2), held while it

@@ -28,8 +28,10 @@ class PaginasRetenidas : public ArchivoImagen {
   static constexpr std::size_t kConjuntos = std::size_t{1} << kBitsConjunto;  // 1024 pages, 4 MiB
   static constexpr std::size_t kRanuras = kVias * kConjuntos;
   static constexpr std::size_t kMemoria = kRanuras * kPagina;
-  // A miss loads the aligned group of this many pages around it with the same call.
-  static constexpr std::size_t kVentana = 16;
+  // A miss loads the aligned group of this many pages around it with the same call. One:
+  // a real image is read through a mapping, where a larger group only copies bytes that
+  // no one asked for (the EXT3 session read 450 MB in groups of 16 pages).
+  static constexpr std::size_t kVentana = 1;
   static_assert(kVentana <= kVias, "a load never evicts a page it loads");
   // A flush joins the dirty bytes of two neighbouring pages into one write when at most
   // this many known, unchanged bytes lie between them: writing a few bytes again is

@@ -228,6 +228,28 @@ TEST_F(ArchivosReales, CadaAperturaVeElArchivoQueHayAhoraEnLaRuta) {
   }
 }
 
+// A real image is read through a mapping of the file, never a copy of it: a change made
+// to the file in place by anyone, between openings or during one, is what the next read
+// returns.
+TEST_F(ArchivosReales, CadaLecturaDevuelveLoQueElArchivoTieneAhora) {
+  escribir_archivo(ruta("d"), std::string(8192, 'a'));
+  std::vector<unsigned char> leido(3);
+  Imagen img(entorno.abrir(ruta("d")));
+  img.leer(4095, leido);
+  EXPECT_EQ(std::string(leido.begin(), leido.end()), "aaa");
+  {
+    std::fstream otro(ruta("d"), std::ios::in | std::ios::out | std::ios::binary);
+    otro.seekp(4096);
+    otro << "xy";
+  }
+  img.leer(4095, leido);
+  EXPECT_EQ(std::string(leido.begin(), leido.end()), "axy");
+  std::vector<unsigned char> zz{'z', 'z'};
+  img.escribir(4095, zz);
+  Imagen(entorno.abrir(ruta("d"))).leer(4095, leido);
+  EXPECT_EQ(std::string(leido.begin(), leido.end()), "zzy");
+}
+
 TEST_F(ArchivosReales, RetenerUnaImagenQueNoAbreNoRetieneNada) {
   Retencion r = entorno.retener(ruta("d"));
   EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);
