@@ -70,15 +70,18 @@ Consola::~Consola() {
 }
 
 void Consola::linea(std::string_view texto) {
+  avisar();
   anadir(texto.data(), texto.size());
   anadir("\n", 1);
 }
 
 void Consola::escribir(std::string_view texto) {
+  avisar();
   anadir(texto.data(), texto.size());
 }
 
 void Consola::vaciar() {
+  avisar();
   entregar();
   salida_.flush();
 }
@@ -153,6 +156,7 @@ bool Consola::escanear_entero(int& valor) {
 }
 
 int Consola::leer_numero(std::string_view mensaje) {
+  avisar();
   int resultado = 0;
   int leido = 0;
   if (escanear_entero(leido)) return leido;
@@ -174,6 +178,7 @@ int Consola::leer_opcion(int maximo) {
 }
 
 std::string Consola::leer_palabra() {
+  avisar();
   int c = mirar();
   while (c != EOF && es_blanco(c)) {
     tomar();
@@ -206,6 +211,7 @@ std::string Consola::leer_palabra() {
 }
 
 std::string Consola::leer_secreto() {
+  avisar();
   if (!terminal_) return leer_palabra();
   std::string palabra;
   {
@@ -217,6 +223,7 @@ std::string Consola::leer_secreto() {
 }
 
 std::string Consola::leer_resto_linea() {
+  avisar();
   if (tomar() == EOF) throw FinDeEntrada();
   if (mirar() == EOF) throw FinDeEntrada();
   std::string texto;
@@ -248,6 +255,7 @@ std::string Consola::leer_resto_linea() {
 }
 
 void Consola::esperar_tecla() {
+  avisar();
   if (tomar() == EOF) throw FinDeEntrada();
   if (tomar() == EOF) throw FinDeEntrada();
 }
