@@ -29,10 +29,22 @@ namespace registro_interno {
 [[noreturn]] void fuera_del_registro();
 // The whole leading-decimal parse of a field's n bytes at f.
 long long numero_completo(const unsigned char* f, std::size_t n);
+// Throws std::logic_error: a text that is longer than its field, or holds a NUL.
+[[noreturn]] void demasiado_largo(const Campo& c);
+[[noreturn]] void con_nul(const Campo& c);
 // Where a field's bytes start, once the field is known to lie inside `bytes`.
 inline const unsigned char* inicio(std::span<const unsigned char> bytes, const Campo& c) {
   if (c.offset + c.ancho > bytes.size()) fuera_del_registro();
   return bytes.data() + c.offset;
+}
+inline unsigned char* inicio(std::span<unsigned char> bytes, const Campo& c) {
+  if (c.offset + c.ancho > bytes.size()) fuera_del_registro();
+  return bytes.data() + c.offset;
+}
+// n bytes of text into the field at f, zeros after them up to its end (n <= its width).
+inline void llenar(unsigned char* f, const Campo& c, const char* texto, std::size_t n) {
+  if (n != 0) std::memcpy(f, texto, n);
+  if (n != c.ancho) std::memset(f + n, 0, c.ancho - n);
 }
 }  // namespace registro_interno
 
@@ -73,10 +85,34 @@ inline long long leer_numero_campo(std::span<const unsigned char> bytes, const C
 // Writes a text into a field, zero-filling the rest. A text that would not read back
 // unchanged (longer than the field, or holding a NUL) is a fault of the caller and
 // throws std::logic_error: nothing is ever cut silently.
-void escribir_texto(std::span<unsigned char> bytes, const Campo& campo, std::string_view texto);
+inline void escribir_texto(std::span<unsigned char> bytes, const Campo& campo,
+                           std::string_view texto) {
+  unsigned char* f = registro_interno::inicio(bytes, campo);
+  if (texto.size() > campo.ancho) registro_interno::demasiado_largo(campo);
+  if (!texto.empty() && std::memchr(texto.data(), '\0', texto.size()) != nullptr) {
+    registro_interno::con_nul(campo);
+  }
+  registro_interno::llenar(f, campo, texto.data(), texto.size());
+}
 
 // Writes the "%d" text of a number; a number whose text does not fit throws.
-void escribir_numero_campo(std::span<unsigned char> bytes, const Campo& campo, long long valor);
+inline void escribir_numero_campo(std::span<unsigned char> bytes, const Campo& campo,
+                                  long long valor) {
+  unsigned char* f = registro_interno::inicio(bytes, campo);
+  char cifras[20];  // "-9223372036854775808"
+  char* fin = cifras + sizeof cifras;
+  char* p = fin;
+  unsigned long long resto = valor < 0 ? 0ULL - static_cast<unsigned long long>(valor)
+                                       : static_cast<unsigned long long>(valor);
+  do {
+    *--p = static_cast<char>('0' + resto % 10);
+    resto /= 10;
+  } while (resto != 0);
+  if (valor < 0) *--p = '-';
+  const auto n = static_cast<std::size_t>(fin - p);
+  if (n > campo.ancho) registro_interno::demasiado_largo(campo);
+  registro_interno::llenar(f, campo, p, n);  // digits and a sign hold no NUL
+}
 
 // Copies the raw bytes of one field into another of the same width (throws
 // std::logic_error when the widths differ or a field lies outside its record).

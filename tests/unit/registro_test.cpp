@@ -1,6 +1,7 @@
 // The field codec and the record tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -110,6 +111,41 @@ TEST(CodecDeCampos, LeeCadaNumeroComoLaBibliotecaDeC) {
       EXPECT_EQ(leer_numero_campo(bytes, campo), como_strtoll(contenido))
           << "[" << contenido << "] + " << sobra;
     }
+  }
+}
+
+TEST(CodecDeCampos, EscribeCadaNumeroComoSuTextoDecimal) {
+  const long long valores[] = {0,
+                               1,
+                               9,
+                               10,
+                               -1,
+                               -9,
+                               -10,
+                               12345,
+                               -12345,
+                               999999999999999999,
+                               LLONG_MAX,
+                               LLONG_MIN,
+                               LLONG_MIN + 1};
+  for (long long v : valores) {
+    const std::string texto = std::to_string(v);
+    // A field as wide as the text (no terminator) and one wider; one narrower refuses.
+    for (std::size_t ancho : {texto.size(), texto.size() + 4}) {
+      const Campo campo{"prueba", 3, ancho};
+      std::vector<unsigned char> bytes(campo.offset + ancho + 3, 0xAA);
+      escribir_numero_campo(bytes, campo, v);
+      std::vector<unsigned char> esperado(bytes.size(), 0xAA);
+      std::copy(texto.begin(), texto.end(), esperado.begin() + 3);
+      std::fill(esperado.begin() + 3 + static_cast<std::ptrdiff_t>(texto.size()),
+                esperado.begin() + 3 + static_cast<std::ptrdiff_t>(ancho), 0);
+      EXPECT_EQ(bytes, esperado) << v << " en " << ancho;
+      EXPECT_EQ(leer_numero_campo(bytes, campo), v == LLONG_MIN ? -LLONG_MAX : v) << v;
+    }
+    std::vector<unsigned char> bytes(texto.size() + 2, 0xAA);
+    EXPECT_THROW(escribir_numero_campo(bytes, Campo{"prueba", 0, texto.size() - 1}, v),
+                 std::logic_error)
+        << v;
   }
 }
 
