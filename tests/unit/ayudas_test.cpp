@@ -31,6 +31,25 @@ TEST(Getsize, CuentaHastaElPrimerNulOByte127) {
   EXPECT_EQ(getsize("ñ"), 2);  // bytes, not characters
 }
 
+TEST(Getsize, MideHastaElPrimerFinEnCualquierLugarDeTextosDeCualquierLargo) {
+  // Texts of many lengths around the sixteen-byte steps, each with one ending byte at
+  // each place (or none), over bytes that look like one but are not.
+  for (std::size_t largo = 0; largo <= 70; ++largo) {
+    for (char fin : {'\0', '\x7f'}) {
+      for (std::size_t lugar = 0; lugar <= largo; ++lugar) {
+        std::string texto(largo, 'a');
+        for (std::size_t i = 0; i < largo; ++i) {
+          texto[i] = "a\x7e\x80\xff\x01"[i % 5];
+        }
+        if (lugar < largo) texto[lugar] = fin;
+        // A second ending byte later on must not count.
+        if (lugar + 3 < largo) texto[lugar + 3] = fin == '\0' ? '\x7f' : '\0';
+        EXPECT_EQ(getsize(texto), static_cast<int>(lugar)) << largo << " " << lugar;
+      }
+    }
+  }
+}
+
 // Sets SOURCE_DATE_EPOCH for one test and restores what was there.
 class EpocaFija {
  public:
