@@ -194,6 +194,13 @@ void set_disco(Contexto& ctx, std::string_view nombre) {
     d = std::string(sistema) + std::string(nombre);  // a name taken from the path itself
     return;
   }
+  // Most operations name the disk the last one did: the path then stands as it is.
+  const std::string_view almacen(sistema);
+  if (d.size() == almacen.size() + nombre.size() &&
+      std::string_view(d).substr(almacen.size()) == nombre &&
+      std::string_view(d).substr(0, almacen.size()) == almacen) {
+    return;
+  }
   // Built in place: the path's room is kept from one operation to the next.
   d.assign(sistema).append(nombre);
 }

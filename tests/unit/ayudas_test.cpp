@@ -220,6 +220,15 @@ TEST(SetDisco, LaRutaEsElAlmacenSeguidoDelNombre) {
   // A name that is part of the path itself.
   set_disco(c.ctx, std::string_view(c.ctx.g.directorio).substr(8, 4));
   EXPECT_EQ(c.ctx.g.directorio, "sistema/otro");
+  // The same name again, then paths of the same length that differ in the name or in
+  // the store's part.
+  set_disco(c.ctx, "otro");
+  EXPECT_EQ(c.ctx.g.directorio, "sistema/otro");
+  set_disco(c.ctx, "otra");
+  EXPECT_EQ(c.ctx.g.directorio, "sistema/otra");
+  c.ctx.g.directorio = "sistemX/otra";
+  set_disco(c.ctx, "otra");
+  EXPECT_EQ(c.ctx.g.directorio, "sistema/otra");
 }
 
 // What the C library prints for the same conversions, to hold formato against.
