@@ -140,8 +140,15 @@ struct Registro {
   void copiar(const Campo& destino, const Registro& origen, const Campo& de) {
     copiar_campo(bytes, destino, origen.bytes, de);
   }
-  // True when the field's text equals t exactly.
-  bool es(const Campo& c, std::string_view t) const { return vista(c) == t; }
+  // True when the field's text equals t exactly: t's bytes start the field and the
+  // text ends right after them (a t holding a NUL never matches).
+  bool es(const Campo& c, std::string_view t) const {
+    const unsigned char* f = registro_interno::inicio(bytes, c);
+    const std::size_t k = t.size();
+    if (k > c.ancho || (k != 0 && std::memcmp(f, t.data(), k) != 0)) return false;
+    if (k != c.ancho && f[k] != 0) return false;
+    return k == 0 || std::memchr(t.data(), '\0', k) == nullptr;
+  }
   bool operator==(const Registro&) const = default;
 };
 

@@ -176,6 +176,10 @@ TEST(CodecDeCampos, EsComparaElTextoEnteroDelCampo) {
       {lleno, lleno, true},
       {lleno, lleno + "x", false},
       {lleno, lleno.substr(1), false},
+      {"a", std::string("a\0", 2), false},
+      {"", std::string("\0", 1), false},
+      {"ab", std::string("a\0", 2), false},
+      {"abc", "abd", false},
   };
   for (const Caso& c : casos) {
     b.bytes.fill('y');  // nothing of an earlier text or past the field may count
