@@ -2,7 +2,7 @@
 // active FAT partition at a time, with the matching inode of the EXT3 mirror.
 #include "fat/navegador.h"
 
-#include <cstring>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <span>
@@ -25,12 +25,13 @@ namespace tovarn {
 
 using fat_interno::abrir_particion_fat;
 using fat_interno::es_carpeta;
-using fat_interno::es_libre;
 using fat_interno::lector_tabla;
 using fat_interno::LectorRegion;
 using fat_interno::ParticionFat;
 using fat_interno::recorrer_tabla;
+using fat_interno::TextoBuscado;
 using fat_interno::vista_texto;
+using fat_interno::VistaTabla;
 
 namespace {
 
@@ -47,33 +48,22 @@ long long nivel_de(std::span<const unsigned char> r) {
   return leer_numero_campo(r, Tabla::nivel);
 }
 
-// The record's `padre` reads exactly `padre` (as texto_es tells, without a call per
-// record of the walk below).
-bool es_de_padre(std::span<const unsigned char> r, std::string_view padre) {
-  constexpr const Campo& campo = Tabla::padre;
-  if (padre.size() > campo.ancho) return false;
-  const unsigned char* f = r.data() + campo.offset;
-  if (!padre.empty() && std::memcmp(f, padre.data(), padre.size()) != 0) return false;
-  return padre.size() == campo.ancho || f[padre.size()] == 0;
-}
-
 // The entries of folder (nivel, padre) of the active partition, in record order, each
-// listed as "k. name\n" as it is met. The table is walked as recorrer_tabla walks it
-// (free records skipped, the walk ends once the boot's count of used records is met),
-// looking at each record where it was read. Returns the entries' record numbers.
+// listed as "k. name\n" as it is met. The table is walked in place; the parent's name is
+// compared as one word first, which turns away nearly every record of another folder.
+// Returns the entries' record numbers.
 std::vector<long long> entradas_de(ParticionFat& p, long long nivel, std::string_view padre,
                                    TextoMenu& m) {
   std::vector<long long> entradas;
-  LectorRegion lector = lector_tabla(p);
-  long long por_ver = p.boot.numero(Boot::tablas_usadas);
-  for (long long k = 1; k <= p.l.n && por_ver > 0; ++k) {
-    std::span<const unsigned char> r = lector.registro(k, por_ver);
-    if (es_libre(r)) continue;
-    --por_ver;
-    if (!es_de_padre(r, padre) || nivel_de(r) != nivel) continue;
+  entradas.reserve(
+      static_cast<std::size_t>(std::clamp<long long>(p.boot.numero(Boot::tablas_usadas), 0, 4096)));
+  const TextoBuscado de_padre(Tabla::padre, padre);
+  recorrer_tabla(p, [&](long long k, const VistaTabla& t) {
+    if (!de_padre.en(t.bytes) || nivel_de(t.bytes) != nivel) return true;
     entradas.push_back(k);
-    m.opcion(static_cast<long long>(entradas.size()), vista_texto(r, Tabla::nombre));
-  }
+    m.opcion(static_cast<long long>(entradas.size()), vista_texto(t.bytes, Tabla::nombre));
+    return true;
+  });
   return entradas;
 }
 

@@ -60,13 +60,6 @@ bool es_libre_por_numero(std::span<const unsigned char> registro) {
   return leer_numero_campo(registro, Tabla::estado) == 0;
 }
 
-std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo) {
-  const char* f = reinterpret_cast<const char*>(registro.data() + campo.offset);
-  const void* fin = std::memchr(f, 0, campo.ancho);
-  return {f, fin == nullptr ? campo.ancho
-                            : static_cast<std::size_t>(static_cast<const char*>(fin) - f)};
-}
-
 LectorRegion::LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio_region,
                            std::size_t tamano_registro, long long n)
     : img_(img), v_(ventana), inicio_(inicio_region), tamano_(tamano_registro), n_(n) {
