@@ -163,7 +163,7 @@ std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std:
   ParticionExt3 p(ctx, 0, v.disco);
   Inodo carpeta_espejo = p.inodo(v.inodo_espejo);
   if (!carpeta_espejo.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
-  std::string texto = recorrer_cadena(p, carpeta_espejo).texto;
+  std::string texto = texto_de(p, carpeta_espejo);
   std::optional<long long> inodo;
   recorrer_lineas(texto, [&](long long k, std::string_view n, std::string_view resto) {
     if (k < 3 || n != nombre) return true;
