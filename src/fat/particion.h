@@ -223,7 +223,9 @@ void recorrer_tabla(ParticionFat& p, F&& visita) {
   long long por_ver = numero_de(p.boot.bytes, Boot::tablas_usadas);
   if (por_ver <= 0) return;
   for (long long k = 1; k <= p.l.n;) {
-    std::span<const unsigned char> tramo = lector.tramo(k, por_ver);
+    // One record past the used part comes along: where a table without gaps has its
+    // next free record, which a creation after this scan reads next.
+    std::span<const unsigned char> tramo = lector.tramo(k, por_ver + 1);
     const unsigned char* const base = tramo.data();
     const unsigned char* const fin = base + tramo.size();
     for (const unsigned char* r = base; r != fin; r += Tabla::kTamano) {

@@ -113,8 +113,11 @@ bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool 
 
 bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::string_view nombre,
                bool es_carpeta, int selector, const Disco& disco) {
-  auto tabla = FATbuscar_entrada(ctx, nivel, padre, nombre, selector, disco);
-  return tabla && (tabla->numero(Tabla::primer_bloque) == -1) == es_carpeta;
+  return tiene(FATbuscar_entrada(ctx, nivel, padre, nombre, selector, disco), es_carpeta);
+}
+
+bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta) {
+  return entrada && (entrada->numero(Tabla::primer_bloque) == -1) == es_carpeta;
 }
 
 bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, int selector,

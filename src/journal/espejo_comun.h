@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fat/registros.h"
 #include "shell/contexto.h"
 #include "shell/disco.h"
 
@@ -53,6 +54,8 @@ bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector
 // Whether EXT3 folder `carpeta` holds an entry `nombre` of the kind asked for.
 bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
                 int selector, const Disco& disco);
+// Whether a FAT entry found by name is of the kind asked for (none is not).
+bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta);
 // Whether FAT folder (nivel, padre) holds an entry `nombre` of the kind asked for.
 bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::string_view nombre,
                bool es_carpeta, int selector, const Disco& disco);
