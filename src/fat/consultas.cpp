@@ -39,7 +39,11 @@ std::optional<Tabla> PasosFat::buscar_entrada(long long nivel, std::string_view 
 
 bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
                              const Disco& disco) {
-  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  return PasosFat(ctx, selector, disco).existe_carpeta_nivel(nombre, nivel);
+}
+
+bool PasosFat::existe_carpeta_nivel(std::string_view nombre, long long nivel) {
+  ParticionFat& p = particion();
   bool existe = false;
   const TextoBuscado buscado(Tabla::nombre, nombre);
   recorrer_tabla(p, [&](long long, const VistaTabla& t) {
@@ -79,6 +83,11 @@ bool PasosFat::hay_espacio_editar(long long nivel, std::string_view nombre, long
   long long devueltos =
       static_cast<long long>(seguir_cadena(datos, primer_bloque, true).registros.size());
   return FATbloques_para(longitud) <= numero_de(p.boot.bytes, Boot::bloques_libres) + devueltos;
+}
+
+bool PasosFat::archivo_existe(long long nivel, std::string_view nombre, long long primer_bloque) {
+  if (primer_bloque < 1) return false;  // a folder's -1 names no content
+  return buscar_archivo(particion(), nivel, nombre, primer_bloque).has_value();
 }
 
 }  // namespace tovarn

@@ -1,11 +1,12 @@
 // The FAT steps of one user action (the name check, the lookups, the room checks and
 // the change) on one partition opened at the first of them, so that a later step finds
 // the records an earlier one read still held. Each step does exactly what its one-call
-// counterpart does (FATrepetido_carpeta_folder, FATbuscar_entrada, FAThay_espacio_crear,
-// FAThay_espacio_editar, FAT_crear_carpeta, FAT_crear_archivo, FAT_eliminar_carpeta,
-// FAT_eliminar_archivo, FAT_renombrar_archivo, FATeditar). Between the steps nothing but
-// the journal (its slots and the boot's journal counters) may be written, and a change is
-// the last step: a change reads the boot again before it starts.
+// counterpart does (FATrepetido_carpeta_folder, FATbuscar_entrada, FATexiste_carpeta_nivel,
+// FAThay_espacio_crear, FAThay_espacio_editar, FAT_crear_carpeta, FAT_crear_archivo,
+// FAT_eliminar_carpeta, FAT_eliminar_archivo, FAT_renombrar_archivo, FATeditar). Between
+// the steps nothing of this FAT partition but its journal (the slots and the boot's
+// journal counters) may be written, and a change is the last step: a change reads the
+// boot again before it starts.
 #pragma once
 
 #include <optional>
@@ -24,6 +25,9 @@ class PasosFat {
                bool& carpeta_en_nivel);
   std::optional<Tabla> buscar_entrada(long long nivel, std::string_view padre,
                                       std::string_view nombre);
+  bool existe_carpeta_nivel(std::string_view nombre, long long nivel);
+  // The file of a file view (its nivel, the file's name and first data record).
+  bool archivo_existe(long long nivel, std::string_view nombre, long long primer_bloque);
   bool hay_espacio_crear(long long longitud);
   bool hay_espacio_editar(long long nivel, std::string_view nombre, long long primer_bloque,
                           long long longitud);

@@ -11,6 +11,10 @@
 #include "shell/contexto.h"
 #include "shell/disco.h"
 
+namespace tovarn {
+class PasosFat;
+}  // namespace tovarn
+
 namespace tovarn::espejo {
 
 // An empty line, the star line, the file system's line (left out when `sistema` is
@@ -63,6 +67,8 @@ bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::stri
 // at depth nivel - 1.
 bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, int selector,
                         const Disco& disco);
+// The same on the partition of a change's FAT steps.
+bool fat_carpeta_existe(PasosFat& fat, long long nivel, std::string_view padre);
 // Whether the FAT file of a file view (the view's nivel, the file's name and first data
 // record) exists, as the edit looks it up.
 bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
