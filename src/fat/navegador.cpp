@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "ext3/almacen.h"
 #include "ext3/cadena.h"
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
@@ -157,9 +156,8 @@ struct Vista {
 std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std::string& nombre,
                                        bool carpeta) {
   if (v.inodo_espejo == kInodoSinEspejo) return std::nullopt;
-  // As EXT3buscar_entrada, with the folder's lines scanned where they lie. The pair's
-  // kind is read through an opening of its own: from the held image's pages, where this
-  // partition's run of inodes would often go to the file again.
+  // As EXT3buscar_entrada, with the folder's lines scanned where they lie; the pair's
+  // kind is read on the same opening.
   ParticionExt3 p(ctx, 0, v.disco);
   Inodo carpeta_espejo = p.inodo(v.inodo_espejo);
   if (!carpeta_espejo.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
@@ -172,8 +170,7 @@ std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std:
     return false;
   });
   if (!inodo) return std::nullopt;
-  if (EXT3obtener_inodo(ctx, *inodo, 0, v.disco).es(Inodo::i_tipo, "dir") != carpeta)
-    return std::nullopt;
+  if (p.inodo(*inodo).es(Inodo::i_tipo, "dir") != carpeta) return std::nullopt;
   return inodo;
 }
 
