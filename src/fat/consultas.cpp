@@ -3,22 +3,47 @@
 #include "fat/busqueda.h"
 #include "fat/cadena.h"
 #include "fat/entradas.h"
+#include "fat/pasos.h"
 
 namespace tovarn {
 
 using namespace fat_interno;  // the partition reader and chain helpers of this directory
 
+ParticionFat& PasosFat::particion() {
+  if (!p_) p_.emplace(abrir_particion_fat(ctx_, selector_, disco_));
+  return *p_;
+}
+
+ParticionFat& PasosFat::para_cambiar() {
+  if (!p_) {
+    p_.emplace(abrir_para_cambiar(ctx_, selector_, disco_));
+  } else {
+    // Only the journal may have written since: its counters are in the boot.
+    p_->boot = p_->img.leer_registro<Boot>(p_->l.inicio);
+    comprobar_contadores(*p_);
+  }
+  return *p_;
+}
+
 std::optional<Tabla> FATbuscar_entrada(Contexto& ctx, long long nivel, std::string_view padre,
                                        std::string_view nombre, int selector, const Disco& disco) {
-  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
-  std::optional<EntradaFat> e = buscar_en_carpeta(p, nivel, padre, nombre);
+  return PasosFat(ctx, selector, disco).buscar_entrada(nivel, padre, nombre);
+}
+
+std::optional<Tabla> PasosFat::buscar_entrada(long long nivel, std::string_view padre,
+                                              std::string_view nombre) {
+  std::optional<EntradaFat> e = buscar_en_carpeta(particion(), nivel, padre, nombre);
   if (!e) return std::nullopt;
   return e->tabla;
 }
 
 bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
                              const Disco& disco) {
-  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  return PasosFat(ctx, selector, disco).existe_carpeta_nivel(nombre, nivel);
+}
+
+bool PasosFat::existe_carpeta_nivel(std::string_view nombre, long long nivel) {
+  ParticionFat& p = particion();
   bool existe = false;
   const TextoBuscado buscado(Tabla::nombre, nombre);
   recorrer_tabla(p, [&](long long, const VistaTabla& t) {
@@ -29,7 +54,11 @@ bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long n
 }
 
 bool FAThay_espacio_crear(Contexto& ctx, long long longitud, int selector, const Disco& disco) {
-  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  return PasosFat(ctx, selector, disco).hay_espacio_crear(longitud);
+}
+
+bool PasosFat::hay_espacio_crear(long long longitud) {
+  const ParticionFat& p = particion();
   if (numero_de(p.boot.bytes, Boot::siguiente_tabla_libre) == 0 ||
       numero_de(p.boot.bytes, Boot::tablas_libres) < 1) {
     return false;
@@ -42,13 +71,23 @@ bool FAThay_espacio_crear(Contexto& ctx, long long longitud, int selector, const
 bool FAThay_espacio_editar(Contexto& ctx, long long nivel, std::string_view nombre,
                            long long primer_bloque, long long longitud, int selector,
                            const Disco& disco) {
-  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  return PasosFat(ctx, selector, disco).hay_espacio_editar(nivel, nombre, primer_bloque, longitud);
+}
+
+bool PasosFat::hay_espacio_editar(long long nivel, std::string_view nombre, long long primer_bloque,
+                                  long long longitud) {
+  ParticionFat& p = particion();
   std::optional<EntradaFat> archivo = buscar_archivo(p, nivel, nombre, primer_bloque);
   if (!archivo) return true;  // the edit will change nothing
   LectorRegion datos = lector_datos(p);
   long long devueltos =
       static_cast<long long>(seguir_cadena(datos, primer_bloque, true).registros.size());
   return FATbloques_para(longitud) <= numero_de(p.boot.bytes, Boot::bloques_libres) + devueltos;
+}
+
+bool PasosFat::archivo_existe(long long nivel, std::string_view nombre, long long primer_bloque) {
+  if (primer_bloque < 1) return false;  // a folder's -1 names no content
+  return buscar_archivo(particion(), nivel, nombre, primer_bloque).has_value();
 }
 
 }  // namespace tovarn

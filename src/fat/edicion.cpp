@@ -2,6 +2,7 @@
 #include "fat/almacen.h"
 #include "fat/busqueda.h"
 #include "fat/cadena.h"
+#include "fat/pasos.h"
 #include "shell/ayudas.h"
 
 namespace tovarn {
@@ -10,7 +11,13 @@ using namespace fat_interno;  // the partition reader and chain helpers of this 
 
 void FATeditar(Contexto& ctx, std::string_view contenido, long long nivel, std::string_view nombre,
                int selector, long long primer_bloque, const Disco& disco) {
-  ParticionFat p = abrir_para_cambiar(ctx, selector, disco);
+  PasosFat(ctx, selector, disco).editar(contenido, nivel, nombre, primer_bloque);
+}
+
+void PasosFat::editar(std::string_view contenido, long long nivel, std::string_view nombre,
+                      long long primer_bloque) {
+  Contexto& ctx = ctx_;
+  ParticionFat& p = para_cambiar();
   std::optional<EntradaFat> archivo = buscar_archivo(p, nivel, nombre, primer_bloque);
   if (!archivo) return;  // a diverged mirror: nothing to free or write
   LectorRegion datos = lector_datos(p);

@@ -4,6 +4,7 @@
 #include "fat/busqueda.h"
 #include "fat/cadena.h"
 #include "fat/eliminacion.h"
+#include "fat/pasos.h"
 #include "journal/bitacora.h"
 #include "shell/ayudas.h"
 
@@ -78,35 +79,6 @@ std::string operacion(std::string_view nombre, int selector) {
   return (selector != 0 ? "" : "COPIA:") + std::string(nombre);
 }
 
-// Deletes the folder (or file) `nombre` of folder (nivel, padre): finds it, plans the
-// release (every check), journals it, then writes it and prints the notices.
-void eliminar_entrada(Contexto& ctx, std::string_view nombre, long long nivel,
-                      std::string_view padre, bool carpeta, int selector, std::string_view ruta,
-                      const Disco& disco) {
-  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
-  Hallazgo h = buscar_tipo(
-      ctx, p, nivel, padre, nombre, carpeta, selector,
-      carpeta ? "La seleccion es un archivo, ERROR!" : "La seleccion es una carpeta, ERROR!");
-  if (!h.entrada) {
-    if (!h.nombre_visto && selector != 0) {
-      ctx.consola.linea(carpeta ? "Directorio no existe" : "Archivo no existe");
-    }
-    return;
-  }
-  comprobar_contadores(p);
-  std::string path = std::string(nombre) + (carpeta ? "/" : "");
-  PlanBorrado plan = planear_borrado(p, path, nivel + 1, h.entrada->numero, nombre);
-  Bitacora_registro(
-      ctx, operacion(carpeta ? "Eliminar carpeta" : "Eliminar archivo", selector), carpeta ? 1 : 0,
-      ruta, (carpeta ? "Carpeta eliminada: " : "Archivo eliminado: ") + path, selector, disco);
-  p.boot = p.img.leer_registro<Boot>(p.l.inicio);  // the journal has counted its record
-  aplicar_borrado(p, plan);
-  if (selector == 0) return;
-  avisar_borrado(ctx, plan);
-  ctx.consola.linea(carpeta ? "Se elimino la carpeta correctamente"
-                            : "Se elimino el archivo correctamente");
-}
-
 }  // namespace
 
 Tabla FATget_tabla_from_seleccion(Contexto& ctx, int posicion, long long nivel,
@@ -131,6 +103,12 @@ int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view 
 int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view padre,
                                std::string_view nombre, const Disco& disco,
                                bool& carpeta_en_nivel) {
+  return PasosFat(ctx, 1, disco).repetido(nivel, padre, nombre, carpeta_en_nivel);
+}
+
+int PasosFat::repetido(long long nivel, std::string_view padre, std::string_view nombre,
+                       bool& carpeta_en_nivel) {
+  Contexto& ctx = ctx_;
   constexpr const char* kEnUso = "*********\nEl nombre ya esta en uso!\n*********";
   int repetido = 0;
   carpeta_en_nivel = false;
@@ -138,7 +116,7 @@ int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view 
     ctx.consola.linea(kEnUso);
     repetido = 1;
   } else {
-    ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+    ParticionFat& p = particion();
     const TextoBuscado buscado(Tabla::nombre, nombre);
     recorrer_tabla(p, [&](long long, const VistaTabla& t) {
       if (!buscado.en(t.bytes)) return true;
@@ -159,10 +137,14 @@ int FATrepetido_carpeta_folder(Contexto& ctx, long long nivel, std::string_view 
 
 void FAT_crear_carpeta(Contexto& ctx, std::string_view nombre, long long nivel,
                        std::string_view padre, int selector, const Disco& disco) {
-  ParticionFat p = abrir_para_cambiar(ctx, selector, disco);
+  PasosFat(ctx, selector, disco).crear_carpeta(nombre, nivel, padre);
+}
+
+void PasosFat::crear_carpeta(std::string_view nombre, long long nivel, std::string_view padre) {
+  ParticionFat& p = para_cambiar();
   LectorRegion tablas = lector_tabla(p);
   long long k = tabla_a_tomar(p, tablas);
-  Tabla t = nueva_entrada(ctx, nombre, "dir", padre, -1, nivel);
+  Tabla t = nueva_entrada(ctx_, nombre, "dir", padre, -1, nivel);
   tomar_tabla(p, tablas, k);
   escribir_tablas(p, {{k, t}});
   guardar_boot(p);
@@ -170,12 +152,17 @@ void FAT_crear_carpeta(Contexto& ctx, std::string_view nombre, long long nivel,
 
 void FAT_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view contenido,
                        long long nivel, std::string_view padre, int selector, const Disco& disco) {
-  ParticionFat p = abrir_para_cambiar(ctx, selector, disco);
+  PasosFat(ctx, selector, disco).crear_archivo(nombre, contenido, nivel, padre);
+}
+
+void PasosFat::crear_archivo(std::string_view nombre, std::string_view contenido, long long nivel,
+                             std::string_view padre) {
+  ParticionFat& p = para_cambiar();
   LectorRegion tablas = lector_tabla(p);
   long long k = tabla_a_tomar(p, tablas);
   long long b = numero_de(p.boot.bytes, Boot::siguiente_bloque_libre);
   if (b == 0) throw DiscoDanado("no hay bloques de datos libres");
-  Tabla t = nueva_entrada(ctx, nombre, "file", padre, b, nivel);
+  Tabla t = nueva_entrada(ctx_, nombre, "file", padre, b, nivel);
   tomar_tabla(p, tablas, k);
   // The content goes first: it checks that the data region can hold it before any write.
   escribir_contenido(p, contenido, b, {});
@@ -183,22 +170,59 @@ void FAT_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view 
   guardar_boot(p);
 }
 
+// Deletes the folder (or file) `nombre` of folder (nivel, padre): finds it, plans the
+// release (every check), journals it, then writes it and prints the notices.
+void PasosFat::eliminar(std::string_view nombre, long long nivel, std::string_view padre,
+                        bool carpeta, std::string_view ruta) {
+  Contexto& ctx = ctx_;
+  const int selector = selector_;
+  ParticionFat& p = particion();
+  Hallazgo h = buscar_tipo(
+      ctx, p, nivel, padre, nombre, carpeta, selector,
+      carpeta ? "La seleccion es un archivo, ERROR!" : "La seleccion es una carpeta, ERROR!");
+  if (!h.entrada) {
+    if (!h.nombre_visto && selector != 0) {
+      ctx.consola.linea(carpeta ? "Directorio no existe" : "Archivo no existe");
+    }
+    return;
+  }
+  comprobar_contadores(p);
+  std::string path = std::string(nombre) + (carpeta ? "/" : "");
+  PlanBorrado plan = planear_borrado(p, path, nivel + 1, h.entrada->numero, nombre);
+  Bitacora_registro(
+      ctx, operacion(carpeta ? "Eliminar carpeta" : "Eliminar archivo", selector), carpeta ? 1 : 0,
+      ruta, (carpeta ? "Carpeta eliminada: " : "Archivo eliminado: ") + path, selector, disco_);
+  p.boot = p.img.leer_registro<Boot>(p.l.inicio);  // the journal has counted its record
+  aplicar_borrado(p, plan);
+  if (selector == 0) return;
+  avisar_borrado(ctx, plan);
+  ctx.consola.linea(carpeta ? "Se elimino la carpeta correctamente"
+                            : "Se elimino el archivo correctamente");
+}
+
 void FAT_eliminar_carpeta(Contexto& ctx, std::string_view nombre, long long nivel,
                           std::string_view padre, int selector, std::string_view ruta,
                           const Disco& disco) {
-  eliminar_entrada(ctx, nombre, nivel, padre, true, selector, ruta, disco);
+  PasosFat(ctx, selector, disco).eliminar(nombre, nivel, padre, true, ruta);
 }
 
 void FAT_eliminar_archivo(Contexto& ctx, std::string_view nombre, long long nivel,
                           std::string_view padre, int selector, std::string_view ruta,
                           const Disco& disco) {
-  eliminar_entrada(ctx, nombre, nivel, padre, false, selector, ruta, disco);
+  PasosFat(ctx, selector, disco).eliminar(nombre, nivel, padre, false, ruta);
 }
 
 void FAT_renombrar_archivo(Contexto& ctx, std::string_view nombre, std::string_view nuevo,
                            long long nivel, std::string_view padre, int selector,
                            std::string_view ruta, const Disco& disco) {
-  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+  PasosFat(ctx, selector, disco).renombrar(nombre, nuevo, nivel, padre, ruta);
+}
+
+void PasosFat::renombrar(std::string_view nombre, std::string_view nuevo, long long nivel,
+                         std::string_view padre, std::string_view ruta) {
+  Contexto& ctx = ctx_;
+  const int selector = selector_;
+  ParticionFat& p = particion();
   Hallazgo h = buscar_tipo(ctx, p, nivel, padre, nombre, false, selector,
                            "La seleccion es una carpeta, ERROR!");
   if (!h.entrada) {
@@ -208,7 +232,7 @@ void FAT_renombrar_archivo(Contexto& ctx, std::string_view nombre, std::string_v
   h.entrada->tabla.poner(Tabla::nombre, nuevo);
   escribir_tablas(p, {{h.entrada->numero, h.entrada->tabla}});
   Bitacora_registro(ctx, operacion("Renombrar archivo", selector), 0, ruta,
-                    "nuevo nombre: " + std::string(nuevo), selector, disco);
+                    "nuevo nombre: " + std::string(nuevo), selector, disco_);
   if (selector != 0) ctx.consola.linea("Se renombro el archivo correctamente");
 }
 

@@ -2,7 +2,7 @@
 // active FAT partition at a time, with the matching inode of the EXT3 mirror.
 #include "fat/navegador.h"
 
-#include <cstring>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <span>
@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "ext3/almacen.h"
 #include "ext3/cadena.h"
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
@@ -25,12 +24,13 @@ namespace tovarn {
 
 using fat_interno::abrir_particion_fat;
 using fat_interno::es_carpeta;
-using fat_interno::es_libre;
 using fat_interno::lector_tabla;
 using fat_interno::LectorRegion;
 using fat_interno::ParticionFat;
 using fat_interno::recorrer_tabla;
+using fat_interno::TextoBuscado;
 using fat_interno::vista_texto;
+using fat_interno::VistaTabla;
 
 namespace {
 
@@ -47,33 +47,22 @@ long long nivel_de(std::span<const unsigned char> r) {
   return leer_numero_campo(r, Tabla::nivel);
 }
 
-// The record's `padre` reads exactly `padre` (as texto_es tells, without a call per
-// record of the walk below).
-bool es_de_padre(std::span<const unsigned char> r, std::string_view padre) {
-  constexpr const Campo& campo = Tabla::padre;
-  if (padre.size() > campo.ancho) return false;
-  const unsigned char* f = r.data() + campo.offset;
-  if (!padre.empty() && std::memcmp(f, padre.data(), padre.size()) != 0) return false;
-  return padre.size() == campo.ancho || f[padre.size()] == 0;
-}
-
 // The entries of folder (nivel, padre) of the active partition, in record order, each
-// listed as "k. name\n" as it is met. The table is walked as recorrer_tabla walks it
-// (free records skipped, the walk ends once the boot's count of used records is met),
-// looking at each record where it was read. Returns the entries' record numbers.
+// listed as "k. name\n" as it is met. The table is walked in place; the parent's name is
+// compared as one word first, which turns away nearly every record of another folder.
+// Returns the entries' record numbers.
 std::vector<long long> entradas_de(ParticionFat& p, long long nivel, std::string_view padre,
                                    TextoMenu& m) {
   std::vector<long long> entradas;
-  LectorRegion lector = lector_tabla(p);
-  long long por_ver = p.boot.numero(Boot::tablas_usadas);
-  for (long long k = 1; k <= p.l.n && por_ver > 0; ++k) {
-    std::span<const unsigned char> r = lector.registro(k, por_ver);
-    if (es_libre(r)) continue;
-    --por_ver;
-    if (!es_de_padre(r, padre) || nivel_de(r) != nivel) continue;
+  entradas.reserve(
+      static_cast<std::size_t>(std::clamp<long long>(p.boot.numero(Boot::tablas_usadas), 0, 4096)));
+  const TextoBuscado de_padre(Tabla::padre, padre);
+  recorrer_tabla(p, [&](long long k, const VistaTabla& t) {
+    if (!de_padre.en(t.bytes) || nivel_de(t.bytes) != nivel) return true;
     entradas.push_back(k);
-    m.opcion(static_cast<long long>(entradas.size()), vista_texto(r, Tabla::nombre));
-  }
+    m.opcion(static_cast<long long>(entradas.size()), vista_texto(t.bytes, Tabla::nombre));
+    return true;
+  });
   return entradas;
 }
 
@@ -167,13 +156,12 @@ struct Vista {
 std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std::string& nombre,
                                        bool carpeta) {
   if (v.inodo_espejo == kInodoSinEspejo) return std::nullopt;
-  // As EXT3buscar_entrada, with the folder's lines scanned where they lie. The pair's
-  // kind is read through an opening of its own: from the held image's pages, where this
-  // partition's run of inodes would often go to the file again.
+  // As EXT3buscar_entrada, with the folder's lines scanned where they lie; the pair's
+  // kind is read on the same opening.
   ParticionExt3 p(ctx, 0, v.disco);
   Inodo carpeta_espejo = p.inodo(v.inodo_espejo);
   if (!carpeta_espejo.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
-  std::string texto = recorrer_cadena(p, carpeta_espejo).texto;
+  std::string texto = texto_de(p, carpeta_espejo);
   std::optional<long long> inodo;
   recorrer_lineas(texto, [&](long long k, std::string_view n, std::string_view resto) {
     if (k < 3 || n != nombre) return true;
@@ -182,8 +170,7 @@ std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std:
     return false;
   });
   if (!inodo) return std::nullopt;
-  if (EXT3obtener_inodo(ctx, *inodo, 0, v.disco).es(Inodo::i_tipo, "dir") != carpeta)
-    return std::nullopt;
+  if (p.inodo(*inodo).es(Inodo::i_tipo, "dir") != carpeta) return std::nullopt;
   return inodo;
 }
 

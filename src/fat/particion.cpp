@@ -60,13 +60,6 @@ bool es_libre_por_numero(std::span<const unsigned char> registro) {
   return leer_numero_campo(registro, Tabla::estado) == 0;
 }
 
-std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo) {
-  const char* f = reinterpret_cast<const char*>(registro.data() + campo.offset);
-  const void* fin = std::memchr(f, 0, campo.ancho);
-  return {f, fin == nullptr ? campo.ancho
-                            : static_cast<std::size_t>(static_cast<const char*>(fin) - f)};
-}
-
 LectorRegion::LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio_region,
                            std::size_t tamano_registro, long long n)
     : img_(img), v_(ventana), inicio_(inicio_region), tamano_(tamano_registro), n_(n) {
@@ -90,7 +83,9 @@ std::span<const unsigned char> LectorRegion::registro(long long k, long long al_
     img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_),
               std::span<unsigned char>(v_.buf.get(), bytes));
     v_.desde = k;
-    v_.siguiente_run = std::min(std::max(v_.siguiente_run, v_.cuantos) * 2, maximo);
+    // The run grows by its own steps: records a caller asked for at once say nothing of
+    // how far it will go on, and a read twice their size past them would mostly be waste.
+    v_.siguiente_run = std::min(v_.siguiente_run * 2, maximo);
   }
   return std::span<const unsigned char>(
       v_.buf.get() + static_cast<std::size_t>(k - v_.desde) * tamano_, tamano_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -131,8 +132,32 @@ class TextoBuscado {
   std::uint64_t mascara_ = 0;
 };
 
+// The length of the text at f in a field of `ancho` bytes: up to its first NUL or the
+// field's end. Eight bytes are looked at a time; the lowest byte the zero test marks is
+// the first NUL (a false mark can only follow a true one).
+inline std::size_t largo_texto(const unsigned char* f, std::size_t ancho) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kUnos = 0x0101010101010101ULL;
+    constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+    for (; i + sizeof(std::uint64_t) <= ancho; i += sizeof(std::uint64_t)) {
+      std::uint64_t w;
+      std::memcpy(&w, f + i, sizeof(w));
+      const std::uint64_t ceros = (w - kUnos) & ~w & kAltos;
+      if (ceros != 0) return i + static_cast<std::size_t>(std::countr_zero(ceros)) / 8;
+    }
+  }
+  for (; i < ancho; ++i) {
+    if (f[i] == 0) return i;
+  }
+  return ancho;
+}
+
 // The text of a field as a view into the record (valid while the record is).
-std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo);
+inline std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo) {
+  const unsigned char* f = registro.data() + campo.offset;
+  return {reinterpret_cast<const char*>(f), largo_texto(f, campo.ancho)};
+}
 
 // A used table record as a scan finds it, viewed where it was read: valid only until the
 // scan reads on, so a visitor copies what it keeps (`copia`).
@@ -198,7 +223,9 @@ void recorrer_tabla(ParticionFat& p, F&& visita) {
   long long por_ver = numero_de(p.boot.bytes, Boot::tablas_usadas);
   if (por_ver <= 0) return;
   for (long long k = 1; k <= p.l.n;) {
-    std::span<const unsigned char> tramo = lector.tramo(k, por_ver);
+    // One record past the used part comes along: where a table without gaps has its
+    // next free record, which a creation after this scan reads next.
+    std::span<const unsigned char> tramo = lector.tramo(k, por_ver + 1);
     const unsigned char* const base = tramo.data();
     const unsigned char* const fin = base + tramo.size();
     for (const unsigned char* r = base; r != fin; r += Tabla::kTamano) {

@@ -12,6 +12,7 @@
 #include "fat/layout.h"
 #include "fat/login.h"
 #include "fat/particion.h"
+#include "fat/pasos.h"
 #include "journal/bitacora.h"
 #include "shell/ayudas.h"
 
@@ -113,21 +114,27 @@ bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool 
 
 bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::string_view nombre,
                bool es_carpeta, int selector, const Disco& disco) {
-  auto tabla = FATbuscar_entrada(ctx, nivel, padre, nombre, selector, disco);
-  return tabla && (tabla->numero(Tabla::primer_bloque) == -1) == es_carpeta;
+  return tiene(FATbuscar_entrada(ctx, nivel, padre, nombre, selector, disco), es_carpeta);
+}
+
+bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta) {
+  return entrada && (entrada->numero(Tabla::primer_bloque) == -1) == es_carpeta;
 }
 
 bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, int selector,
                         const Disco& disco) {
+  PasosFat fat(ctx, selector, disco);
+  return fat_carpeta_existe(fat, nivel, padre);
+}
+
+bool fat_carpeta_existe(PasosFat& fat, long long nivel, std::string_view padre) {
   if (padre.empty()) return nivel == 1;
-  return nivel >= 2 && FATexiste_carpeta_nivel(ctx, padre, nivel - 1, selector, disco);
+  return nivel >= 2 && fat.existe_carpeta_nivel(padre, nivel - 1);
 }
 
 bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
                         long long primer_bloque, int selector, const Disco& disco) {
-  if (primer_bloque < 1) return false;  // a folder's -1 names no content
-  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
-  return buscar_archivo(p, nivel, nombre, primer_bloque).has_value();
+  return PasosFat(ctx, selector, disco).archivo_existe(nivel, nombre, primer_bloque);
 }
 
 bool hay_lugar(Contexto& ctx, bool espacio, bool bitacora_activa, bool bitacora_espejo,

@@ -7,8 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "fat/registros.h"
 #include "shell/contexto.h"
 #include "shell/disco.h"
+
+namespace tovarn {
+class PasosFat;
+}  // namespace tovarn
 
 namespace tovarn::espejo {
 
@@ -53,6 +58,8 @@ bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector
 // Whether EXT3 folder `carpeta` holds an entry `nombre` of the kind asked for.
 bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
                 int selector, const Disco& disco);
+// Whether a FAT entry found by name is of the kind asked for (none is not).
+bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta);
 // Whether FAT folder (nivel, padre) holds an entry `nombre` of the kind asked for.
 bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::string_view nombre,
                bool es_carpeta, int selector, const Disco& disco);
@@ -60,6 +67,8 @@ bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::stri
 // at depth nivel - 1.
 bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, int selector,
                         const Disco& disco);
+// The same on the partition of a change's FAT steps.
+bool fat_carpeta_existe(PasosFat& fat, long long nivel, std::string_view padre);
 // Whether the FAT file of a file view (the view's nivel, the file's name and first data
 // record) exists, as the edit looks it up.
 bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,

@@ -1,6 +1,7 @@
 // The mirrored changes of an active EXT3 partition: each changes the EXT3 partition,
 // logs in to the FAT mirror, then copies the change to it. All the steps of one change
-// share one open image, and its EXT3 steps one open partition (ext3/pasos.h).
+// share one open image, its EXT3 steps one open partition (ext3/pasos.h) and its FAT
+// steps another (fat/pasos.h).
 //
 // Every check (names, depth, room on both partitions and both journals) reads silently
 // and comes before the first write, the mirror's included, although the mirror's login
@@ -15,6 +16,7 @@
 #include "ext3/pasos.h"
 #include "fat/almacen.h"
 #include "fat/entradas.h"
+#include "fat/pasos.h"
 #include "journal/bitacora.h"
 #include "journal/espejo.h"
 #include "journal/espejo_comun.h"
@@ -30,9 +32,8 @@ using espejo::login_espejo;
 constexpr const char* kSistema = "EXT3";
 
 // Whether the FAT mirror holds the folder the navigator paired with this view.
-bool espejo_en_carpeta(Contexto& ctx, long long nivel, const std::string& padre,
-                       const Disco& disco) {
-  return padre != kPadreSinEspejo && espejo::fat_carpeta_existe(ctx, nivel, padre, 0, disco);
+bool espejo_en_carpeta(PasosFat& fat, long long nivel, const std::string& padre) {
+  return padre != kPadreSinEspejo && espejo::fat_carpeta_existe(fat, nivel, padre);
 }
 
 void crear_carpeta(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
@@ -43,13 +44,13 @@ void crear_carpeta(Contexto& ctx, long long inodo, long long nivel, const std::s
   const std::string& nombre = *leido;
   PasosEnCarpeta pasos(ctx, inodo, 1, disco);
   if (pasos.repetido(nombre) == 1) return;
-  if (!espejo::carpeta_unica_en_fat(ctx, nombre, nivel, 0, disco)) return;
+  PasosFat fat(ctx, 0, disco);
+  if (!espejo::carpeta_unica_en_fat(c, fat.existe_carpeta_nivel(nombre, nivel))) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Guardando...");
 
-  bool espejo = espejo_en_carpeta(ctx, nivel, padre, disco);
-  bool espacio =
-      pasos.hay_espacio(nombre, true, 0) && (!espejo || FAThay_espacio_crear(ctx, -1, 0, disco));
+  bool espejo = espejo_en_carpeta(fat, nivel, padre);
+  bool espacio = pasos.hay_espacio(nombre, true, 0) && (!espejo || fat.hay_espacio_crear(-1));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "Carpeta creada: " + nombre;
@@ -57,7 +58,7 @@ void crear_carpeta(Contexto& ctx, long long inodo, long long nivel, const std::s
   pasos.crear_carpeta(nombre);
   login_espejo(ctx, disco);
   if (espejo) {
-    FAT_crear_carpeta(ctx, nombre, nivel, padre, 0, disco);
+    fat.crear_carpeta(nombre, nivel, padre);
     Bitacora_registro(ctx, "COPIA:Crear carpeta", 1, ruta, descripcion, 0, disco);
   }
   c.linea("Se creo el directorio exitosamente");
@@ -76,9 +77,10 @@ void crear_archivo(Contexto& ctx, long long inodo, long long nivel, const std::s
   std::string contenido = c.leer_resto_linea();
 
   long long largo = espejo::longitud(contenido);
-  bool espejo = espejo_en_carpeta(ctx, nivel, padre, disco);
-  bool espacio = pasos.hay_espacio(nombre, false, largo) &&
-                 (!espejo || FAThay_espacio_crear(ctx, largo, 0, disco));
+  PasosFat fat(ctx, 0, disco);
+  bool espejo = espejo_en_carpeta(fat, nivel, padre);
+  bool espacio =
+      pasos.hay_espacio(nombre, false, largo) && (!espejo || fat.hay_espacio_crear(largo));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
@@ -87,7 +89,7 @@ void crear_archivo(Contexto& ctx, long long inodo, long long nivel, const std::s
   login_espejo(ctx, disco);
   if (espejo) {
     Bitacora_registro(ctx, "COPIA:Crear archivo", 0, ruta, descripcion, 0, disco);
-    FAT_crear_archivo(ctx, nombre, contenido, nivel, padre, 0, disco);
+    fat.crear_archivo(nombre, contenido, nivel, padre);
   }
   c.linea("Se creo el archivo exitosamente");
 }
@@ -116,18 +118,14 @@ void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, lo
   // A deletion frees room; it needs a journal slot only where it will find its entry.
   PasosEnCarpeta pasos(ctx, inodo, 1, disco);
   bool activa = pasos.tiene(nombre, es_carpeta);
+  PasosFat fat(ctx, 0, disco);
   bool espejo = padre != kPadreSinEspejo &&
-                espejo::fat_tiene(ctx, nivel, padre, nombre, es_carpeta, 0, disco);
+                espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
   if (!hay_lugar(ctx, true, activa, espejo, disco)) return;
 
   pasos.eliminar(tipo, nombre, ruta);
   login_espejo(ctx, disco);
-  if (!espejo) return;
-  if (es_carpeta) {
-    FAT_eliminar_carpeta(ctx, nombre, nivel, padre, 0, ruta, disco);
-  } else {
-    FAT_eliminar_archivo(ctx, nombre, nivel, padre, 0, ruta, disco);
-  }
+  if (espejo) fat.eliminar(nombre, nivel, padre, es_carpeta, ruta);
 }
 
 void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
@@ -143,14 +141,15 @@ void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const s
 
   // The FAT mirror renames in place; the EXT3 folder content may grow.
   bool activa = pasos.tiene(viejo, false);
+  PasosFat fat(ctx, 0, disco);
   bool espejo =
-      padre != kPadreSinEspejo && espejo::fat_tiene(ctx, nivel, padre, viejo, false, 0, disco);
+      padre != kPadreSinEspejo && espejo::tiene(fat.buscar_entrada(nivel, padre, viejo), false);
   bool espacio = pasos.hay_espacio_renombrar(viejo, nuevo);
   if (!hay_lugar(ctx, espacio, activa, espejo, disco)) return;
 
   pasos.renombrar(viejo, nuevo, path);
   login_espejo(ctx, disco);
-  if (espejo) FAT_renombrar_archivo(ctx, viejo, nuevo, nivel, padre, 0, path, disco);
+  if (espejo) fat.renombrar(viejo, nuevo, nivel, padre, path);
 }
 
 void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& nombre,
@@ -159,11 +158,10 @@ void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std:
   std::string contenido = espejo::dialogo_editar(ctx.consola);
 
   long long largo = espejo::longitud(contenido);
-  bool espejo = nombre != kPadreSinEspejo &&
-                espejo::fat_archivo_existe(ctx, nivel, nombre, primer_bloque, 0, disco);
-  bool espacio =
-      EXT3hay_espacio_editar(ctx, inodo, largo, 1, disco) &&
-      (!espejo || FAThay_espacio_editar(ctx, nivel, nombre, primer_bloque, largo, 0, disco));
+  PasosFat fat(ctx, 0, disco);
+  bool espejo = nombre != kPadreSinEspejo && fat.archivo_existe(nivel, nombre, primer_bloque);
+  bool espacio = EXT3hay_espacio_editar(ctx, inodo, largo, 1, disco) &&
+                 (!espejo || fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "nuevo texto: " + contenido;
@@ -172,7 +170,7 @@ void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std:
   login_espejo(ctx, disco);
   if (espejo) {
     Bitacora_registro(ctx, "COPIA:Editar archivo", 0, ruta, descripcion, 0, disco);
-    FATeditar(ctx, contenido, nivel, nombre, 0, primer_bloque, disco);
+    fat.editar(contenido, nivel, nombre, primer_bloque);
   }
   ctx.consola.linea("Archivo editado correctamente");
 }

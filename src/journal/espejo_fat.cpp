@@ -8,6 +8,7 @@
 #include "ext3/escritura.h"
 #include "fat/almacen.h"
 #include "fat/entradas.h"
+#include "fat/pasos.h"
 #include "journal/bitacora.h"
 #include "journal/espejo.h"
 #include "journal/espejo_comun.h"
@@ -33,19 +34,20 @@ void crear_carpeta(Contexto& ctx, long long nivel, const std::string& padre, lon
   if (!leido) return;
   const std::string& nombre = *leido;
   // One pass over the table answers both name rules.
+  PasosFat fat(ctx, 1, disco);
   bool carpeta_en_nivel = false;
-  if (FATrepetido_carpeta_folder(ctx, nivel, padre, nombre, disco, carpeta_en_nivel) == 1) return;
+  if (fat.repetido(nivel, padre, nombre, carpeta_en_nivel) == 1) return;
   if (!espejo::carpeta_unica_en_fat(c, carpeta_en_nivel)) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Guardando...");
 
   bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco);
-  bool espacio = FAThay_espacio_crear(ctx, -1, 1, disco) &&
+  bool espacio = fat.hay_espacio_crear(-1) &&
                  (!espejo || EXT3hay_espacio_crear(ctx, inodo_espejo, nombre, true, 0, 0, disco));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "Carpeta creada: " + nombre;
-  FAT_crear_carpeta(ctx, nombre, nivel, padre, 1, disco);
+  fat.crear_carpeta(nombre, nivel, padre);
   if (espejo) EXT3_crear_carpeta(ctx, nombre, inodo_espejo, 0, disco);
   Bitacora_registro(ctx, "Crear carpeta", 1, ruta, descripcion, 1, disco);
   if (espejo) Bitacora_registro(ctx, "COPIA:Crear carpeta", 1, ruta, descripcion, 0, disco);
@@ -58,7 +60,9 @@ void crear_archivo(Contexto& ctx, long long nivel, const std::string& padre, lon
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
   if (!leido) return;
   const std::string& nombre = *leido;
-  if (FATrepetido_carpeta_folder(ctx, nivel, padre, nombre, disco) == 1) return;
+  PasosFat fat(ctx, 1, disco);
+  bool carpeta_en_nivel = false;
+  if (fat.repetido(nivel, padre, nombre, carpeta_en_nivel) == 1) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Ingrese contenido:");
   std::string contenido = c.leer_resto_linea();
@@ -66,12 +70,12 @@ void crear_archivo(Contexto& ctx, long long nivel, const std::string& padre, lon
   long long largo = espejo::longitud(contenido);
   bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco);
   bool espacio =
-      FAThay_espacio_crear(ctx, largo, 1, disco) &&
+      fat.hay_espacio_crear(largo) &&
       (!espejo || EXT3hay_espacio_crear(ctx, inodo_espejo, nombre, false, largo, 0, disco));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
-  FAT_crear_archivo(ctx, nombre, contenido, nivel, padre, 1, disco);
+  fat.crear_archivo(nombre, contenido, nivel, padre);
   if (espejo) EXT3_crear_archivo(ctx, nombre, contenido, inodo_espejo, 0, disco);
   Bitacora_registro(ctx, "Crear archivo", 0, ruta, descripcion, 1, disco);
   if (espejo) Bitacora_registro(ctx, "COPIA:Crear archivo", 0, ruta, descripcion, 0, disco);
@@ -103,16 +107,16 @@ void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
   // A deletion frees room; it needs a journal slot only where it will find its entry.
   // The EXT3 mirror is only touched when it holds the entry: a search that finds
   // nothing there would still rewrite the folder.
-  bool activa = espejo::fat_tiene(ctx, nivel, padre, nombre, es_carpeta, 1, disco);
+  PasosFat fat(ctx, 1, disco);
+  bool activa = espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
   bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
                 espejo::ext3_tiene(ctx, inodo_espejo, nombre, es_carpeta, 0, disco);
   if (!hay_lugar(ctx, true, activa, espejo, disco)) return;
 
+  fat.eliminar(nombre, nivel, padre, es_carpeta, ruta);
   if (es_carpeta) {
-    FAT_eliminar_carpeta(ctx, nombre, nivel, padre, 1, ruta, disco);
     if (espejo) EXT3_eliminar_carpeta(ctx, nombre, inodo_espejo, 0, ruta, disco);
   } else {
-    FAT_eliminar_archivo(ctx, nombre, nivel, padre, 1, ruta, disco);
     if (espejo) EXT3_eliminar_archivo(ctx, nombre, inodo_espejo, 0, ruta, disco);
   }
 }
@@ -123,18 +127,20 @@ void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
   auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
   if (!nombres) return;
   const auto& [viejo, nuevo] = *nombres;
-  if (FATrepetido_carpeta_folder(ctx, nivel, padre, nuevo, disco) == 1) return;
+  PasosFat fat(ctx, 1, disco);
+  bool carpeta_en_nivel = false;
+  if (fat.repetido(nivel, padre, nuevo, carpeta_en_nivel) == 1) return;
   ctx.consola.linea("Renombrando archivo...");
   std::string path = ruta + viejo;
 
   // FAT renames in place; the EXT3 mirror's folder content may grow.
-  bool activa = espejo::fat_tiene(ctx, nivel, padre, viejo, false, 1, disco);
+  bool activa = espejo::tiene(fat.buscar_entrada(nivel, padre, viejo), false);
   bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
                 espejo::ext3_tiene(ctx, inodo_espejo, viejo, false, 0, disco);
   bool espacio = !espejo || EXT3hay_espacio_renombrar(ctx, inodo_espejo, viejo, nuevo, 0, disco);
   if (!hay_lugar(ctx, espacio, activa, espejo, disco)) return;
 
-  FAT_renombrar_archivo(ctx, viejo, nuevo, nivel, padre, 1, path, disco);
+  fat.renombrar(viejo, nuevo, nivel, padre, path);
   if (espejo) EXT3_renombrar_archivo(ctx, viejo, nuevo, inodo_espejo, 0, path, disco);
 }
 
@@ -146,14 +152,15 @@ void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
 
   long long largo = espejo::longitud(contenido);
   bool espejo = espejo::ext3_es(ctx, inodo_espejo, "file", 0, disco);
-  bool espacio = FAThay_espacio_editar(ctx, nivel, nombre, primer_bloque, largo, 1, disco) &&
+  PasosFat fat(ctx, 1, disco);
+  bool espacio = fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo) &&
                  (!espejo || EXT3hay_espacio_editar(ctx, inodo_espejo, largo, 0, disco));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "nuevo texto: " + contenido;
   Bitacora_registro(ctx, "Editar archivo", 0, ruta, descripcion, 1, disco);
   if (espejo) Bitacora_registro(ctx, "COPIA:Editar archivo", 0, ruta, descripcion, 0, disco);
-  FATeditar(ctx, contenido, nivel, nombre, 1, primer_bloque, disco);
+  fat.editar(contenido, nivel, nombre, primer_bloque);
   if (espejo) EXT3editar(ctx, contenido, inodo_espejo, 0, disco);
   ctx.consola.linea("Archivo editado correctamente");
 }

@@ -13,6 +13,7 @@ using fat_interno::es_libre;
 using fat_interno::numero_de;
 using fat_interno::texto_es;
 using fat_interno::TextoBuscado;
+using fat_interno::vista_texto;
 
 // A table record whose field holds exactly `bytes` and then zeros.
 Tabla con_campo(const Campo& campo, const std::string& bytes) {
@@ -79,6 +80,34 @@ TEST(CamposFat, UnTextoBuscadoEnUnCampoCortoSeComparaEntero) {
       EXPECT_EQ(TextoBuscado(Tabla::estado, buscado).en(t.bytes),
                 leer_texto(t.bytes, Tabla::estado) == buscado)
           << estado << " / " << buscado;
+    }
+  }
+}
+
+TEST(CamposFat, UnTextoVistoEnSuSitioEsElDelCodec) {
+  // Lengths around each eight-byte word, the full field, and bytes the word test could
+  // take for a NUL (high bytes, 0x01 just after the NUL, UTF-8 letters).
+  std::string textos[] = {"",
+                          "a",
+                          "abcdefg",
+                          "abcdefgh",
+                          "abcdefghi",
+                          std::string(15, 'x'),
+                          std::string(16, 'x'),
+                          std::string(51, 'n'),
+                          std::string(52, 'n'),
+                          "\x80\xff\x7f",
+                          "a\x01",
+                          "camión ñandú",
+                          std::string(8, '\x80') + "z"};
+  for (const std::string& texto : textos) {
+    for (const std::string& tras : {std::string(), std::string("\x01\x01") + "basura"}) {
+      std::string bytes = texto;
+      if (!tras.empty()) bytes += std::string(1, '\0') + tras;
+      Tabla t = con_campo(Tabla::nombre, bytes.substr(0, Tabla::nombre.ancho));
+      EXPECT_EQ(std::string(vista_texto(t.bytes, Tabla::nombre)),
+                leer_texto(t.bytes, Tabla::nombre))
+          << texto.size() << " '" << texto << "'";
     }
   }
 }
