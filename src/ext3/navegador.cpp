@@ -16,7 +16,6 @@
 #include "ext3/recorridos.h"
 #include "fat/entradas.h"
 #include "journal/espejo.h"
-#include "shell/ayudas.h"
 #include "shell/errores.h"
 #include "shell/imagen_disco.h"
 #include "shell/menu_navegador.h"
@@ -170,17 +169,6 @@ void vista_archivo(Contexto& ctx, const Vista& v, const Inodo& archivo,
   }
 }
 
-// Reads the inode shown and stamps its last access with the current date; the record is
-// written back only when the date changed.
-Inodo acceder(Contexto& ctx, ParticionExt3& p, long long numero) {
-  const Inodo leido = p.inodo(numero);
-  Inodo ino = leido;
-  settime(ctx);
-  ino.poner(Inodo::i_time_last_access, ctx.g.fecha);
-  if (ino != leido) p.escribir_inodo(numero, ino);
-  return ino;
-}
-
 }  // namespace
 
 void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long long nivel,
@@ -191,7 +179,7 @@ void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long
     // one partition, closed before the action.
     Retencion abierta = retener_disco(ctx, disco);
     std::optional<ParticionExt3> p(std::in_place, ctx, 1, disco);
-    Inodo actual = acceder(ctx, *p, inodo);
+    Inodo actual = marcar_acceso(*p, inodo);
     ctx.consola.linea("\nSistema de archivos EXT3");
     ctx.consola.linea(ruta);
     if (!actual.es(Inodo::i_tipo, "dir")) {
