@@ -12,6 +12,7 @@
 #include "ext3/cadena.h"
 #include "ext3/contenido.h"
 #include "ext3/lineas.h"
+#include "ext3/menu_carpeta.h"
 #include "ext3/particion.h"
 #include "ext3/recorridos.h"
 #include "fat/entradas.h"
@@ -23,16 +24,6 @@
 namespace tovarn {
 
 namespace {
-
-// Appends "k. name\n" for every line of a folder content and keeps each line, so that
-// the one picked is found without walking the content again.
-void anadir_lineas(TextoMenu& m, std::string_view contenido, std::vector<LineaCarpeta>& lineas) {
-  recorrer_lineas(contenido, [&](long long k, std::string_view nombre, std::string_view resto) {
-    m.opcion(k, nombre);
-    lineas.push_back({nombre, resto});
-    return true;
-  });
-}
 
 void anadir_menu(TextoMenu& m, int f) {
   m.opciones_navegador(f);
@@ -110,12 +101,13 @@ bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
   // The partition stays open until the choice is made, so that entering an entry reads
   // no content again; it is closed before any action, all of which open their own.
   std::string contenido = texto_de(*p, carpeta);
-  TextoMenu m;
-  std::vector<LineaCarpeta> lineas;
-  anadir_lineas(m, contenido, lineas);
+  MenuDeCarpeta entradas(contenido);
+  const std::vector<LineaCarpeta>& lineas = entradas.lineas();
   if (lineas.size() < 2) throw DiscoDanado("carpeta sin las lineas . y ..");
   int f = static_cast<int>(lineas.size()) + 1;
+  TextoMenu m;
   anadir_menu(m, f);
+  c.escribir(entradas.texto());
   m.imprimir(c);
   int opcion = c.leer_opcion(f + 10);
   if (opcion > 2 && opcion < f) {
