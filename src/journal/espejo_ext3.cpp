@@ -12,6 +12,7 @@
 #include "ext3/carpetas.h"
 #include "ext3/entradas.h"
 #include "ext3/escritura.h"
+#include "ext3/particion.h"
 #include "ext3/pasos.h"
 #include "fat/almacen.h"
 #include "fat/entradas.h"
@@ -161,13 +162,16 @@ void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std:
   long long largo = espejo::longitud(contenido);
   bool espejo = nombre != kPadreSinEspejo &&
                 espejo::fat_archivo_existe(ctx, nivel, nombre, primer_bloque, 0, disco);
+  // The check and the change share one partition: the mirror's checks and the journal
+  // room between them only read.
+  ParticionExt3 activa(ctx, 1, disco);
   bool espacio =
-      EXT3hay_espacio_editar(ctx, inodo, largo, 1, disco) &&
+      hay_espacio_editar_en(activa, inodo, largo) &&
       (!espejo || FAThay_espacio_editar(ctx, nivel, nombre, primer_bloque, largo, 0, disco));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "nuevo texto: " + contenido;
-  EXT3editar(ctx, contenido, inodo, 1, disco);
+  editar_en(activa, contenido, inodo);
   Bitacora_registro(ctx, "Editar archivo", 0, ruta, descripcion, 1, disco);
   login_espejo(ctx, disco);
   if (espejo) {
