@@ -55,15 +55,18 @@ Consola::~Consola() {
 }
 
 void Consola::linea(std::string_view texto) {
+  avisar();
   anadir(texto.data(), texto.size());
   anadir("\n", 1);
 }
 
 void Consola::escribir(std::string_view texto) {
+  avisar();
   anadir(texto.data(), texto.size());
 }
 
 void Consola::vaciar() {
+  avisar();
   entregar();
   salida_.flush();
 }
@@ -138,6 +141,7 @@ bool Consola::escanear_entero(int& valor) {
 }
 
 int Consola::leer_numero(std::string_view mensaje) {
+  avisar();
   int resultado = 0;
   int leido = 0;
   if (escanear_entero(leido)) return leido;
@@ -159,6 +163,7 @@ int Consola::leer_opcion(int maximo) {
 }
 
 std::string Consola::leer_palabra() {
+  avisar();
   int c = mirar();
   while (c != EOF && es_blanco(c)) {
     tomar();
@@ -175,6 +180,7 @@ std::string Consola::leer_palabra() {
 }
 
 std::string Consola::leer_secreto() {
+  avisar();
   if (!terminal_) return leer_palabra();
   std::string palabra;
   {
@@ -186,6 +192,7 @@ std::string Consola::leer_secreto() {
 }
 
 std::string Consola::leer_resto_linea() {
+  avisar();
   if (tomar() == EOF) throw FinDeEntrada();
   std::string texto;
   int c = tomar();
@@ -198,6 +205,7 @@ std::string Consola::leer_resto_linea() {
 }
 
 void Consola::esperar_tecla() {
+  avisar();
   if (tomar() == EOF) throw FinDeEntrada();
   if (tomar() == EOF) throw FinDeEntrada();
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -58,11 +59,21 @@ class Consola {
 
   // The stream, with everything printed so far already handed to it.
   std::ostream& salida() {
+    avisar();
     entregar();
     return salida_;
   }
 
+  // `aviso` runs first in every output and input call and whenever `salida()` is handed
+  // out (an empty one runs nothing): what must happen before the user sees anything or
+  // is asked anything, such as writing out an image's pending writes.
+  void al_usar(std::function<void()> aviso) { aviso_ = std::move(aviso); }
+
  private:
+  void avisar() {
+    if (aviso_) aviso_();
+  }
+
   static constexpr std::size_t kCapacidad = 64 * 1024;
 
   void anadir(const char* datos, std::size_t n) {
@@ -93,6 +104,7 @@ class Consola {
   bool directo_;  // the stream is a string stream: nothing is kept back
   std::unique_ptr<char[]> buffer_;
   std::size_t usado_ = 0;
+  std::function<void()> aviso_;
 };
 
 }  // namespace tovarn

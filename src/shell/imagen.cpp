@@ -4,11 +4,16 @@
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/uio.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace tovarn {
@@ -25,18 +30,90 @@ bool ArchivoImagen::poner_a_cero(std::uint64_t offset, std::uint64_t n) {
   return true;
 }
 
+bool ArchivoImagen::leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) {
+  for (const Trozo& t : trozos) {
+    if (!leer(offset, t.datos, t.n)) return false;
+    offset += t.n;
+  }
+  return true;
+}
+
+bool ArchivoImagen::escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) {
+  for (const Trozo& t : trozos) {
+    if (!escribir(offset, t.datos, t.n)) return false;
+    offset += t.n;
+  }
+  return true;
+}
+
 namespace {
+
+// One preadv/pwritev for all the pieces. A short transfer is finished piece by piece
+// with `resto(offset, datos, n)`; an error fails at once.
+template <class Transferir, class Resto>
+bool transferir_trozos(int fd, std::uint64_t offset, std::span<const ArchivoImagen::Trozo> trozos,
+                       Transferir transferir, Resto resto) {
+  std::array<iovec, 64> v{};
+  std::size_t cuantos = std::min(trozos.size(), v.size());
+  for (std::size_t i = 0; i < cuantos; ++i) v[i] = {trozos[i].datos, trozos[i].n};
+  ssize_t r = transferir(fd, v.data(), static_cast<int>(cuantos), static_cast<off_t>(offset));
+  if (r < 0) return false;
+  auto hecho = static_cast<std::size_t>(r);
+  for (const ArchivoImagen::Trozo& t : trozos) {
+    std::size_t ya = std::min(hecho, t.n);
+    hecho -= ya;
+    if (ya < t.n && !resto(offset + ya, t.datos + ya, t.n - ya)) return false;
+    offset += t.n;
+  }
+  return true;
+}
+
+// An open descriptor, closed with its last user.
+struct Descriptor {
+  explicit Descriptor(int fd) : fd(fd) {}
+  ~Descriptor() {
+    if (mapa != nullptr) ::munmap(mapa, largo_mapa);
+    ::close(fd);
+  }
+  // The file's bytes as a read-only shared mapping of its first `largo` bytes, made at
+  // the first call; nullptr when it cannot be made.
+  const unsigned char* mapeado(std::uint64_t largo) {
+    if (mapa == nullptr && !sin_mapa) {
+      void* m = largo == 0 ? MAP_FAILED
+                           : ::mmap(nullptr, static_cast<std::size_t>(largo), PROT_READ, MAP_SHARED,
+                                    fd, 0);
+      if (m == MAP_FAILED) {
+        sin_mapa = true;
+      } else {
+        mapa = m;
+        largo_mapa = static_cast<std::size_t>(largo);
+      }
+    }
+    return largo == largo_mapa ? static_cast<const unsigned char*>(mapa) : nullptr;
+  }
+  void* mapa = nullptr;
+  std::size_t largo_mapa = 0;
+  bool sin_mapa = false;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd;
+};
 
 class ArchivoPosix : public ArchivoImagen {
  public:
-  ArchivoPosix(int fd, std::uint64_t tamano) : fd_(fd), tamano_(tamano) {}
-  ~ArchivoPosix() override { ::close(fd_); }
-  ArchivoPosix(const ArchivoPosix&) = delete;
-  ArchivoPosix& operator=(const ArchivoPosix&) = delete;
+  ArchivoPosix(std::shared_ptr<Descriptor> d, std::uint64_t tamano)
+      : d_(std::move(d)), fd_(d_->fd), tamano_(tamano) {}
+  ArchivoPosix(int fd, std::uint64_t tamano)
+      : ArchivoPosix(std::make_shared<Descriptor>(fd), tamano) {}
 
   std::uint64_t tamano() const override { return tamano_; }
 
   bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
+    if (const unsigned char* m = d_->mapeado(tamano_);
+        m != nullptr && offset <= tamano_ && n <= tamano_ - offset) {
+      std::memcpy(destino, m + offset, n);
+      return true;
+    }
     while (n > 0) {
       ssize_t r = ::pread(fd_, destino, n, static_cast<off_t>(offset));
       if (r <= 0) return false;
@@ -68,7 +145,21 @@ class ArchivoPosix : public ArchivoImagen {
     return true;
   }
 
+  bool leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
+    if (d_->mapeado(tamano_) != nullptr) return ArchivoImagen::leer_trozos(offset, trozos);
+    return transferir_trozos(
+        fd_, offset, trozos, ::preadv,
+        [this](std::uint64_t o, unsigned char* d, std::size_t n) { return leer(o, d, n); });
+  }
+
+  bool escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
+    return transferir_trozos(
+        fd_, offset, trozos, ::pwritev,
+        [this](std::uint64_t o, unsigned char* d, std::size_t n) { return escribir(o, d, n); });
+  }
+
  private:
+  std::shared_ptr<Descriptor> d_;
   int fd_;
   std::uint64_t tamano_;
 };
@@ -80,16 +171,19 @@ namespace {
 // Opens a regular file only: a stray FIFO or device in the store must not block the
 // program or become its terminal, so it is opened without waiting and without taking a
 // controlling terminal, and refused on its descriptor (one fstat) unless regular.
-int abrir_regular(const std::string& ruta, int modo, std::uint64_t& tamano) {
+int abrir_regular(const std::string& ruta, int modo, struct stat& st) {
   int fd = ::open(ruta.c_str(), modo | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return -1;
   }
-  tamano = static_cast<std::uint64_t>(st.st_size);
   return fd;
+}
+
+bool mismo_archivo(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mode == b.st_mode && a.st_uid == b.st_uid && a.st_gid == b.st_gid;
 }
 
 class ReservaPosix : public ReservaImagen {
@@ -105,11 +199,25 @@ class ReservaPosix : public ReservaImagen {
 
 }  // namespace
 
+struct EntornoPosix::Abierta {
+  std::string ruta;
+  struct stat st;
+  std::shared_ptr<Descriptor> descriptor;
+};
+
 std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_nueva(const std::string& ruta) {
-  std::uint64_t tamano = 0;
-  int fd = abrir_regular(ruta, O_RDWR, tamano);
+  struct stat st {};
+  if (ultima_ && ultima_->ruta == ruta && ::stat(ruta.c_str(), &st) == 0 &&
+      mismo_archivo(st, ultima_->st)) {
+    return std::make_unique<ArchivoPosix>(ultima_->descriptor,
+                                          static_cast<std::uint64_t>(st.st_size));
+  }
+  ultima_.reset();
+  int fd = abrir_regular(ruta, O_RDWR, st);
   if (fd < 0) return nullptr;
-  return std::make_unique<ArchivoPosix>(fd, tamano);
+  ultima_ = std::make_shared<Abierta>(Abierta{ruta, st, std::make_shared<Descriptor>(fd)});
+  return std::make_unique<ArchivoPosix>(ultima_->descriptor,
+                                        static_cast<std::uint64_t>(st.st_size));
 }
 
 std::unique_ptr<ArchivoImagen> EntornoImagenes::abrir_lectura(const std::string& ruta,
@@ -121,6 +229,7 @@ std::unique_ptr<ArchivoImagen> EntornoImagenes::abrir_lectura(const std::string&
 
 std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_lectura(const std::string& ruta,
                                                            Apertura& estado) {
+  vaciar();
   // O_NONBLOCK: opening a FIFO must not wait for a writer before it can be refused.
   int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -163,8 +272,8 @@ bool EntornoPosix::existe(const std::string& ruta) const {
 }
 
 Reserva EntornoPosix::reservar(const std::string& ruta) {
-  std::uint64_t tamano = 0;
-  int fd = abrir_regular(ruta, O_RDONLY, tamano);
+  struct stat st {};
+  int fd = abrir_regular(ruta, O_RDONLY, st);
   if (fd < 0) return {EstadoReserva::kSinImagen, nullptr};
   // Only a lock held elsewhere refuses the disk; a file system without locks cannot
   // tell, and the disk is then used as before, unguarded.

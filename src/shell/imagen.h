@@ -26,6 +26,16 @@ class ArchivoImagen {
   virtual bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) = 0;
   // Makes n bytes from offset zero; by default by writing zeros in large chunks.
   virtual bool poner_a_cero(std::uint64_t offset, std::uint64_t n);
+
+  // Consecutive bytes of the image held in separate pieces of memory.
+  struct Trozo {
+    unsigned char* datos;
+    std::size_t n;
+  };
+  // Read (or write) the bytes from offset into (from) the pieces in order; by default one
+  // call per piece, stopping at the first that fails.
+  virtual bool leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos);
+  virtual bool escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos);
 };
 
 // An exclusive hold on one image, released when the object is destroyed. Opening and
@@ -50,25 +60,33 @@ struct Reserva {
 enum class Apertura { kAbierta, kNoExiste, kNoLegible, kNoRegular, kEnUso };
 
 class EntornoImagenes;
+class PaginasRetenidas;
 
 // Keeps one image open while it lives (one user action): meanwhile every `abrir` of that
-// path shares the held descriptor instead of opening the file again, and the pages read
-// are kept until the hold ends. Every write goes to the file at once and updates the kept
-// pages, so every read returns what the file holds. Holds nest (an inner one on a held path only
-// counts); one taken on an image that cannot be opened holds nothing, and `abrir` then
-// fails as it would have. An image is not created anew while it is held.
+// path shares the held descriptor instead of opening the file again, the pages read are
+// kept, and writes stay in them until they are flushed (see PaginasRetenidas and
+// EntornoImagenes::vaciar); every read returns what was written. Holds nest (an inner one
+// on a held path only counts); one taken on an image that cannot be opened holds nothing,
+// and `abrir` then fails as it would have. An image is not created anew while it is held.
+//
+// When the last hold on a path ends its pending writes are flushed. A failure then is
+// damage like any other: the destructor throws DiscoDanado, unless an exception is
+// already travelling through it (a damage or the end of the input is then being dealt
+// with and the flush is only attempted). Throwing from the end of the hold's scope is
+// what makes every holding scope report a late failure without its own code: a scope
+// cannot forget to flush.
 class Retencion {
  public:
   Retencion() = default;
   Retencion(EntornoImagenes& entorno, std::string ruta);
   Retencion(Retencion&& otra) noexcept;
-  Retencion& operator=(Retencion&& otra) noexcept;
-  ~Retencion();
+  Retencion& operator=(Retencion&&) = delete;
+  ~Retencion() noexcept(false);
 
  private:
-  void soltar();
   EntornoImagenes* entorno_ = nullptr;
   std::string ruta_;
+  int excepciones_ = 0;  // exceptions travelling when the hold was taken
 };
 
 class EntornoImagenes {
@@ -81,7 +99,8 @@ class EntornoImagenes {
   [[nodiscard]] Retencion retener(const std::string& ruta) { return Retencion(*this, ruta); }
   // Opens an existing image for reading only, sharing it with other readers but not
   // with a process that holds it exclusively; nullptr, with the reason in `estado`,
-  // when it cannot be. By default it is `abrir`.
+  // when it cannot be. A held path's pending writes are flushed first. By default it is
+  // `abrir`.
   virtual std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta, Apertura& estado);
   // Creates the image anew (truncating an old one) as `tamano` zero bytes; false on
   // failure, and then no half-made file is left at the path.
@@ -90,6 +109,12 @@ class EntornoImagenes {
   virtual bool existe(const std::string& ruta) const = 0;
   // Tries, without waiting, to hold the image exclusively.
   virtual Reserva reservar(const std::string& ruta) = 0;
+  // Writes out the pending writes of every held image. Throws DiscoDanado when one
+  // fails; the rest of that image's writes are then dropped, and no more reach it
+  // during the hold. Console output and input run it first (see Contexto).
+  void vaciar() {
+    if (pendiente_) vaciar_retenidas();
+  }
 
  protected:
   // Opens the image anew, as `abrir` does when the path is not held.
@@ -98,14 +123,19 @@ class EntornoImagenes {
  private:
   friend class Retencion;
   struct Retenida {
-    std::shared_ptr<ArchivoImagen> archivo;
+    std::shared_ptr<PaginasRetenidas> archivo;
     int cuenta = 0;
   };
   std::map<std::string, Retenida> retenidas_;
+  void vaciar_retenidas();
+  std::shared_ptr<PaginasRetenidas> libre_;  // the pages of the last hold, for the next
+  bool pendiente_ = false;                   // a held image may have pending writes
 };
 
-// Real files, through pread/pwrite on a descriptor; holds are flock(2) locks, so they
-// are seen by every process that opens the same disk.
+// Real files, on a descriptor: read through a read-only shared mapping of the file (the
+// kernel's own pages of it, so a read always returns what the file holds now, whoever
+// wrote it; pread where it cannot be mapped) and written with pwrite. Holds are flock(2)
+// locks, so they are seen by every process that opens the same disk.
 class EntornoPosix : public EntornoImagenes {
  public:
   // A regular file opened read-only under a non-blocking shared flock(2), held while it
@@ -117,7 +147,14 @@ class EntornoPosix : public EntornoImagenes {
   Reserva reservar(const std::string& ruta) override;
 
  protected:
+  // The descriptor of the last image opened stays open and serves the next opening of
+  // the same path while the path still names the same regular file, with the same size
+  // and mode (one stat instead of an open, an fstat and a close per user action).
   std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) override;
+
+ private:
+  struct Abierta;
+  std::shared_ptr<Abierta> ultima_;
 };
 
 class Imagen {

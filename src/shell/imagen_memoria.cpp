@@ -52,6 +52,7 @@ std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_nueva(const std::string& ru
 
 std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_lectura(const std::string& ruta,
                                                              Apertura& estado) {
+  vaciar();
   auto it = imagenes_.find(ruta);
   if (it == imagenes_.end()) {
     estado = Apertura::kNoExiste;

@@ -189,6 +189,67 @@ TEST_F(ArchivosReales, MientrasSeRetieneLaImagenCadaAperturaComparteSuDescriptor
   EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);  // released: opened by path again
 }
 
+void escribir_archivo(const std::string& ruta, const std::string& texto) {
+  std::ofstream(ruta, std::ios::binary | std::ios::trunc) << texto;
+}
+
+// The descriptor of the last opening serves the next one only while the path names the
+// same file: whatever happened to the path in between, an opening sees what is there now.
+TEST_F(ArchivosReales, CadaAperturaVeElArchivoQueHayAhoraEnLaRuta) {
+  struct Caso {
+    const char* que;
+    void (*cambiar)(const std::string& ruta);
+    std::optional<std::string> visto;  // nothing: the opening fails
+  };
+  const Caso casos[] = {
+      {"sin cambios", [](const std::string&) {}, "aaaa"},
+      {"reemplazado",
+       [](const std::string& r) {
+         escribir_archivo(r + ".nuevo", "bbbb");
+         fs::rename(r + ".nuevo", r);
+       },
+       "bbbb"},
+      {"recortado", [](const std::string& r) { fs::resize_file(r, 2); }, "aa"},
+      {"borrado", [](const std::string& r) { fs::remove(r); }, std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    escribir_archivo(ruta("d"), "aaaa");
+    std::vector<unsigned char> leido(4);
+    Imagen(entorno.abrir(ruta("d"))).leer(0, leido);
+    c.cambiar(ruta("d"));
+    std::unique_ptr<ArchivoImagen> otra = entorno.abrir(ruta("d"));
+    ASSERT_EQ(otra != nullptr, c.visto.has_value());
+    if (!otra) continue;
+    Imagen img(std::move(otra));
+    std::vector<unsigned char> ahora(img.tamano());
+    img.leer(0, ahora);
+    EXPECT_EQ(std::string(ahora.begin(), ahora.end()), *c.visto);
+  }
+}
+
+// A real image is read through a mapping of the file, never a copy of it: a change made
+// to the file in place by anyone, between openings or during one, is what the next read
+// returns.
+TEST_F(ArchivosReales, CadaLecturaDevuelveLoQueElArchivoTieneAhora) {
+  escribir_archivo(ruta("d"), std::string(8192, 'a'));
+  std::vector<unsigned char> leido(3);
+  Imagen img(entorno.abrir(ruta("d")));
+  img.leer(4095, leido);
+  EXPECT_EQ(std::string(leido.begin(), leido.end()), "aaa");
+  {
+    std::fstream otro(ruta("d"), std::ios::in | std::ios::out | std::ios::binary);
+    otro.seekp(4096);
+    otro << "xy";
+  }
+  img.leer(4095, leido);
+  EXPECT_EQ(std::string(leido.begin(), leido.end()), "axy");
+  std::vector<unsigned char> zz{'z', 'z'};
+  img.escribir(4095, zz);
+  Imagen(entorno.abrir(ruta("d"))).leer(4095, leido);
+  EXPECT_EQ(std::string(leido.begin(), leido.end()), "zzy");
+}
+
 TEST_F(ArchivosReales, RetenerUnaImagenQueNoAbreNoRetieneNada) {
   Retencion r = entorno.retener(ruta("d"));
   EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);
@@ -196,42 +257,56 @@ TEST_F(ArchivosReales, RetenerUnaImagenQueNoAbreNoRetieneNada) {
   EXPECT_NE(entorno.abrir(ruta("d")), nullptr);
 }
 
-// Pages kept during a hold: every read returns what the image holds, whichever opening
-// wrote it, across page boundaries, and after a write that failed half way.
-TEST(RetencionEnMemoria, LasPaginasGuardadasSiempreDicenLoQueGuardaLaImagen) {
+// Pages kept during a hold: every read returns what was written, whichever opening
+// wrote it, across page boundaries; the image holds it all once flushed, and after a
+// write that failed half way nothing more reaches it.
+TEST(RetencionEnMemoria, LasPaginasGuardadasSiempreDicenLoQueSeEscribio) {
   EntornoMemoria entorno;
   entorno.crear("img", 3 * 4096 + 100);
   auto& b = entorno.bytes("img");
   for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 7);
+  std::vector<unsigned char> esperado = b;
   auto leer = [&](long long offset, std::size_t n) {
     std::vector<unsigned char> v(n);
     Imagen(entorno.abrir("img")).leer(offset, v);
     return v;
   };
-  auto en_imagen = [&](long long offset, std::size_t n) {
-    return std::vector<unsigned char>(b.begin() + offset,
-                                      b.begin() + offset + static_cast<long long>(n));
+  auto tramo = [](const std::vector<unsigned char>& de, long long offset, std::size_t n) {
+    return std::vector<unsigned char>(de.begin() + offset,
+                                      de.begin() + offset + static_cast<long long>(n));
+  };
+  auto escribir = [&](long long offset, const std::vector<unsigned char>& v) {
+    Imagen(entorno.abrir("img")).escribir(offset, v);
+    std::copy(v.begin(), v.end(), esperado.begin() + offset);
   };
   Retencion r = entorno.retener("img");
-  EXPECT_EQ(leer(4090, 20), en_imagen(4090, 20));  // across two pages, now kept
-  std::vector<unsigned char> nuevos(12, 0xEE);
-  Imagen(entorno.abrir("img")).escribir(4088, nuevos);
-  EXPECT_EQ(leer(4080, 30), en_imagen(4080, 30));
-  EXPECT_EQ(leer(3 * 4096 + 90, 10), en_imagen(3 * 4096 + 90, 10));  // the short last page
+  EXPECT_EQ(leer(4090, 20), tramo(esperado, 4090, 20));  // across two pages, now kept
+  escribir(4088, std::vector<unsigned char>(12, 0xEE));
+  EXPECT_EQ(leer(4080, 30), tramo(esperado, 4080, 30));
+  EXPECT_EQ(leer(3 * 4096 + 90, 10), tramo(esperado, 3 * 4096 + 90, 10));  // the short last page
+  entorno.vaciar();
+  EXPECT_EQ(b, esperado);
+
+  escribir(10, std::vector<unsigned char>(5, 0x22));
+  Imagen(entorno.abrir("img")).escribir_ceros(4000, 200);  // after what was pending
+  std::fill(esperado.begin() + 4000, esperado.begin() + 4200, 0);
+  EXPECT_EQ(leer(0, 4300), tramo(esperado, 0, 4300));
+  EXPECT_EQ(b, esperado);
 
   entorno.fallar_escritura = 1;  // the next write stores only its first half
-  std::vector<unsigned char> otros(40, 0x11);
-  EXPECT_THROW(Imagen(entorno.abrir("img")).escribir(4080, otros), DiscoDanado);
-  EXPECT_EQ(leer(4070, 60), en_imagen(4070, 60));
-
-  Imagen(entorno.abrir("img")).escribir_ceros(4000, 200);
-  EXPECT_EQ(leer(3990, 220), en_imagen(3990, 220));
+  escribir(4080, std::vector<unsigned char>(40, 0x11));
+  EXPECT_THROW(entorno.vaciar(), DiscoDanado);
+  EXPECT_EQ(leer(4070, 60), tramo(b, 4070, 60));
+  const long long escrituras = entorno.escrituras;
+  EXPECT_THROW(escribir(0, {1}), DiscoDanado);
+  EXPECT_NO_THROW(entorno.vaciar());
+  EXPECT_EQ(entorno.escrituras, escrituras);
 }
 
 // Pages that compete for the same kept slots (a multiple of the kept pages apart, and
 // more of them than one set keeps) are read, written and read again in turn: every read
 // still returns what the image holds.
-TEST(RetencionEnMemoria, LasPaginasQueCompitenPorSuSitioDicenLoQueGuardaLaImagen) {
+TEST(RetencionEnMemoria, LasPaginasQueCompitenPorSuSitioDicenLoQueSeEscribio) {
   constexpr long long kPagina = 4096;
   const std::vector<std::vector<long long>> rondas = {
       {0, 64, 0, 64}, {0, 128, 256, 0, 128, 256}, {1, 65, 129, 1, 129, 65, 1}};
@@ -240,20 +315,27 @@ TEST(RetencionEnMemoria, LasPaginasQueCompitenPorSuSitioDicenLoQueGuardaLaImagen
     entorno.crear("img", 300 * kPagina);
     auto& b = entorno.bytes("img");
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 13);
-    Retencion r = entorno.retener("img");
-    unsigned char marca = 1;
-    for (long long p : paginas) {
-      std::vector<unsigned char> leido(8);
-      Imagen(entorno.abrir("img")).leer(p * kPagina + 100, leido);
-      EXPECT_TRUE(std::equal(leido.begin(), leido.end(), b.begin() + p * kPagina + 100)) << p;
-      std::vector<unsigned char> nuevo(4, marca++);
-      Imagen(entorno.abrir("img")).escribir(p * kPagina + 102, nuevo);
+    std::vector<unsigned char> esperado = b;  // what every read must give
+    {
+      Retencion r = entorno.retener("img");
+      unsigned char marca = 1;
+      for (long long p : paginas) {
+        std::vector<unsigned char> leido(8);
+        Imagen(entorno.abrir("img")).leer(p * kPagina + 100, leido);
+        EXPECT_TRUE(std::equal(leido.begin(), leido.end(), esperado.begin() + p * kPagina + 100))
+            << p;
+        std::vector<unsigned char> nuevo(4, marca++);
+        Imagen(entorno.abrir("img")).escribir(p * kPagina + 102, nuevo);
+        std::copy(nuevo.begin(), nuevo.end(), esperado.begin() + p * kPagina + 102);
+      }
+      for (long long p : paginas) {
+        std::vector<unsigned char> leido(8);
+        Imagen(entorno.abrir("img")).leer(p * kPagina + 100, leido);
+        EXPECT_TRUE(std::equal(leido.begin(), leido.end(), esperado.begin() + p * kPagina + 100))
+            << p;
+      }
     }
-    for (long long p : paginas) {
-      std::vector<unsigned char> leido(8);
-      Imagen(entorno.abrir("img")).leer(p * kPagina + 100, leido);
-      EXPECT_TRUE(std::equal(leido.begin(), leido.end(), b.begin() + p * kPagina + 100)) << p;
-    }
+    EXPECT_EQ(entorno.bytes("img"), esperado);
   }
 }
 
