@@ -2,7 +2,7 @@
 #include "ext3/menu_carpeta.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cstring>
 
 namespace tovarn {
@@ -10,6 +10,29 @@ namespace tovarn {
 namespace {
 
 constexpr std::size_t kCifras = 20;  // the digits of any line number
+
+// A line number's decimal digits, counted up in place, with room after them so that
+// they are copied in one fixed-size move.
+class Cifras {
+ public:
+  Cifras() { cifras_.fill('0'); }
+  void siguiente() {
+    std::size_t i = kFin - 1;
+    while (cifras_[i] == '9') cifras_[i--] = '0';
+    ++cifras_[i];
+    largo_ = std::max(largo_, kFin - i);
+  }
+  // Writes the digits at o, and up to kFin bytes after them; returns their end.
+  char* escribir(char* o) const {
+    std::memcpy(o, cifras_.data() + kFin - largo_, kFin);
+    return o + largo_;
+  }
+
+ private:
+  static constexpr std::size_t kFin = kCifras;
+  std::array<char, 2 * kFin> cifras_;
+  std::size_t largo_ = 0;
+};
 
 }  // namespace
 
@@ -30,17 +53,15 @@ MenuDeCarpeta::MenuDeCarpeta(std::string_view contenido) {
   // A menu line is at most the content line's length plus its number and ". ".
   reservar(contenido.size() + 64);
   lineas_.reserve(contenido.size() / 12 + 4);
-  for (long long k = 1; p != fin; ++k) {
+  Cifras k;
+  while (p != fin) {
+    k.siguiente();
     const char* nl =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
     if (nl == nullptr) nl = fin;
-    char* o = reservar(static_cast<std::size_t>(nl - p) + kCifras + 3);
+    char* o = reservar(static_cast<std::size_t>(nl - p) + 2 * kCifras + 3);
     char* const inicio = o;
-    if (k < 10) {
-      *o++ = static_cast<char>('0' + k);
-    } else {
-      o = std::to_chars(o, o + kCifras, k).ptr;
-    }
+    o = k.escribir(o);
     *o++ = '.';
     *o++ = ' ';
     const char* q = p;
