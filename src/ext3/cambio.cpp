@@ -89,12 +89,12 @@ Cambio::Cambio(ParticionExt3& particion) : particion_(particion), mapa_(particio
 
 void Cambio::poner_inodo(long long k, const Inodo& inodo) {
   particion_.layout().comprobar_inodo(k);
-  inodos_[k] = inodo;
+  inodos_.insert_or_assign(k, inodo);
 }
 
 void Cambio::poner_bloque(long long k, const Bloque& bloque) {
   particion_.layout().comprobar_bloque(k);
-  bloques_[k] = bloque;
+  bloques_.insert_or_assign(k, bloque);
 }
 
 void Cambio::liberar(const std::vector<long long>& bloques,
