@@ -14,10 +14,14 @@ Inodo EXT3obtener_inodo(Contexto& ctx, long long numero, int selector, const Dis
 Inodo EXT3obtener_inodo_set_access(Contexto& ctx, long long numero, int selector,
                                    const Disco& disco) {
   ParticionExt3 p(ctx, selector, disco);
+  return marcar_acceso(p, numero);
+}
+
+Inodo marcar_acceso(ParticionExt3& p, long long numero) {
   const Inodo leido = p.inodo(numero);
   Inodo ino = leido;
-  settime(ctx);
-  ino.poner(Inodo::i_time_last_access, ctx.g.fecha);
+  settime(p.ctx());
+  ino.poner(Inodo::i_time_last_access, p.ctx().g.fecha);
   // Within the minute of the last access the record already holds this date.
   if (ino != leido) p.escribir_inodo(numero, ino);
   return ino;

@@ -11,10 +11,14 @@
 
 namespace tovarn {
 
+class ParticionExt3;
+
 Inodo EXT3obtener_inodo(Contexto& ctx, long long numero, int selector, const Disco& disco);
 // Reads the inode, stamps `i_time_last_access` with the current date, writes it back.
 Inodo EXT3obtener_inodo_set_access(Contexto& ctx, long long numero, int selector,
                                    const Disco& disco);
+// The same on a partition already open.
+Inodo marcar_acceso(ParticionExt3& particion, long long numero);
 void EXT3guardar_inodo(Contexto& ctx, long long numero, int selector, const Disco& disco,
                        const Inodo& inodo);
 // A number above `cantidad_bloques` reads block 1 instead (the display relies on it);

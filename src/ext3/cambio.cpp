@@ -29,10 +29,10 @@ struct Escritura {
 // The writes that carry the records of `registros` (number -> record), in order: each
 // run of records less than `hueco` apart in one write, the records between read from the
 // image first. Nothing is written here, so a read that fails leaves the image untouched.
-template <class R, class Posicion>
-std::vector<Escritura> escrituras_de(Imagen& img, const std::map<long long, R>& registros,
-                                     Posicion posicion, long long hueco) {
-  constexpr std::size_t kTamano = R::kTamano;
+template <class Registros, class Posicion>
+std::vector<Escritura> escrituras_de(Imagen& img, const Registros& registros, Posicion posicion,
+                                     long long hueco) {
+  constexpr std::size_t kTamano = Registros::mapped_type::kTamano;
   std::vector<Escritura> escrituras;
   for (auto it = registros.begin(); it != registros.end();) {
     // The run: from this record up to the last one less than `hueco` records after the one
@@ -67,8 +67,8 @@ std::vector<Escritura> escrituras_de(Imagen& img, const std::map<long long, R>& 
 // Drops the records that hold exactly the bytes the partition last read for them (a
 // folder rewritten after a change keeps every piece before it): the image ends the
 // same without writing them again. A record not at hand is written.
-template <class R, class Leer>
-void descartar_iguales(std::map<long long, R>& registros, Leer leer) {
+template <class Registros, class Leer>
+void descartar_iguales(Registros& registros, Leer leer) {
   for (auto it = registros.begin(); it != registros.end();) {
     std::span<const unsigned char> actual = leer(it->first);
     if (actual.size() == it->second.bytes.size() &&
@@ -89,12 +89,12 @@ Cambio::Cambio(ParticionExt3& particion) : particion_(particion), mapa_(particio
 
 void Cambio::poner_inodo(long long k, const Inodo& inodo) {
   particion_.layout().comprobar_inodo(k);
-  inodos_[k] = inodo;
+  inodos_.insert_or_assign(k, inodo);
 }
 
 void Cambio::poner_bloque(long long k, const Bloque& bloque) {
   particion_.layout().comprobar_bloque(k);
-  bloques_[k] = bloque;
+  bloques_.insert_or_assign(k, bloque);
 }
 
 void Cambio::liberar(const std::vector<long long>& bloques,

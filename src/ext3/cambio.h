@@ -6,7 +6,10 @@
 // confirmed has written nothing.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -41,8 +44,12 @@ class Cambio {
   ParticionExt3& particion_;
   MapaLibre mapa_;
   std::string fecha_;
-  std::map<long long, Inodo> inodos_;
-  std::map<long long, Bloque> bloques_;
+  // The records' nodes come from one arena that lives as long as the change: a change
+  // holds some tens of records, each made and dropped once, so none is freed on its own.
+  std::array<std::byte, 16384> primer_tramo_;
+  std::pmr::monotonic_buffer_resource arena_{primer_tramo_.data(), primer_tramo_.size()};
+  std::pmr::map<long long, Inodo> inodos_{&arena_};
+  std::pmr::map<long long, Bloque> bloques_{&arena_};
 };
 
 }  // namespace tovarn

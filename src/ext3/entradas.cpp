@@ -77,15 +77,27 @@ std::string eliminar_en(ParticionExt3& p, std::string_view tipo, std::string_vie
   long long numero = 0;
   bool hallado = false;
   const bool punto = es_punto(nombre);
+  // Lines written again as they stand are copied in runs straight from the content; only
+  // a line without a blank, or the last one without its line end, is rebuilt.
+  const char* const fin = contenido.data() + contenido.size();
+  const char* desde = contenido.data();
   cada_linea(contenido, [&](const LineaCarpeta& l) {
-    if (!punto && l.nombre == nombre) {
+    const bool quitada = !punto && l.nombre == nombre;
+    const char* final = l.numero.data() != nullptr ? l.numero.data() + l.numero.size()
+                                                   : l.nombre.data() + l.nombre.size();
+    const bool igual = l.numero.data() != nullptr && final != fin;
+    if (quitada) {
       hallado = true;
       numero = numero_de(l);
-    } else {
-      reconstruir_en(sin_entrada, l);
+    }
+    if (quitada || !igual) {
+      sin_entrada.append(desde, l.nombre.data());
+      if (!quitada) reconstruir_en(sin_entrada, l);
+      desde = final == fin ? fin : final + 1;
     }
     return true;
   });
+  sin_entrada.append(desde, fin);
   if (!hallado) {
     decir(ctx, selector, carpeta ? "Directorio no existe" : "Archivo no existe");
     return sin_entrada;

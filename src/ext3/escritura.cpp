@@ -18,6 +18,10 @@ long long EXT3guardar(Contexto& ctx, std::string_view contenido, std::string_vie
 void EXT3editar(Contexto& ctx, std::string_view contenido, long long inodo, int selector,
                 const Disco& disco) {
   ParticionExt3 p(ctx, selector, disco);
+  editar_en(p, contenido, inodo);
+}
+
+void editar_en(ParticionExt3& p, std::string_view contenido, long long inodo) {
   Cambio c(p);
   reemplazar_archivo(c, contenido, inodo);
   c.confirmar();

@@ -43,4 +43,10 @@ bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, 
 bool EXT3hay_espacio_renombrar(Contexto& ctx, long long carpeta, std::string_view viejo,
                                std::string_view nuevo, int selector, const Disco& disco);
 
+// EXT3hay_espacio_editar and EXT3editar on a partition already open, so that an edit's
+// check and change read the file once: between them nothing may write the partition.
+class ParticionExt3;
+bool hay_espacio_editar_en(ParticionExt3& particion, long long inodo, long long longitud);
+void editar_en(ParticionExt3& particion, std::string_view contenido, long long inodo);
+
 }  // namespace tovarn

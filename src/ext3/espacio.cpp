@@ -86,6 +86,10 @@ bool EXT3hay_espacio_crear(Contexto& ctx, long long carpeta, std::string_view no
 bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, int selector,
                             const Disco& disco) {
   ParticionExt3 p(ctx, selector, disco);
+  return hay_espacio_editar_en(p, inodo, longitud);
+}
+
+bool hay_espacio_editar_en(ParticionExt3& p, long long inodo, long long longitud) {
   Inodo ino = p.inodo(inodo);
   if (!ino.es(Inodo::i_tipo, "file")) return true;  // an edit leaves it alone
   MapaLibre mapa(p);

@@ -1,8 +1,6 @@
 // Checking an EXT3 superblock against the layout it must describe.
 #include "ext3/layout.h"
 
-#include <charconv>
-#include <cstring>
 #include <string>
 
 namespace tovarn {
@@ -17,17 +15,20 @@ void Ext3Layout::comprobar_bloque(long long k) const {
 
 namespace {
 
-// Whether field `c` reads as v. A field this program wrote holds v's digits and zeros:
-// those bytes are compared; anything else is parsed as every number is.
+// Whether field `c` reads as v. A field this program wrote holds v's digits (no leading
+// zero) and zeros: those bytes are read as they stand; anything else is parsed as every
+// number is.
 bool vale(const Superbloque& sb, const Campo& c, long long v) {
-  char cifras[24];
-  auto [fin, error] = std::to_chars(cifras, cifras + sizeof cifras, v);
-  std::size_t largo = static_cast<std::size_t>(fin - cifras);
-  if (error == std::errc() && largo <= c.ancho &&
-      std::memcmp(sb.bytes.data() + c.offset, cifras, largo) == 0 &&
-      (largo == c.ancho || sb.bytes[c.offset + largo] == 0)) {
-    return true;
+  const unsigned char* p = sb.bytes.data() + c.offset;
+  std::size_t largo = 0;
+  long long leido = 0;
+  while (largo < c.ancho && largo < 18 && p[largo] >= '0' && p[largo] <= '9') {
+    leido = leido * 10 + (p[largo] - '0');
+    ++largo;
   }
+  const bool llano =
+      largo > 0 && (p[0] != '0' || largo == 1) && (largo == c.ancho || p[largo] == 0);
+  if (llano && leido == v) return true;
   return sb.numero(c) == v;
 }
 

@@ -18,12 +18,11 @@ struct Pendiente {
 
 class Planificador {
  public:
-  Planificador(ParticionExt3& particion)
-      : part_(particion), vistos_(static_cast<std::size_t>(particion.n()) + 1, 0) {}
+  Planificador(ParticionExt3& particion) : part_(particion) {}
 
   PlanLiberacion planear(std::string_view path, long long inodo) {
     part_.layout().comprobar_inodo(inodo);
-    vistos_[static_cast<std::size_t>(inodo)] = 1;
+    vistos_.nueva(inodo);
     visitar(PlanLiberacion::kRaiz, std::string(path), inodo, part_.inodo(inodo));
     while (!pila_.empty()) {
       Pendiente& p = pila_.back();
@@ -35,10 +34,9 @@ class Planificador {
       auto [nombre, numero] = p.hijos[p.siguiente++];
       std::size_t padre = p.item;
       part_.layout().comprobar_inodo(numero);
-      if (vistos_[static_cast<std::size_t>(numero)] != 0) {
+      if (!vistos_.nueva(numero)) {
         throw DiscoDanado("la carpeta nombra un inodo ya visto: " + std::to_string(numero));
       }
-      vistos_[static_cast<std::size_t>(numero)] = 1;
       Inodo hijo = part_.inodo(numero);
       if (hijo.es(Inodo::i_tipo, "dir")) nombre += "/";
       visitar(padre, std::move(nombre), numero, hijo);
@@ -79,7 +77,9 @@ class Planificador {
   }
 
   ParticionExt3& part_;
-  std::vector<char> vistos_;
+  // The inodes the tree has named so far: a plan names a few, and a set sized to the
+  // partition would cost as much as the partition is large.
+  VistasCadena vistos_;
   std::vector<Pendiente> pila_;
   PlanLiberacion plan_;
 };

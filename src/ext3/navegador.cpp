@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ext3/almacen.h"
 #include "ext3/cadena.h"
 #include "ext3/contenido.h"
 #include "ext3/lineas.h"
+#include "ext3/menu_carpeta.h"
 #include "ext3/particion.h"
 #include "ext3/recorridos.h"
 #include "fat/entradas.h"
@@ -22,29 +24,6 @@
 namespace tovarn {
 
 namespace {
-
-// Appends "k. name\n" for every line of a folder content and returns how many lines it
-// has.
-int anadir_lineas(TextoMenu& m, std::string_view contenido) {
-  int lineas = 0;
-  recorrer_lineas(contenido, [&](long long k, std::string_view nombre, std::string_view) {
-    m.opcion(k, nombre);
-    ++lineas;
-    return true;
-  });
-  return lineas;
-}
-
-// Line `k` (from 1) of a folder content, split as every folder line is.
-LineaCarpeta linea_de(std::string_view contenido, int k) {
-  std::optional<LineaCarpeta> hallada;
-  recorrer_lineas(contenido, [&](long long i, std::string_view nombre, std::string_view resto) {
-    if (i == k) hallada = LineaCarpeta{nombre, resto};
-    return i < k;
-  });
-  if (!hallada) throw DiscoDanado("la carpeta no tiene la linea " + std::to_string(k));
-  return *hallada;
-}
 
 void anadir_menu(TextoMenu& m, int f) {
   m.opciones_navegador(f);
@@ -113,23 +92,26 @@ void mostrar_bloque(Contexto& ctx, const Vista& v) {
   c.linea("\n::::::::::\n...finalizado");
 }
 
-// One showing of a folder; false when the user leaves it.
-bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta) {
+// One showing of a folder, the partition `p` opened for it; false when the user leaves
+// it.
+bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
+                   std::optional<ParticionExt3>& p) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
   // The partition stays open until the choice is made, so that entering an entry reads
   // no content again; it is closed before any action, all of which open their own.
-  std::optional<ParticionExt3> p(std::in_place, ctx, 1, v.disco);
-  std::string contenido = recorrer_cadena(*p, carpeta).texto;
+  std::string contenido = texto_de(*p, carpeta);
+  MenuDeCarpeta entradas(contenido);
+  const std::vector<LineaCarpeta>& lineas = entradas.lineas();
+  if (lineas.size() < 2) throw DiscoDanado("carpeta sin las lineas . y ..");
+  int f = static_cast<int>(lineas.size()) + 1;
   TextoMenu m;
-  int lineas = anadir_lineas(m, contenido);
-  if (lineas < 2) throw DiscoDanado("carpeta sin las lineas . y ..");
-  int f = lineas + 1;
   anadir_menu(m, f);
+  c.escribir(entradas.texto());
   m.imprimir(c);
   int opcion = c.leer_opcion(f + 10);
   if (opcion > 2 && opcion < f) {
-    LineaCarpeta l = linea_de(contenido, opcion);
+    const LineaCarpeta& l = lineas[static_cast<std::size_t>(opcion - 1)];
     Seleccion s{p->inodo(numero_de(l)), std::string(l.nombre)};
     p.reset();
     entrar(ctx, v, s);
@@ -170,8 +152,11 @@ bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta) {
   return true;
 }
 
-void vista_archivo(Contexto& ctx, const Vista& v, const Inodo& archivo) {
-  if (vista_de_archivo(ctx.consola, EXT3loaddata(ctx, "", 1, v.disco, archivo))) {
+void vista_archivo(Contexto& ctx, const Vista& v, const Inodo& archivo,
+                   std::optional<ParticionExt3>& p) {
+  std::string contenido = texto_de(*p, archivo);
+  p.reset();
+  if (vista_de_archivo(ctx.consola, contenido)) {
     EXT3editar_data(ctx, v.inodo, v.nivel, v.padre, v.primer_bloque, v.ruta, v.disco);
   }
 }
@@ -182,16 +167,18 @@ void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long
                    long long primer_bloque, const std::string& padre, const Disco& disco) {
   Vista v{ruta, inodo, nivel, primer_bloque, padre, disco};
   for (;;) {
-    // One showing and its action use one open image.
+    // One showing and its action use one open image; the showing itself reads through
+    // one partition, closed before the action.
     Retencion abierta = retener_disco(ctx, disco);
-    Inodo actual = EXT3obtener_inodo_set_access(ctx, inodo, 1, disco);
+    std::optional<ParticionExt3> p(std::in_place, ctx, 1, disco);
+    Inodo actual = marcar_acceso(*p, inodo);
     ctx.consola.linea("\nSistema de archivos EXT3");
     ctx.consola.linea(ruta);
     if (!actual.es(Inodo::i_tipo, "dir")) {
-      vista_archivo(ctx, v, actual);
+      vista_archivo(ctx, v, actual, p);
       return;
     }
-    if (!vista_carpeta(ctx, v, actual)) return;
+    if (!vista_carpeta(ctx, v, actual, p)) return;
   }
 }
 

@@ -1,7 +1,7 @@
 // Opening an EXT3 partition and moving single records by number.
 #include "ext3/particion.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "disk/mbr.h"
 #include "shell/ayudas.h"
@@ -32,10 +32,12 @@ ParticionExt3::ParticionExt3(Contexto& ctx, int selector, const Disco& disco)
 
 namespace {
 
+// The record whose bytes the span holds (a whole record, as the kept copies give it): the
+// copy has the record's fixed size, so that the zeroing of a new record is left out.
 template <class R>
 R copia(std::span<const unsigned char> bytes) {
   R r;
-  std::copy(bytes.begin(), bytes.end(), r.bytes.begin());
+  std::memcpy(r.bytes.data(), bytes.data(), R::kTamano);
   return r;
 }
 

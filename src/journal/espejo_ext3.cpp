@@ -13,6 +13,7 @@
 #include "ext3/carpetas.h"
 #include "ext3/entradas.h"
 #include "ext3/escritura.h"
+#include "ext3/particion.h"
 #include "ext3/pasos.h"
 #include "fat/almacen.h"
 #include "fat/entradas.h"
@@ -160,12 +161,15 @@ void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std:
   long long largo = espejo::longitud(contenido);
   PasosFat fat(ctx, 0, disco);
   bool espejo = nombre != kPadreSinEspejo && fat.archivo_existe(nivel, nombre, primer_bloque);
-  bool espacio = EXT3hay_espacio_editar(ctx, inodo, largo, 1, disco) &&
+  // The check and the change share one partition: the mirror's checks and the journal
+  // room between them only read.
+  ParticionExt3 activa(ctx, 1, disco);
+  bool espacio = hay_espacio_editar_en(activa, inodo, largo) &&
                  (!espejo || fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
 
   std::string descripcion = "nuevo texto: " + contenido;
-  EXT3editar(ctx, contenido, inodo, 1, disco);
+  editar_en(activa, contenido, inodo);
   Bitacora_registro(ctx, "Editar archivo", 0, ruta, descripcion, 1, disco);
   login_espejo(ctx, disco);
   if (espejo) {

@@ -124,6 +124,36 @@ TEST_F(DanosExt3, UnSuperbloqueQueNoCuadraEsDano) {
   espera_dano_sin_escribir([&] { EXT3_crear_carpeta(ctx(), "b", 1, 1, disco()); });
 }
 
+TEST_F(DanosExt3, UnInicioDelSuperbloqueValeSiSeLeeComoElNumeroQueDebeSer) {
+  const std::string r = std::to_string(layout().rel_bloques());
+  struct {
+    std::string campo;
+    bool vale;
+  } casos[] = {
+      {r, true},
+      {"0" + r, true},
+      {" " + r, true},
+      {r + "x", true},
+      {std::to_string(layout().rel_bloques() + 1), false},
+      {r.substr(0, r.size() - 1), false},
+      {r + "0", false},
+      {"", false},
+  };
+  const std::vector<unsigned char> sano = d().bytes();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.campo);
+    Superbloque s = sb();
+    s.poner(Superbloque::inicio_bloques, c.campo);
+    std::memcpy(d().bytes().data() + inicio(), s.bytes.data(), Superbloque::kTamano);
+    if (c.vale) {
+      EXPECT_EQ(leer(1).bytes, registro_en<Inodo>(sano, layout().inodo(1)).bytes);
+    } else {
+      espera_dano_sin_escribir([&] { leer(1); });
+    }
+    std::copy(sano.begin(), sano.end(), d().bytes().begin());
+  }
+}
+
 TEST_F(DanosExt3, ElAlmacenCompruebaCadaNumero) {
   espera_dano_sin_escribir([&] { leer(0); });
   espera_dano_sin_escribir([&] { leer(1457); });

@@ -14,14 +14,17 @@ namespace {
 class EntradasExt3 : public Ext3Prueba {
  protected:
   explicit EntradasExt3(Orden orden = Orden::kExt3Fat) : Ext3Prueba(orden) {
-    // The root holds folder a (2) with file x (3) and folder b (4) holding file y (5,
-    // continued in 6), then file f (7) and file abc (8).
-    EXT3_crear_carpeta(ctx(), "a", 1, sel_de(orden), disco());
-    EXT3_crear_archivo(ctx(), "x", "equis", 2, sel_de(orden), disco());
-    EXT3_crear_carpeta(ctx(), "b", 2, sel_de(orden), disco());
-    EXT3_crear_archivo(ctx(), "y", std::string(300, 'y'), 4, sel_de(orden), disco());
-    EXT3_crear_archivo(ctx(), "f", "efe", 1, sel_de(orden), disco());
-    EXT3_crear_archivo(ctx(), "abc", "", 1, sel_de(orden), disco());
+    poblar(sel_de(orden));
+  }
+  // The root holds folder a (2) with file x (3) and folder b (4) holding file y (5,
+  // continued in 6), then file f (7) and file abc (8).
+  void poblar(int s) {
+    EXT3_crear_carpeta(ctx(), "a", 1, s, disco());
+    EXT3_crear_archivo(ctx(), "x", "equis", 2, s, disco());
+    EXT3_crear_carpeta(ctx(), "b", 2, s, disco());
+    EXT3_crear_archivo(ctx(), "y", std::string(300, 'y'), 4, s, disco());
+    EXT3_crear_archivo(ctx(), "f", "efe", 1, s, disco());
+    EXT3_crear_archivo(ctx(), "abc", "", 1, s, disco());
     d().salida();
   }
   static int sel_de(Orden orden) { return orden == Orden::kExt3Fat ? 1 : 0; }
@@ -104,6 +107,32 @@ TEST_F(EntradasExt3, LoQueNoSeBorraSoloAvisaYRefrescaLaFechaDeLaCarpeta) {
         std::equal(mapas.begin(), mapas.end(), d().bytes().begin() + layout().bitmap_inodos()));
   }
   EXPECT_EQ(log(1).numero(Log::estado), 0);
+}
+
+TEST_F(EntradasExt3, LaCarpetaSinLaEntradaReescribeCadaLineaComoSeLee) {
+  // Lines kept as they stand, and the odd ones rebuilt as "name rest\n", around the
+  // line taken out or with none taken out.
+  struct {
+    const char* contenido;
+    const char* nombre;
+    const char* esperado;
+  } casos[] = {
+      {". 1\n.. 1\nabc 8\n", "zz", ". 1\n.. 1\nabc 8\n"},
+      {". 1\n.. 1\nsolo\nabc 8", "zz", ". 1\n.. 1\nsolo \nabc 8\n"},
+      {". 1\n\n.. 1\nabc  8\nq \n", "zz", ". 1\n \n.. 1\nabc  8\nq \n"},
+      {". 1\n.. 1\nf 7\nsolo\nabc 8", "f", ". 1\n.. 1\nsolo \nabc 8\n"},
+      {". 1\n.. 1\nabc 8\nf 7", "f", ". 1\n.. 1\nabc 8\n"},
+      {"f 7\n. 1\nsolo", "f", ". 1\nsolo \n"},
+  };
+  coherencia_ = false;  // the contents given are no folder's
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.contenido);
+    EXPECT_EQ(EXT3eliminar(ctx(), "file", c.contenido, c.nombre, sel(), "dk://", disco()),
+              c.esperado);
+    EXPECT_EQ(bit_inodo(7), std::string_view(c.nombre) == "f" ? 0 : 1);
+    reiniciar();
+    poblar(sel());
+  }
 }
 
 TEST_F(EntradasExt3, RenombrarCambiaLaLineaEnSuSitioYConservaElInodo) {

@@ -1,0 +1,80 @@
+// Writing a folder's entry lines: one scan per line finds its blank and copies its name.
+#include "ext3/menu_carpeta.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace tovarn {
+
+namespace {
+
+constexpr std::size_t kCifras = 20;  // the digits of any line number
+
+// A line number's decimal digits, counted up in place, with room after them so that
+// they are copied in one fixed-size move.
+class Cifras {
+ public:
+  Cifras() { cifras_.fill('0'); }
+  void siguiente() {
+    std::size_t i = kFin - 1;
+    while (cifras_[i] == '9') cifras_[i--] = '0';
+    ++cifras_[i];
+    largo_ = std::max(largo_, kFin - i);
+  }
+  // Writes the digits at o, and up to kFin bytes after them; returns their end.
+  char* escribir(char* o) const {
+    std::memcpy(o, cifras_.data() + kFin - largo_, kFin);
+    return o + largo_;
+  }
+
+ private:
+  static constexpr std::size_t kFin = kCifras;
+  std::array<char, 2 * kFin> cifras_;
+  std::size_t largo_ = 0;
+};
+
+}  // namespace
+
+char* MenuDeCarpeta::reservar(std::size_t n) {
+  if (capacidad_ - usado_ < n) {
+    std::size_t capacidad = std::max(capacidad_ * 2, usado_ + n);
+    std::unique_ptr<char[]> nuevo(new char[capacidad]);
+    if (usado_ > 0) std::memcpy(nuevo.get(), buf_.get(), usado_);
+    buf_ = std::move(nuevo);
+    capacidad_ = capacidad;
+  }
+  return buf_.get() + usado_;
+}
+
+MenuDeCarpeta::MenuDeCarpeta(std::string_view contenido) {
+  const char* p = contenido.data();
+  const char* const fin = p + contenido.size();
+  // A menu line is at most the content line's length plus its number and ". ".
+  reservar(contenido.size() + 64);
+  lineas_.reserve(contenido.size() / 12 + 4);
+  Cifras k;
+  while (p != fin) {
+    k.siguiente();
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
+    if (nl == nullptr) nl = fin;
+    char* o = reservar(static_cast<std::size_t>(nl - p) + 2 * kCifras + 3);
+    char* const inicio = o;
+    o = k.escribir(o);
+    *o++ = '.';
+    *o++ = ' ';
+    const char* q = p;
+    while (q != nl && *q != ' ') *o++ = *q++;
+    *o++ = '\n';
+    usado_ += static_cast<std::size_t>(o - inicio);
+    std::string_view nombre(p, static_cast<std::size_t>(q - p));
+    std::string_view resto;
+    if (q != nl) resto = std::string_view(q + 1, static_cast<std::size_t>(nl - q - 1));
+    lineas_.push_back({nombre, resto});
+    if (nl == fin) break;
+    p = nl + 1;
+  }
+}
+
+}  // namespace tovarn
