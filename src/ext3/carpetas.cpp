@@ -104,7 +104,7 @@ std::optional<long long> PasosEnCarpeta::buscar(std::string_view nombre) {
   std::size_t i = 0;
   cada_linea(contenido(), [&](const LineaCarpeta& l) {
     if (i++ < 2 || l.nombre != nombre) return true;
-    hallado = numero_de(l);
+    hallado = leer_numero_campo(l);
     return false;
   });
   if (hallado) p.layout().comprobar_inodo(*hallado);

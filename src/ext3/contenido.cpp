@@ -49,7 +49,7 @@ Seleccion EXT3get_inodo_from_seleccion(Contexto& ctx, int linea, int selector, c
   std::optional<LineaCarpeta> l;
   if (linea >= 1) l = linea_en(texto, static_cast<std::size_t>(linea - 1));
   if (!l) throw DiscoDanado("la carpeta no tiene la linea " + std::to_string(linea));
-  return {p.inodo(numero_de(*l)), std::string(l->nombre)};
+  return {p.inodo(leer_numero_campo(*l)), std::string(l->nombre)};
 }
 
 void EXT3_bloque_mostrar_informacion(Contexto& ctx, long long numero, const Bloque& bloque) {

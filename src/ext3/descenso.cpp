@@ -40,7 +40,7 @@ bool Descenso::avanzar() {
 }
 
 Inodo inodo_de_linea(ParticionExt3& particion, const LineaCarpeta& linea, long long* numero) {
-  *numero = numero_de(linea);
+  *numero = leer_numero_campo(linea);
   return particion.inodo(*numero);
 }
 

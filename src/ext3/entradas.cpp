@@ -88,7 +88,7 @@ std::string eliminar_en(ParticionExt3& p, std::string_view tipo, std::string_vie
     const bool igual = l.numero.data() != nullptr && final != fin;
     if (quitada) {
       hallado = true;
-      numero = numero_de(l);
+      numero = leer_numero_campo(l);
     }
     if (quitada || !igual) {
       sin_entrada.append(desde, l.nombre.data());

@@ -63,7 +63,7 @@ class Planificador {
     Pendiente p{item, {}, 0};
     std::vector<LineaCarpeta> lineas = partir_lineas(c.texto);
     for (std::size_t i = 2; i < lineas.size(); ++i) {
-      p.hijos.emplace_back(std::string(lineas[i].nombre), numero_de(lineas[i]));
+      p.hijos.emplace_back(std::string(lineas[i].nombre), leer_numero_campo(lineas[i]));
     }
     pila_.push_back(std::move(p));
   }

@@ -28,7 +28,7 @@ std::optional<LineaCarpeta> linea_en(std::string_view contenido, std::size_t k) 
   return hallada;
 }
 
-long long numero_de(const LineaCarpeta& linea) {
+long long leer_numero_campo(const LineaCarpeta& linea) {
   std::string_view t = linea.numero;
   std::size_t i = 0;
   while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r')) ++i;

@@ -81,7 +81,7 @@ void cada_linea(std::string_view contenido, Visitar&& visitar) {
 std::optional<LineaCarpeta> linea_en(std::string_view contenido, std::size_t k);
 
 // The line's number read as a leading decimal (0 when none).
-long long numero_de(const LineaCarpeta& linea);
+long long leer_numero_campo(const LineaCarpeta& linea);
 
 // The line written again from its two parts, line end included.
 std::string reconstruir(const LineaCarpeta& linea);

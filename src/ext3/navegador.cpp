@@ -112,7 +112,7 @@ bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
   int opcion = c.leer_opcion(f + 10);
   if (opcion > 2 && opcion < f) {
     const LineaCarpeta& l = lineas[static_cast<std::size_t>(opcion - 1)];
-    Seleccion s{p->inodo(numero_de(l)), std::string(l.nombre)};
+    Seleccion s{p->inodo(leer_numero_campo(l)), std::string(l.nombre)};
     p.reset();
     entrar(ctx, v, s);
     return true;

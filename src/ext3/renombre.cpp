@@ -17,7 +17,7 @@ std::string renombrar_lineas(ParticionExt3& particion, std::string_view contenid
       reconstruir_en(resultado, l);
       return true;
     }
-    bool archivo = particion.inodo(numero_de(l)).es(Inodo::i_tipo, "file");
+    bool archivo = particion.inodo(leer_numero_campo(l)).es(Inodo::i_tipo, "file");
     archivos.push_back(archivo);
     reconstruir_en(resultado, archivo ? LineaCarpeta{nuevo, l.numero} : l);
     return true;

@@ -55,7 +55,7 @@ std::string FATloaddata(Contexto& ctx, long long primero, int selector, const Di
 
 void FATguardar(Contexto& ctx, std::string_view contenido, int selector, const Disco& disco) {
   ParticionFat p = abrir_para_cambiar(ctx, selector, disco);
-  long long k = numero_de(p.boot.bytes, Boot::siguiente_bloque_libre);
+  long long k = leer_numero_campo(p.boot.bytes, Boot::siguiente_bloque_libre);
   if (k == 0) throw DiscoDanado("no hay bloques de datos libres");
   escribir_contenido(p, contenido, k, {});
   guardar_boot(p);

@@ -13,7 +13,7 @@ namespace tovarn::fat_interno {
 // The byte comparisons come before the number parse: they turn most entries away.
 inline bool es_de_carpeta(std::span<const unsigned char> t, long long nivel,
                           std::string_view padre) {
-  return texto_es(t, Tabla::padre, padre) && numero_de(t, Tabla::nivel) == nivel;
+  return texto_es(t, Tabla::padre, padre) && leer_numero_campo(t, Tabla::nivel) == nivel;
 }
 inline bool es_de_carpeta(const VistaTabla& t, long long nivel, std::string_view padre) {
   return es_de_carpeta(t.bytes, nivel, padre);
@@ -29,7 +29,7 @@ class EnCarpeta {
   EnCarpeta(long long nivel, std::string_view padre, std::string_view nombre)
       : nivel_(nivel), padre_(Tabla::padre, padre), nombre_(Tabla::nombre, nombre) {}
   bool operator()(std::span<const unsigned char> t) const {
-    return nombre_.en(t) && padre_.en(t) && numero_de(t, Tabla::nivel) == nivel_;
+    return nombre_.en(t) && padre_.en(t) && leer_numero_campo(t, Tabla::nivel) == nivel_;
   }
 
  private:

@@ -18,8 +18,8 @@ void ordenar(std::vector<long long>& v) {
 
 // Sets the boot's data counters after `liberados` records are freed and `tomados` taken.
 void contar_datos(ParticionFat& p, long long liberados, long long tomados) {
-  long long usados = numero_de(p.boot.bytes, Boot::bloques_usados) - liberados + tomados;
-  long long libres = numero_de(p.boot.bytes, Boot::bloques_libres) + liberados - tomados;
+  long long usados = leer_numero_campo(p.boot.bytes, Boot::bloques_usados) - liberados + tomados;
+  long long libres = leer_numero_campo(p.boot.bytes, Boot::bloques_libres) + liberados - tomados;
   if (usados < 0 || libres < 0)
     throw DiscoDanado("contadores de bloques del boot FAT incoherentes");
   p.boot.poner(Boot::bloques_usados, usados);
@@ -60,8 +60,8 @@ CadenaFat seguir_cadena(LectorRegion& datos, long long primero, bool en_uso,
       throw DiscoDanado("cadena de datos por un bloque libre: " + std::to_string(k));
     }
     c.registros.push_back(k);
-    c.contenido += vista_texto(r, Datos::data);
-    k = numero_de(r, Datos::siguiente);
+    c.contenido += vista_campo(r, Datos::data);
+    k = leer_numero_campo(r, Datos::siguiente);
   }
   return c;
 }
@@ -86,7 +86,7 @@ void escribir_contenido(ParticionFat& p, std::string_view contenido, long long p
                          primero);
   // One scan finds every continuation record and the next free record after them.
   std::vector<long long> libres =
-      primeros_libres(lector, cambios, m, numero_de(p.boot.bytes, Boot::bloques_usados));
+      primeros_libres(lector, cambios, m, leer_numero_campo(p.boot.bytes, Boot::bloques_usados));
   if (static_cast<long long>(libres.size()) < m - 1) {
     throw DiscoDanado("no hay bloques de datos libres para el contenido");
   }
@@ -121,7 +121,7 @@ void liberar_datos(ParticionFat& p, std::vector<long long> registros) {
   LectorRegion lector = lector_datos(p);
   Cambios cambios{registros, {}};
   std::vector<long long> libre =
-      primeros_libres(lector, cambios, 1, numero_de(p.boot.bytes, Boot::bloques_usados));
+      primeros_libres(lector, cambios, 1, leer_numero_campo(p.boot.bytes, Boot::bloques_usados));
   std::vector<std::pair<long long, Datos>> escritos;
   for (long long k : registros) escritos.emplace_back(k, datos_libre());
   escribir_datos(p, escritos);

@@ -59,13 +59,13 @@ bool FAThay_espacio_crear(Contexto& ctx, long long longitud, int selector, const
 
 bool PasosFat::hay_espacio_crear(long long longitud) {
   const ParticionFat& p = particion();
-  if (numero_de(p.boot.bytes, Boot::siguiente_tabla_libre) == 0 ||
-      numero_de(p.boot.bytes, Boot::tablas_libres) < 1) {
+  if (leer_numero_campo(p.boot.bytes, Boot::siguiente_tabla_libre) == 0 ||
+      leer_numero_campo(p.boot.bytes, Boot::tablas_libres) < 1) {
     return false;
   }
   if (longitud < 0) return true;
-  return numero_de(p.boot.bytes, Boot::siguiente_bloque_libre) != 0 &&
-         numero_de(p.boot.bytes, Boot::bloques_libres) >= FATbloques_para(longitud);
+  return leer_numero_campo(p.boot.bytes, Boot::siguiente_bloque_libre) != 0 &&
+         leer_numero_campo(p.boot.bytes, Boot::bloques_libres) >= FATbloques_para(longitud);
 }
 
 bool FAThay_espacio_editar(Contexto& ctx, long long nivel, std::string_view nombre,
@@ -82,7 +82,8 @@ bool PasosFat::hay_espacio_editar(long long nivel, std::string_view nombre, long
   LectorRegion datos = lector_datos(p);
   long long devueltos =
       static_cast<long long>(seguir_cadena(datos, primer_bloque, true).registros.size());
-  return FATbloques_para(longitud) <= numero_de(p.boot.bytes, Boot::bloques_libres) + devueltos;
+  return FATbloques_para(longitud) <=
+         leer_numero_campo(p.boot.bytes, Boot::bloques_libres) + devueltos;
 }
 
 bool PasosFat::archivo_existe(long long nivel, std::string_view nombre, long long primer_bloque) {

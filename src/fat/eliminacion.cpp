@@ -43,7 +43,7 @@ class Planificador {
         if (t.numero(Tabla::nivel) != nivel) return true;
         const std::string* padre_visto = sola;
         if (sola == nullptr) {
-          auto en_carpetas = carpetas.find(vista_texto(t.bytes, Tabla::padre));
+          auto en_carpetas = carpetas.find(vista_campo(t.bytes, Tabla::padre));
           if (en_carpetas == carpetas.end()) return true;
           padre_visto = &*en_carpetas;
         } else if (!buscada.en(t.bytes)) {
@@ -105,8 +105,10 @@ PlanBorrado planear_borrado(ParticionFat& p, std::string_view path, long long ni
   long long primer_bloque = t.numero(Tabla::primer_bloque);
   if (primer_bloque == -1) planificador.recoger(numero, nivel_hijos, nombre);
   planificador.soltar(numero, primer_bloque, nivel_hijos, std::string(nombre), std::string(path));
-  if (static_cast<long long>(plan.tablas.size()) > numero_de(p.boot.bytes, Boot::tablas_usadas) ||
-      static_cast<long long>(plan.datos.size()) > numero_de(p.boot.bytes, Boot::bloques_usados)) {
+  if (static_cast<long long>(plan.tablas.size()) >
+          leer_numero_campo(p.boot.bytes, Boot::tablas_usadas) ||
+      static_cast<long long>(plan.datos.size()) >
+          leer_numero_campo(p.boot.bytes, Boot::bloques_usados)) {
     throw DiscoDanado("contadores del boot FAT menores que lo que se libera");
   }
   return plan;
@@ -116,14 +118,16 @@ void aplicar_borrado(ParticionFat& p, const PlanBorrado& plan) {
   std::vector<long long> tablas = plan.tablas;
   std::sort(tablas.begin(), tablas.end());
   LectorRegion lector = lector_tabla(p);
-  std::vector<long long> libre =
-      primeros_libres(lector, Cambios{tablas, {}}, 1, numero_de(p.boot.bytes, Boot::tablas_usadas));
+  std::vector<long long> libre = primeros_libres(
+      lector, Cambios{tablas, {}}, 1, leer_numero_campo(p.boot.bytes, Boot::tablas_usadas));
   std::vector<std::pair<long long, Tabla>> escritos;
   for (long long k : tablas) escritos.emplace_back(k, tabla_libre());
   escribir_tablas(p, escritos);
   long long liberadas = static_cast<long long>(tablas.size());
-  p.boot.poner(Boot::tablas_usadas, numero_de(p.boot.bytes, Boot::tablas_usadas) - liberadas);
-  p.boot.poner(Boot::tablas_libres, numero_de(p.boot.bytes, Boot::tablas_libres) + liberadas);
+  p.boot.poner(Boot::tablas_usadas,
+               leer_numero_campo(p.boot.bytes, Boot::tablas_usadas) - liberadas);
+  p.boot.poner(Boot::tablas_libres,
+               leer_numero_campo(p.boot.bytes, Boot::tablas_libres) + liberadas);
   p.boot.poner(Boot::siguiente_tabla_libre, libre.empty() ? 0 : libre.front());
   if (!plan.datos.empty()) liberar_datos(p, plan.datos);
   guardar_boot(p);

@@ -17,7 +17,7 @@ namespace {
 // The free table record a creation takes: the boot's `siguiente_tabla_libre`, which
 // must name a free record of the table.
 long long tabla_a_tomar(ParticionFat& p, LectorRegion& tablas) {
-  long long k = numero_de(p.boot.bytes, Boot::siguiente_tabla_libre);
+  long long k = leer_numero_campo(p.boot.bytes, Boot::siguiente_tabla_libre);
   if (k == 0) throw DiscoDanado("no hay registros de tabla libres");
   p.l.comprobar_tabla(k);
   if (!es_libre(tablas.registro(k))) {
@@ -43,10 +43,10 @@ Tabla nueva_entrada(Contexto& ctx, std::string_view nombre, std::string_view tip
 
 // Counts record k as taken and names the lowest other free record as the next one.
 void tomar_tabla(ParticionFat& p, LectorRegion& tablas, long long k) {
-  std::vector<long long> libre =
-      primeros_libres(tablas, Cambios{{}, {k}}, 1, numero_de(p.boot.bytes, Boot::tablas_usadas));
-  p.boot.poner(Boot::tablas_libres, numero_de(p.boot.bytes, Boot::tablas_libres) - 1);
-  p.boot.poner(Boot::tablas_usadas, numero_de(p.boot.bytes, Boot::tablas_usadas) + 1);
+  std::vector<long long> libre = primeros_libres(
+      tablas, Cambios{{}, {k}}, 1, leer_numero_campo(p.boot.bytes, Boot::tablas_usadas));
+  p.boot.poner(Boot::tablas_libres, leer_numero_campo(p.boot.bytes, Boot::tablas_libres) - 1);
+  p.boot.poner(Boot::tablas_usadas, leer_numero_campo(p.boot.bytes, Boot::tablas_usadas) + 1);
   p.boot.poner(Boot::siguiente_tabla_libre, libre.empty() ? 0 : libre.front());
 }
 
@@ -160,7 +160,7 @@ void PasosFat::crear_archivo(std::string_view nombre, std::string_view contenido
   ParticionFat& p = para_cambiar();
   LectorRegion tablas = lector_tabla(p);
   long long k = tabla_a_tomar(p, tablas);
-  long long b = numero_de(p.boot.bytes, Boot::siguiente_bloque_libre);
+  long long b = leer_numero_campo(p.boot.bytes, Boot::siguiente_bloque_libre);
   if (b == 0) throw DiscoDanado("no hay bloques de datos libres");
   Tabla t = nueva_entrada(ctx_, nombre, "file", padre, b, nivel);
   tomar_tabla(p, tablas, k);

@@ -16,16 +16,15 @@ void FatLayout::comprobar_datos(long long k) const {
 }
 
 FatLayout abrir_fat(Imagen& imagen, long long inicio, Boot* boot) {
-  using fat_interno::numero_de;
   // Read straight into the caller's boot when there is one: a throw leaves it unused.
   Boot propio;
   Boot& b = boot != nullptr ? *boot : propio;
   imagen.leer(inicio, b.bytes);
-  long long n = FatLayout::n_para_tamano(numero_de(b.bytes, Boot::tamano_sistema));
+  long long n = FatLayout::n_para_tamano(leer_numero_campo(b.bytes, Boot::tamano_sistema));
   FatLayout l = FatLayout::para(inicio, n);
-  if (numero_de(b.bytes, Boot::inicio_tablas) != l.rel_tablas() ||
-      numero_de(b.bytes, Boot::inicio_bloques) != l.rel_bloques() ||
-      numero_de(b.bytes, Boot::inicio_log) != l.rel_log()) {
+  if (leer_numero_campo(b.bytes, Boot::inicio_tablas) != l.rel_tablas() ||
+      leer_numero_campo(b.bytes, Boot::inicio_bloques) != l.rel_bloques() ||
+      leer_numero_campo(b.bytes, Boot::inicio_log) != l.rel_log()) {
     throw DiscoDanado("boot FAT con inicios de region invalidos");
   }
   if (!imagen.contiene(inicio, l.usados())) throw DiscoDanado("particion FAT fuera de la imagen");

@@ -29,7 +29,6 @@ using fat_interno::LectorRegion;
 using fat_interno::ParticionFat;
 using fat_interno::recorrer_tabla;
 using fat_interno::TextoBuscado;
-using fat_interno::vista_texto;
 using fat_interno::VistaTabla;
 
 namespace {
@@ -60,7 +59,7 @@ std::vector<long long> entradas_de(ParticionFat& p, long long nivel, std::string
   recorrer_tabla(p, [&](long long k, const VistaTabla& t) {
     if (!de_padre.en(t.bytes) || nivel_de(t.bytes) != nivel) return true;
     entradas.push_back(k);
-    m.opcion(static_cast<long long>(entradas.size()), vista_texto(t.bytes, Tabla::nombre));
+    m.opcion(static_cast<long long>(entradas.size()), vista_campo(t.bytes, Tabla::nombre));
     return true;
   });
   return entradas;
@@ -165,7 +164,7 @@ std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std:
   std::optional<long long> inodo;
   recorrer_lineas(texto, [&](long long k, std::string_view n, std::string_view resto) {
     if (k < 3 || n != nombre) return true;
-    inodo = numero_de(LineaCarpeta{n, resto});
+    inodo = leer_numero_campo(LineaCarpeta{n, resto});
     p.layout().comprobar_inodo(*inodo);
     return false;
   });

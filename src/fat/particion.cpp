@@ -40,10 +40,10 @@ ParticionFat abrir_particion_fat(Contexto& ctx, int selector, const Disco& disco
 
 void comprobar_contadores(const ParticionFat& p) {
   const auto& b = p.boot.bytes;
-  comprobar_par(numero_de(b, Boot::tablas_usadas), numero_de(b, Boot::tablas_libres), p.l.n,
-                "tablas");
-  comprobar_par(numero_de(b, Boot::bloques_usados), numero_de(b, Boot::bloques_libres), p.l.n,
-                "bloques");
+  comprobar_par(leer_numero_campo(b, Boot::tablas_usadas),
+                leer_numero_campo(b, Boot::tablas_libres), p.l.n, "tablas");
+  comprobar_par(leer_numero_campo(b, Boot::bloques_usados),
+                leer_numero_campo(b, Boot::bloques_libres), p.l.n, "bloques");
 }
 
 ParticionFat abrir_para_cambiar(Contexto& ctx, int selector, const Disco& disco) {

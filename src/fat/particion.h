@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -53,21 +52,6 @@ void comprobar_contadores(const ParticionFat& p);
 ParticionFat abrir_para_cambiar(Contexto& ctx, int selector, const Disco& disco);
 
 void guardar_boot(ParticionFat& p);
-
-// The number of a field, read as leer_numero_campo reads it; the plain texts the program
-// writes (digits, or a minus sign and digits) are read in place.
-inline long long numero_de(std::span<const unsigned char> registro, const Campo& campo) {
-  const unsigned char* f = registro.data() + campo.offset;
-  auto digito = [](unsigned char c) { return c >= '0' && c <= '9'; };
-  std::size_t i = f[0] == '-' ? 1 : 0;
-  // Up to 18 digits cannot overflow; wider fields and other texts take the full parse.
-  if (campo.ancho > 18 || i >= campo.ancho || !digito(f[i])) {
-    return leer_numero_campo(registro, campo);
-  }
-  long long valor = 0;
-  for (; i < campo.ancho && digito(f[i]); ++i) valor = valor * 10 + (f[i] - '0');
-  return f[0] == '-' ? -valor : valor;
-}
 
 // A record's `estado` reads 0 (any text other than "0" or a leading digit is parsed).
 bool es_libre_por_numero(std::span<const unsigned char> registro);
@@ -132,39 +116,12 @@ class TextoBuscado {
   std::uint64_t mascara_ = 0;
 };
 
-// The length of the text at f in a field of `ancho` bytes: up to its first NUL or the
-// field's end. Eight bytes are looked at a time; the lowest byte the zero test marks is
-// the first NUL (a false mark can only follow a true one).
-inline std::size_t largo_texto(const unsigned char* f, std::size_t ancho) {
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kUnos = 0x0101010101010101ULL;
-    constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
-    for (; i + sizeof(std::uint64_t) <= ancho; i += sizeof(std::uint64_t)) {
-      std::uint64_t w;
-      std::memcpy(&w, f + i, sizeof(w));
-      const std::uint64_t ceros = (w - kUnos) & ~w & kAltos;
-      if (ceros != 0) return i + static_cast<std::size_t>(std::countr_zero(ceros)) / 8;
-    }
-  }
-  for (; i < ancho; ++i) {
-    if (f[i] == 0) return i;
-  }
-  return ancho;
-}
-
-// The text of a field as a view into the record (valid while the record is).
-inline std::string_view vista_texto(std::span<const unsigned char> registro, const Campo& campo) {
-  const unsigned char* f = registro.data() + campo.offset;
-  return {reinterpret_cast<const char*>(f), largo_texto(f, campo.ancho)};
-}
-
 // A used table record as a scan finds it, viewed where it was read: valid only until the
 // scan reads on, so a visitor copies what it keeps (`copia`).
 struct VistaTabla {
   std::span<const unsigned char> bytes;
   std::string texto(const Campo& c) const { return leer_texto(bytes, c); }
-  long long numero(const Campo& c) const { return numero_de(bytes, c); }
+  long long numero(const Campo& c) const { return leer_numero_campo(bytes, c); }
   bool es(const Campo& c, std::string_view t) const { return texto_es(bytes, c, t); }
   Tabla copia() const {
     Tabla t;
@@ -175,7 +132,7 @@ struct VistaTabla {
 
 // A table entry is a folder when it names no content.
 inline bool es_carpeta(std::span<const unsigned char> registro) {
-  return numero_de(registro, Tabla::primer_bloque) == -1;
+  return leer_numero_campo(registro, Tabla::primer_bloque) == -1;
 }
 inline bool es_carpeta(const VistaTabla& t) {
   return es_carpeta(t.bytes);
@@ -220,7 +177,7 @@ LectorRegion lector_datos(ParticionFat& p);
 template <class F>
 void recorrer_tabla(ParticionFat& p, F&& visita) {
   LectorRegion lector = lector_tabla(p);
-  long long por_ver = numero_de(p.boot.bytes, Boot::tablas_usadas);
+  long long por_ver = leer_numero_campo(p.boot.bytes, Boot::tablas_usadas);
   if (por_ver <= 0) return;
   for (long long k = 1; k <= p.l.n;) {
     // One record past the used part comes along: where a table without gaps has its

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,14 +52,34 @@ inline void llenar(unsigned char* f, const Campo& c, const char* texto, std::siz
 // Reads the text of a field: its bytes up to the first NUL or the field's end.
 std::string leer_texto(std::span<const unsigned char> bytes, const Campo& campo);
 
+namespace registro_interno {
+// The length of the text at f in a field of `ancho` bytes: up to its first NUL or the
+// field's end. Fields are short, so eight bytes are looked at a time inline rather than
+// through a library call; the lowest byte the zero test marks is the first NUL (a false
+// mark can only follow a true one).
+inline std::size_t largo_texto(const unsigned char* f, std::size_t ancho) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kUnos = 0x0101010101010101ULL;
+    constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+    for (; i + sizeof(std::uint64_t) <= ancho; i += sizeof(std::uint64_t)) {
+      std::uint64_t w;
+      std::memcpy(&w, f + i, sizeof(w));
+      const std::uint64_t ceros = (w - kUnos) & ~w & kAltos;
+      if (ceros != 0) return i + static_cast<std::size_t>(std::countr_zero(ceros)) / 8;
+    }
+  }
+  for (; i < ancho; ++i) {
+    if (f[i] == 0) return i;
+  }
+  return ancho;
+}
+}  // namespace registro_interno
+
 // The same text as a view into `bytes` (valid while they are).
 inline std::string_view vista_campo(std::span<const unsigned char> bytes, const Campo& campo) {
   const auto* f = registro_interno::inicio(bytes, campo);
-  const void* nul = std::memchr(f, 0, campo.ancho);
-  std::size_t n = nul != nullptr
-                      ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - f)
-                      : campo.ancho;
-  return {reinterpret_cast<const char*>(f), n};
+  return {reinterpret_cast<const char*>(f), registro_interno::largo_texto(f, campo.ancho)};
 }
 
 // Leading-decimal parse of a field's text: blanks skipped, an optional sign, the
@@ -66,19 +87,23 @@ inline std::string_view vista_campo(std::span<const unsigned char> bytes, const 
 // A value beyond the range of long long saturates (to -max when negative).
 inline long long leer_numero_campo(std::span<const unsigned char> bytes, const Campo& campo) {
   const auto* f = registro_interno::inicio(bytes, campo);
-  // Nearly every number field holds plain digits from its first byte: up to 18 of them
-  // cannot overflow, so they are summed without any check. Anything else (blanks, a
-  // sign, a longer run, no digit at all) takes the whole parse.
+  // Nearly every number field holds what the program writes: plain digits from its first
+  // byte, or a minus sign and digits. Up to 18 digits cannot overflow, so they are summed
+  // without any check. Anything else (blanks, a plus sign, a longer run, no digit at all)
+  // takes the whole parse.
   const std::size_t n = campo.ancho;
-  const std::size_t limite = n < 18 ? n : 18;
+  const std::size_t signo = n != 0 && f[0] == '-' ? 1 : 0;
+  const std::size_t limite = n < signo + 18 ? n : signo + 18;
   long long valor = 0;
-  std::size_t i = 0;
+  std::size_t i = signo;
   for (; i < limite; ++i) {
     unsigned d = static_cast<unsigned>(f[i]) - '0';
     if (d > 9) break;
     valor = valor * 10 + d;
   }
-  if (i > 0 && (i == n || static_cast<unsigned>(f[i]) - '0' > 9)) return valor;
+  if (i > signo && (i == n || static_cast<unsigned>(f[i]) - '0' > 9)) {
+    return signo != 0 ? -valor : valor;
+  }
   return registro_interno::numero_completo(f, n);
 }
 

@@ -1,6 +1,8 @@
-// The in-place reads of FAT record fields that the scans use answer as the codec does.
+// The in-place reads of FAT record fields that the scans use answer as the whole parse and
+// the plain text of the field do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fat/particion.h"
@@ -10,10 +12,8 @@ namespace tovarn::prueba {
 namespace {
 
 using fat_interno::es_libre;
-using fat_interno::numero_de;
 using fat_interno::texto_es;
 using fat_interno::TextoBuscado;
-using fat_interno::vista_texto;
 
 // A table record whose field holds exactly `bytes` and then zeros.
 Tabla con_campo(const Campo& campo, const std::string& bytes) {
@@ -30,7 +30,8 @@ TEST(CamposFat, UnNumeroLeidoEnSuSitioEsElDelCodec) {
     for (const std::string& texto : textos) {
       std::string bytes = texto.substr(0, campo.ancho);
       Tabla t = con_campo(campo, bytes);
-      EXPECT_EQ(numero_de(t.bytes, campo), leer_numero_campo(t.bytes, campo))
+      EXPECT_EQ(leer_numero_campo(t.bytes, campo),
+                registro_interno::numero_completo(t.bytes.data() + campo.offset, campo.ancho))
           << campo.nombre << " '" << bytes << "'";
     }
   }
@@ -54,12 +55,12 @@ TEST(CamposFat, UnNombreBuscadoCoincideSoloConElTextoEntero) {
   } campos[] = {
       {"", ""},           {"a", ""},          {"abcdefg", ""}, {"abcdefgh", ""}, {"abcdefghi", ""},
       {"abcdefgx", ""},   {"abcdefghiz", ""}, {largo51, ""},   {largo52, ""},    {"abc", "basura"},
-      {"abcdefg", "hij"}, {"d001", ""},       {"d002", ""},    {"d0011", ""},
+      {"abcdefg", "hij"}, {"c001", ""},       {"c002", ""},    {"c0011", ""},
   };
   const std::string buscados[] = {
       "",         "a",         "ab",       "abc",        "abcdefg",
       "abcdefgh", "abcdefghi", "abcdefgx", "abcdefghiz", largo51,
-      largo52,    "d001",      "d00",      "d0011",      std::string(53, 'n')};
+      largo52,    "c001",      "c00",      "c0011",      std::string(53, 'n')};
   for (const auto& c : campos) {
     std::string bytes = c.texto;
     if (!c.tras_el_fin.empty()) bytes += std::string(1, '\0') + c.tras_el_fin;
@@ -105,8 +106,8 @@ TEST(CamposFat, UnTextoVistoEnSuSitioEsElDelCodec) {
       std::string bytes = texto;
       if (!tras.empty()) bytes += std::string(1, '\0') + tras;
       Tabla t = con_campo(Tabla::nombre, bytes.substr(0, Tabla::nombre.ancho));
-      EXPECT_EQ(std::string(vista_texto(t.bytes, Tabla::nombre)),
-                leer_texto(t.bytes, Tabla::nombre))
+      EXPECT_EQ(std::string(vista_campo(t.bytes, Tabla::nombre)),
+                bytes.substr(0, std::min(bytes.find('\0'), Tabla::nombre.ancho)))
           << texto.size() << " '" << texto << "'";
     }
   }
