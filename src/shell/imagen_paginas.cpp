@@ -68,8 +68,8 @@ std::size_t PaginasRetenidas::elegir(std::uint64_t pagina) {
 
 bool PaginasRetenidas::cargar(std::uint64_t primera, std::uint64_t ultima) {
   vaciar();  // the kept pages now say what the file says, and may be read again
-  // The aligned group of pages around the first one comes along: the records used
-  // together lie close together.
+  // The aligned group of kVentana pages around the first one comes along, and the
+  // pages of the read after it: what is read together is loaded together.
   const std::uint64_t paginas = (tamano_ + kPagina - 1) / kPagina;
   const std::uint64_t desde = primera / kVentana * kVentana;
   const std::uint64_t hasta =

@@ -12,7 +12,7 @@ namespace tovarn {
 
 // Wraps the open image of a hold (one user action). Reads are served from kept pages
 // (1024 pages in sets of 16, the least recently used evicted first), and a read that
-// misses loads the aligned group of pages around it with one call. Writes only
+// misses loads its pages (and the aligned group kVentana names) with one call. Writes only
 // change the kept pages and are written out later by `vaciar`, merged into as few calls
 // as possible; a read that must go to the file, a large write and zeroing flush first,
 // so the file never sees a write out of its turn with respect to them.
