@@ -33,19 +33,6 @@ using fat_interno::VistaTabla;
 
 namespace {
 
-// A record's `nivel` as the field codec reads it, without the general parse when the
-// field holds plain digits.
-long long nivel_de(std::span<const unsigned char> r) {
-  const unsigned char* f = r.data() + Tabla::nivel.offset;
-  long long valor = 0;
-  std::size_t i = 0;
-  for (; i < Tabla::nivel.ancho && f[i] >= '0' && f[i] <= '9'; ++i) {
-    valor = valor * 10 + (f[i] - '0');
-  }
-  if (i > 0 && (i == Tabla::nivel.ancho || f[i] == 0)) return valor;
-  return leer_numero_campo(r, Tabla::nivel);
-}
-
 // The entries of folder (nivel, padre) of the active partition, in record order, each
 // listed as "k. name\n" as it is met. The table is walked in place; the parent's name is
 // compared as one word first, which turns away nearly every record of another folder.
@@ -57,7 +44,7 @@ std::vector<long long> entradas_de(ParticionFat& p, long long nivel, std::string
       static_cast<std::size_t>(std::clamp<long long>(p.boot.numero(Boot::tablas_usadas), 0, 4096)));
   const TextoBuscado de_padre(Tabla::padre, padre);
   recorrer_tabla(p, [&](long long k, const VistaTabla& t) {
-    if (!de_padre.en(t.bytes) || nivel_de(t.bytes) != nivel) return true;
+    if (!de_padre.en(t.bytes) || leer_numero_campo(t.bytes, Tabla::nivel) != nivel) return true;
     entradas.push_back(k);
     m.opcion(static_cast<long long>(entradas.size()), vista_campo(t.bytes, Tabla::nombre));
     return true;
