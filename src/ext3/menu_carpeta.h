@@ -11,7 +11,7 @@
 namespace tovarn {
 
 // "k. name\n" for every line k (from 1) of a folder content, the lines cut as the
-// navigators cut them (recorrer_lineas): at each line end, a last line without one
+// other walks cut them (cada_linea): at each line end, a last line without one
 // counting, the name up to the line's first blank and the rest after it. Each line's
 // parts are kept, pointing into the content, so that the one picked is found without
 // walking the content again.

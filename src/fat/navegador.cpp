@@ -149,9 +149,10 @@ std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std:
   if (!carpeta_espejo.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
   std::string texto = texto_de(p, carpeta_espejo);
   std::optional<long long> inodo;
-  recorrer_lineas(texto, [&](long long k, std::string_view n, std::string_view resto) {
-    if (k < 3 || n != nombre) return true;
-    inodo = leer_numero_campo(LineaCarpeta{n, resto});
+  long long k = 0;
+  cada_linea(texto, [&](const LineaCarpeta& l) {
+    if (++k < 3 || l.nombre != nombre) return true;
+    inodo = leer_numero_campo(l);
     p.layout().comprobar_inodo(*inodo);
     return false;
   });

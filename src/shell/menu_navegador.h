@@ -55,29 +55,6 @@ class TextoMenu {
   std::size_t capacidad_ = 0;
 };
 
-// Calls visita(k, nombre, resto) for every line k (from 1) of a folder content: `nombre`
-// is the text before the line's first blank, `resto` the text after it (empty when there
-// is none), the line end left out; a last line without a line end counts. Stops early
-// when visita returns false.
-template <class Visita>
-void recorrer_lineas(std::string_view contenido, Visita&& visita) {
-  for (long long k = 1; !contenido.empty(); ++k) {
-    std::size_t fin = contenido.find('\n');
-    std::size_t largo = fin == std::string_view::npos ? contenido.size() : fin;
-    std::string_view linea(contenido.data(), largo);
-    std::size_t blanco = linea.find(' ');
-    std::string_view nombre = linea;
-    std::string_view resto;
-    if (blanco != std::string_view::npos) {
-      nombre = std::string_view(linea.data(), blanco);
-      resto = std::string_view(linea.data() + blanco + 1, largo - blanco - 1);
-    }
-    if (!visita(k, nombre, resto)) return;
-    if (fin == std::string_view::npos) return;
-    contenido.remove_prefix(fin + 1);
-  }
-}
-
 // The file view: the content between dashed lines, then 1 (Editar) and 2 (Regresar).
 // True when the user chose to edit; after 2 it has printed "Regresando...".
 bool vista_de_archivo(Consola& c, std::string_view contenido);

@@ -5,19 +5,25 @@
 
 #include <string>
 
-#include "shell/menu_navegador.h"
-
 namespace tovarn {
 namespace {
 
-// The menu lines and parts as the navigators' line walk gives them.
+// The menu lines and parts, each line cut in turn: at its end (a last line without one
+// counting), the name up to its first blank and the rest after it.
 std::string esperado(std::string_view contenido, std::vector<LineaCarpeta>& lineas) {
   std::string t;
-  recorrer_lineas(contenido, [&](long long k, std::string_view nombre, std::string_view resto) {
+  for (long long k = 1; !contenido.empty(); ++k) {
+    std::size_t fin = contenido.find('\n');
+    std::string_view linea = contenido.substr(0, fin);
+    std::size_t blanco = linea.find(' ');
+    std::string_view nombre = linea.substr(0, blanco);
+    std::string_view resto =
+        blanco == std::string_view::npos ? std::string_view() : linea.substr(blanco + 1);
     t += std::to_string(k) + ". " + std::string(nombre) + "\n";
     lineas.push_back({nombre, resto});
-    return true;
-  });
+    if (fin == std::string_view::npos) break;
+    contenido.remove_prefix(fin + 1);
+  }
   return t;
 }
 
