@@ -36,22 +36,11 @@ class Cifras {
 
 }  // namespace
 
-char* MenuDeCarpeta::reservar(std::size_t n) {
-  if (capacidad_ - usado_ < n) {
-    std::size_t capacidad = std::max(capacidad_ * 2, usado_ + n);
-    std::unique_ptr<char[]> nuevo(new char[capacidad]);
-    if (usado_ > 0) std::memcpy(nuevo.get(), buf_.get(), usado_);
-    buf_ = std::move(nuevo);
-    capacidad_ = capacidad;
-  }
-  return buf_.get() + usado_;
-}
-
 MenuDeCarpeta::MenuDeCarpeta(std::string_view contenido) {
   const char* p = contenido.data();
   const char* const fin = p + contenido.size();
   // A menu line is at most the content line's length plus its number and ". ".
-  reservar(contenido.size() + 64);
+  texto_.reservar(contenido.size() + 64);
   lineas_.reserve(contenido.size() / 12 + 4);
   Cifras k;
   while (p != fin) {
@@ -59,15 +48,14 @@ MenuDeCarpeta::MenuDeCarpeta(std::string_view contenido) {
     const char* nl =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
     if (nl == nullptr) nl = fin;
-    char* o = reservar(static_cast<std::size_t>(nl - p) + 2 * kCifras + 3);
-    char* const inicio = o;
+    char* o = texto_.reservar(static_cast<std::size_t>(nl - p) + 2 * kCifras + 3);
     o = k.escribir(o);
     *o++ = '.';
     *o++ = ' ';
     const char* q = p;
     while (q != nl && *q != ' ') *o++ = *q++;
     *o++ = '\n';
-    usado_ += static_cast<std::size_t>(o - inicio);
+    texto_.hasta(o);
     std::string_view nombre(p, static_cast<std::size_t>(q - p));
     std::string_view resto;
     if (q != nl) resto = std::string_view(q + 1, static_cast<std::size_t>(nl - q - 1));

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "ext3/lineas.h"
+#include "shell/texto_creciente.h"
 
 namespace tovarn {
 
@@ -19,15 +19,11 @@ class MenuDeCarpeta {
  public:
   explicit MenuDeCarpeta(std::string_view contenido);
 
-  std::string_view texto() const { return {buf_.get(), usado_}; }
+  std::string_view texto() const { return texto_.texto(); }
   const std::vector<LineaCarpeta>& lineas() const { return lineas_; }
 
  private:
-  char* reservar(std::size_t n);
-
-  std::unique_ptr<char[]> buf_;
-  std::size_t usado_ = 0;
-  std::size_t capacidad_ = 0;
+  TextoCreciente texto_;
   std::vector<LineaCarpeta> lineas_;
 };
 

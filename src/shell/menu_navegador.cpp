@@ -8,25 +8,17 @@
 
 namespace tovarn {
 
-void TextoMenu::crecer(std::size_t n) {
-  std::size_t capacidad = std::max({capacidad_ * 2, usado_ + n, std::size_t{4096}});
-  std::unique_ptr<char[]> nuevo(new char[capacidad]);
-  if (usado_ > 0) std::memcpy(nuevo.get(), buf_.get(), usado_);
-  buf_ = std::move(nuevo);
-  capacidad_ = capacidad;
-}
-
 char* TextoMenu::numero_largo(char* p, long long n) {
   return std::to_chars(p, p + kNumero, n).ptr;
 }
 
 void TextoMenu::grupo(std::string_view texto) {
-  char* p = reservar(texto.size() + 2);
+  char* p = texto_.reservar(texto.size() + 2);
   *p++ = '\n';
   if (!texto.empty()) std::memcpy(p, texto.data(), texto.size());
   p += texto.size();
   *p++ = '\n';
-  usado_ = static_cast<std::size_t>(p - buf_.get());
+  texto_.hasta(p);
 }
 
 void TextoMenu::opciones_navegador(long long f) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "shell/consola.h"
+#include "shell/texto_creciente.h"
 
 namespace tovarn {
 
@@ -16,7 +17,7 @@ class TextoMenu {
  public:
   // "n. texto\n".
   void opcion(long long n, std::string_view texto) {
-    char* p = reservar(kNumero + 3 + texto.size());
+    char* p = texto_.reservar(kNumero + 3 + texto.size());
     if (n >= 0 && n < 1000) {
       // A menu's numbers: their digits written straight in.
       auto u = static_cast<unsigned>(n);
@@ -31,28 +32,19 @@ class TextoMenu {
     if (!texto.empty()) std::memcpy(p, texto.data(), texto.size());
     p += texto.size();
     *p++ = '\n';
-    usado_ = static_cast<std::size_t>(p - buf_.get());
+    texto_.hasta(p);
   }
   // "\ntexto\n": a group's title.
   void grupo(std::string_view texto);
   // The "Directorios" and "Archivos" groups, numbered from `f` (Crear directorio) to
   // f + 7 (Buscar archivo); each navigator adds its own groups after them.
   void opciones_navegador(long long f);
-  void imprimir(Consola& c) const { c.escribir({buf_.get(), usado_}); }
+  void imprimir(Consola& c) const { c.escribir(texto_.texto()); }
 
  private:
   static constexpr std::size_t kNumero = 20;        // the digits of any long long, and its sign
   static char* numero_largo(char* p, long long n);  // its digits at p; returns their end
-  // Room for n more bytes at the end.
-  char* reservar(std::size_t n) {
-    if (capacidad_ - usado_ < n) crecer(n);
-    return buf_.get() + usado_;
-  }
-  void crecer(std::size_t n);
-
-  std::unique_ptr<char[]> buf_;
-  std::size_t usado_ = 0;
-  std::size_t capacidad_ = 0;
+  TextoCreciente texto_;
 };
 
 // The file view: the content between dashed lines, then 1 (Editar) and 2 (Regresar).
