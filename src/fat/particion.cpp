@@ -74,6 +74,15 @@ std::span<const unsigned char> LectorRegion::registro(long long k, long long al_
     if (!sigue) v_.siguiente_run = run_inicial(tamano_);
     v_.cuantos = std::min({std::max(v_.siguiente_run, al_menos), maximo, n_ - k + 1});
     v_.desde = 0;  // until the read below has succeeded
+    const long long region = n_ * static_cast<long long>(tamano_);
+    if (const unsigned char* vista =
+            img_.contiene(inicio_, region) ? img_.ver(inicio_, region) : nullptr) {
+      v_.datos = vista;
+      v_.desde = 1;
+      v_.cuantos = n_;
+      return std::span<const unsigned char>(vista + static_cast<std::size_t>(k - 1) * tamano_,
+                                            tamano_);
+    }
     const std::size_t bytes = static_cast<std::size_t>(v_.cuantos) * tamano_;
     if (v_.capacidad < bytes) {
       v_.buf.reset();  // nothing to keep
@@ -82,13 +91,14 @@ std::span<const unsigned char> LectorRegion::registro(long long k, long long al_
     }
     img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_),
               std::span<unsigned char>(v_.buf.get(), bytes));
+    v_.datos = v_.buf.get();
     v_.desde = k;
     // The run grows by its own steps: records a caller asked for at once say nothing of
     // how far it will go on, and a read twice their size past them would mostly be waste.
     v_.siguiente_run = std::min(v_.siguiente_run * 2, maximo);
   }
-  return std::span<const unsigned char>(
-      v_.buf.get() + static_cast<std::size_t>(k - v_.desde) * tamano_, tamano_);
+  return std::span<const unsigned char>(v_.datos + static_cast<std::size_t>(k - v_.desde) * tamano_,
+                                        tamano_);
 }
 
 std::span<const unsigned char> LectorRegion::tramo(long long k, long long al_menos) {

@@ -26,8 +26,9 @@ namespace tovarn::fat_interno {
 // it (escribir_tablas, escribir_datos).
 struct VentanaRegion {
   std::unique_ptr<unsigned char[]> buf;
-  std::size_t capacidad = 0;  // bytes buf holds room for
-  long long desde = 0;        // first record held, 0 when none
+  std::size_t capacidad = 0;             // bytes buf holds room for
+  const unsigned char* datos = nullptr;  // the records held: in buf or seen in place
+  long long desde = 0;                   // first record held, 0 when none
   long long cuantos = 0;
   long long siguiente_run = 0;  // records the next read that goes on is to take
 };
@@ -141,11 +142,13 @@ inline bool es_carpeta(const Tabla& t) {
   return es_carpeta(t.bytes);
 }
 
-// Reads the records of one region on demand. A read that goes on where the last one
-// ended grows (up to about 1 MiB), one that jumps starts small again, and a caller that
-// knows it will go on through at least `al_menos` records from k has them read at once;
-// so a scan of the used part reads it in one transfer and a chain that jumps reads
-// little. The buffer is reused and never zero-filled. Numbers must lie in 1..n.
+// Reads the records of one region on demand. Where the image lies in memory (see
+// Imagen::ver) the whole region is looked at in place and nothing is copied. Otherwise
+// a read that goes on where the last one ended grows (up to about 1 MiB), one that jumps
+// starts small again, and a caller that knows it will go on through at least `al_menos`
+// records from k has them read at once; so a scan of the used part reads it in one
+// transfer and a chain that jumps reads little. The buffer is reused and never
+// zero-filled. Numbers must lie in 1..n.
 class LectorRegion {
  public:
   LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio_region,

@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <sys/uio.h>
@@ -46,6 +48,31 @@ bool ArchivoImagen::escribir_trozos(std::uint64_t offset, std::span<const Trozo>
   return true;
 }
 
+bool escritura_en_mapa_segura(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // No hole: every block of the file is already there (st_blocks counts 512-byte units).
+  if (static_cast<unsigned long long>(st.st_blocks) * 512 <
+      static_cast<unsigned long long>(st.st_size)) {
+    return false;
+  }
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (fs.f_type) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;  // copy-on-write and unknown file systems may need space to overwrite
+  }
+}
+
+bool ArchivoImagen::ver(std::uint64_t, std::size_t, const unsigned char*& vista) {
+  vista = nullptr;
+  return true;
+}
+
 namespace {
 
 // One preadv/pwritev for all the pieces. A short transfer is finished piece by piece
@@ -68,43 +95,57 @@ bool transferir_trozos(int fd, std::uint64_t offset, std::span<const ArchivoImag
   return true;
 }
 
-// An open descriptor, closed with its last user.
+// An open descriptor, closed with its last user, and the shared mapping of its file.
 struct Descriptor {
-  explicit Descriptor(int fd) : fd(fd) {}
+  Descriptor(int fd, bool escritura) : fd(fd), escritura(escritura) {}
   ~Descriptor() {
     if (mapa != nullptr) ::munmap(mapa, largo_mapa);
     ::close(fd);
   }
-  // The file's bytes as a read-only shared mapping of its first `largo` bytes, made at
-  // the first call; nullptr when it cannot be made.
-  const unsigned char* mapeado(std::uint64_t largo) {
+  // The file's first `largo` bytes as a shared mapping, made at the first call; nullptr
+  // when it cannot be made. It is writable (`escribible`) when the descriptor was opened
+  // for writing and escritura_en_mapa_segura allows it.
+  unsigned char* mapeado(std::uint64_t largo) {
     if (mapa == nullptr && !sin_mapa) {
+      escribible = escritura && largo != 0 && escritura_en_mapa_segura(fd);
+      const int proteccion = escribible ? PROT_READ | PROT_WRITE : PROT_READ;
       void* m = largo == 0 ? MAP_FAILED
-                           : ::mmap(nullptr, static_cast<std::size_t>(largo), PROT_READ, MAP_SHARED,
-                                    fd, 0);
+                           : ::mmap(nullptr, static_cast<std::size_t>(largo), proteccion,
+                                    MAP_SHARED, fd, 0);
       if (m == MAP_FAILED) {
         sin_mapa = true;
+        escribible = false;
       } else {
         mapa = m;
         largo_mapa = static_cast<std::size_t>(largo);
       }
     }
-    return largo == largo_mapa ? static_cast<const unsigned char*>(mapa) : nullptr;
+    return largo == largo_mapa ? static_cast<unsigned char*>(mapa) : nullptr;
+  }
+  // The mapping when writes of the file's first `largo` bytes may go through it.
+  unsigned char* mapeado_para_escribir(std::uint64_t largo) {
+    unsigned char* m = mapeado(largo);
+    return escribible ? m : nullptr;
   }
   void* mapa = nullptr;
   std::size_t largo_mapa = 0;
   bool sin_mapa = false;
+  bool escribible = false;
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int fd;
+  bool escritura;  // opened for reading and writing
 };
+
+// Writes up to this size go through a writable mapping as a copy into the file's pages;
+// larger ones (the formatters' runs) with pwrite, which fills fresh pages without
+// taking a fault for each of them.
+constexpr std::size_t kCopiaEnMapa = 64 * 1024;
 
 class ArchivoPosix : public ArchivoImagen {
  public:
   ArchivoPosix(std::shared_ptr<Descriptor> d, std::uint64_t tamano)
       : d_(std::move(d)), fd_(d_->fd), tamano_(tamano) {}
-  ArchivoPosix(int fd, std::uint64_t tamano)
-      : ArchivoPosix(std::make_shared<Descriptor>(fd), tamano) {}
 
   std::uint64_t tamano() const override { return tamano_; }
 
@@ -135,6 +176,10 @@ class ArchivoPosix : public ArchivoImagen {
   }
 
   bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
+    if (unsigned char* m = mapa_para(offset, n)) {
+      std::memcpy(m + offset, origen, n);
+      return true;
+    }
     while (n > 0) {
       ssize_t r = ::pwrite(fd_, origen, n, static_cast<off_t>(offset));
       if (r <= 0) return false;
@@ -145,6 +190,14 @@ class ArchivoPosix : public ArchivoImagen {
     return true;
   }
 
+  bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
+    const unsigned char* m = d_->mapeado(tamano_);
+    vista = m != nullptr && offset <= tamano_ && n <= tamano_ - offset ? m + offset : nullptr;
+    return true;
+  }
+
+  bool en_memoria() override { return d_->mapeado_para_escribir(tamano_) != nullptr; }
+
   bool leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
     if (d_->mapeado(tamano_) != nullptr) return ArchivoImagen::leer_trozos(offset, trozos);
     return transferir_trozos(
@@ -153,12 +206,27 @@ class ArchivoPosix : public ArchivoImagen {
   }
 
   bool escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
+    std::size_t n = 0;
+    for (const Trozo& t : trozos) n += t.n;
+    if (unsigned char* m = mapa_para(offset, n)) {
+      for (const Trozo& t : trozos) {
+        std::memcpy(m + offset, t.datos, t.n);
+        offset += t.n;
+      }
+      return true;
+    }
     return transferir_trozos(
         fd_, offset, trozos, ::pwritev,
         [this](std::uint64_t o, unsigned char* d, std::size_t n) { return escribir(o, d, n); });
   }
 
  private:
+  // The writable mapping when a write of n bytes from offset is to go through it.
+  unsigned char* mapa_para(std::uint64_t offset, std::size_t n) {
+    if (n > kCopiaEnMapa || offset > tamano_ || n > tamano_ - offset) return nullptr;
+    return d_->mapeado_para_escribir(tamano_);
+  }
+
   std::shared_ptr<Descriptor> d_;
   int fd_;
   std::uint64_t tamano_;
@@ -215,7 +283,7 @@ std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_nueva(const std::string& ruta
   ultima_.reset();
   int fd = abrir_regular(ruta, O_RDWR, st);
   if (fd < 0) return nullptr;
-  ultima_ = std::make_shared<Abierta>(Abierta{ruta, st, std::make_shared<Descriptor>(fd)});
+  ultima_ = std::make_shared<Abierta>(Abierta{ruta, st, std::make_shared<Descriptor>(fd, true)});
   return std::make_unique<ArchivoPosix>(ultima_->descriptor,
                                         static_cast<std::uint64_t>(st.st_size));
 }
@@ -248,7 +316,8 @@ std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_lectura(const std::string& ru
     return nullptr;
   }
   estado = Apertura::kAbierta;
-  return std::make_unique<ArchivoPosix>(fd, static_cast<std::uint64_t>(st.st_size));
+  return std::make_unique<ArchivoPosix>(std::make_shared<Descriptor>(fd, false),
+                                        static_cast<std::uint64_t>(st.st_size));
 }
 
 bool EntornoPosix::crear(const std::string& ruta, std::uint64_t tamano) {
@@ -306,6 +375,15 @@ void Imagen::leer(long long offset, std::span<unsigned char> destino) {
   if (!archivo_->leer(static_cast<std::uint64_t>(offset), destino.data(), destino.size())) {
     throw DiscoDanado("fallo de lectura en el byte " + std::to_string(offset));
   }
+}
+
+const unsigned char* Imagen::ver(long long offset, long long n) {
+  comprobar(offset, n, "lectura");
+  const unsigned char* vista = nullptr;
+  if (!archivo_->ver(static_cast<std::uint64_t>(offset), static_cast<std::size_t>(n), vista)) {
+    throw DiscoDanado("fallo de lectura en el byte " + std::to_string(offset));
+  }
+  return vista;
 }
 
 void Imagen::escribir(long long offset, std::span<const unsigned char> origen) {

@@ -36,6 +36,18 @@ class ArchivoImagen {
   // call per piece, stopping at the first that fails.
   virtual bool leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos);
   virtual bool escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos);
+
+  // Where the image's bytes lie in memory a read may look at them in place: `ver` points
+  // `vista` at the n bytes from offset, which stay as they are until the next write,
+  // zeroing or flush through this image (or a change made to the file elsewhere). It
+  // leaves `vista` null when they lie nowhere in memory (by default), and the caller
+  // then reads a copy. False when the read failed.
+  virtual bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista);
+
+  // True when this image's small reads and writes are plain copies from and into memory
+  // that the file itself lives in (a writable mapping): keeping pages of it for a user
+  // action would only copy its bytes once more (see PaginasRetenidas). False by default.
+  virtual bool en_memoria() { return false; }
 };
 
 // An exclusive hold on one image, released when the object is destroyed. Opening and
@@ -132,9 +144,10 @@ class EntornoImagenes {
   bool pendiente_ = false;                   // a held image may have pending writes
 };
 
-// Real files, on a descriptor: read through a read-only shared mapping of the file (the
-// kernel's own pages of it, so a read always returns what the file holds now, whoever
-// wrote it; pread where it cannot be mapped) and written with pwrite. Holds are flock(2)
+// Real files, on a descriptor: read through a shared mapping of the file (the kernel's
+// own pages of it, so a read always returns what the file holds now, whoever wrote it;
+// pread where it cannot be mapped), and written as a copy into that mapping where
+// escritura_en_mapa_segura allows it, else (and for large writes) with pwrite. Holds are flock(2)
 // locks, so they are seen by every process that opens the same disk.
 class EntornoPosix : public EntornoImagenes {
  public:
@@ -157,6 +170,13 @@ class EntornoPosix : public EntornoImagenes {
   std::shared_ptr<Abierta> ultima_;
 };
 
+// True when writes to the open regular file `fd` may go through a shared writable
+// mapping of it: every byte of the file already has its space (the file has no holes)
+// and its file system overwrites a file in place (ext2/3/4, XFS, tmpfs). Elsewhere a
+// write through a mapping may need space that is not there, and that kills the process
+// (SIGBUS) where pwrite would have failed and been reported.
+bool escritura_en_mapa_segura(int fd);
+
 class Imagen {
  public:
   explicit Imagen(std::unique_ptr<ArchivoImagen> archivo);
@@ -168,6 +188,9 @@ class Imagen {
   bool contiene(long long offset, long long n) const;
 
   void leer(long long offset, std::span<unsigned char> destino);
+  // The n bytes from offset seen in place (see ArchivoImagen::ver), or nullptr when the
+  // image keeps them nowhere in memory and they must be read as a copy. Damage as leer.
+  const unsigned char* ver(long long offset, long long n);
   void escribir(long long offset, std::span<const unsigned char> origen);
   // Writes n zero bytes from offset in large sequential chunks.
   void escribir_ceros(long long offset, long long n);

@@ -24,6 +24,17 @@ class ArchivoMemoria : public ArchivoImagen {
     return true;
   }
 
+  // A view counts as a read, and fails as one.
+  bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
+    vista = nullptr;
+    if (entorno_.sin_vistas) return true;
+    ++entorno_.lecturas;
+    if (entorno_.fallar_lectura > 0 && --entorno_.fallar_lectura == 0) return false;
+    if (offset > datos_.size() || n > datos_.size() - offset) return false;
+    vista = datos_.data() + offset;
+    return true;
+  }
+
   bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
     ++entorno_.escrituras;
     if (solo_lectura_) return false;

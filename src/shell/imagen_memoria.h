@@ -35,6 +35,10 @@ class EntornoMemoria : public EntornoImagenes {
   long long lecturas = 0;
   long long escrituras = 0;
 
+  // Reads are copies only, as from a file that cannot be mapped: no image offers a view
+  // of its bytes (ArchivoImagen::ver).
+  bool sin_vistas = false;
+
  protected:
   std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) override;
 

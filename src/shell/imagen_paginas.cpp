@@ -18,7 +18,10 @@ void* (*volatile copiar)(void*, const void*, std::size_t) = std::memcpy;
 }  // namespace
 
 PaginasRetenidas::PaginasRetenidas(std::unique_ptr<ArchivoImagen> base, bool* aviso)
-    : base_(std::move(base)), tamano_(base_->tamano()), aviso_(aviso) {
+    : base_(std::move(base)),
+      tamano_(base_->tamano()),
+      aviso_(aviso),
+      directo_(base_->en_memoria()) {
   orden_.reserve(kRanuras);
   trozos_.reserve(kRanuras);
 }
@@ -99,7 +102,9 @@ bool PaginasRetenidas::cargar(std::uint64_t primera, std::uint64_t ultima) {
 }
 
 bool PaginasRetenidas::leer(std::uint64_t offset, unsigned char* destino, std::size_t n) {
-  if (suelta_ || offset > tamano_ || n > tamano_ - offset) return base_->leer(offset, destino, n);
+  if (suelta_ || directo_ || offset > tamano_ || n > tamano_ - offset) {
+    return base_->leer(offset, destino, n);
+  }
   if (n > kGrande) {
     vaciar();  // the kept pages then say what the file says
     return base_->leer(offset, destino, n);
@@ -146,6 +151,7 @@ void PaginasRetenidas::escribir_en(Ranura& r, std::size_t desde, const unsigned 
 
 bool PaginasRetenidas::escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) {
   if (fallida_) return false;
+  if (directo_) return base_->escribir(offset, origen, n) || fallar();
   if (suelta_ || offset > tamano_ || n > tamano_ - offset) {
     return base_->escribir(offset, origen, n);
   }
@@ -187,6 +193,11 @@ bool PaginasRetenidas::poner_a_cero(std::uint64_t offset, std::uint64_t n) {
   vaciar();
   olvidar(offset, n);
   return base_->poner_a_cero(offset, n) || fallar();
+}
+
+bool PaginasRetenidas::ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) {
+  if (!suelta_) vaciar();
+  return base_->ver(offset, n, vista);
 }
 
 bool PaginasRetenidas::unibles(const Ranura& r, const Ranura& s) {
@@ -267,6 +278,7 @@ void PaginasRetenidas::retomar(std::unique_ptr<ArchivoImagen> base, bool* aviso)
   aviso_ = aviso;
   fallida_ = false;
   suelta_ = base_ == nullptr;
+  directo_ = base_ != nullptr && base_->en_memoria();
 }
 
 }  // namespace tovarn

@@ -20,6 +20,10 @@ namespace tovarn {
 // A write that fails (now or while flushing) drops every pending write, forgets every
 // kept page and makes every later write fail without reaching the file: nothing is
 // written after a failed write. After `soltar` every access goes straight to the file.
+//
+// An image whose bytes are plain memory (ArchivoImagen::en_memoria, a writable mapping
+// of the file) keeps no pages: every read and write goes straight to it, in its turn,
+// and only the rule of the failed write applies.
 class PaginasRetenidas : public ArchivoImagen {
  public:
   static constexpr std::size_t kPagina = 4096;
@@ -49,6 +53,8 @@ class PaginasRetenidas : public ArchivoImagen {
   bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override;
   bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override;
   bool poner_a_cero(std::uint64_t offset, std::uint64_t n) override;
+  // The file's own view, after the pending writes are flushed (so that it shows them).
+  bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override;
 
   // Writes out every pending write, in offset order, touching ranges in one call.
   // Throws DiscoDanado("fallo de escritura en el byte N") when one fails.
@@ -110,6 +116,7 @@ class PaginasRetenidas : public ArchivoImagen {
   bool* aviso_;
   bool fallida_ = false;
   bool suelta_ = false;
+  bool directo_ = false;            // the image is memory: nothing is kept
   std::vector<std::size_t> orden_;  // the dirty slots
   std::vector<Trozo> trozos_;       // scratch of `vaciar` and `cargar`
 };

@@ -24,6 +24,9 @@ class ArchivoCompartido : public ArchivoImagen {
   bool poner_a_cero(std::uint64_t offset, std::uint64_t n) override {
     return base_->poner_a_cero(offset, n);
   }
+  bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
+    return base_->ver(offset, n, vista);
+  }
 
  private:
   std::shared_ptr<ArchivoImagen> base_;

@@ -1,5 +1,6 @@
 // FAT regions whose used part is longer than one read: lookups and the choice of free
-// records go on past the first run read, record for record as in a short region.
+// records go on past the first run read, record for record as in a short region. Each
+// case runs on an image seen in place and on one read only as copies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +16,9 @@
 namespace tovarn::prueba {
 namespace {
 
-// A 48 MB disk, FAT first: its table and data regions are larger than one read.
-class RegionesGrandesFat : public ::testing::Test {
+// A 48 MB disk, FAT first: its table and data regions are larger than one read. The
+// parameter: the image offers no views, so its regions are read as copies in runs.
+class RegionesGrandesFat : public ::testing::TestWithParam<bool> {
  protected:
   RegionesGrandesFat()
       : fecha_(setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1)),
@@ -25,6 +27,7 @@ class RegionesGrandesFat : public ::testing::Test {
                            FatLayout::n_para_tamano(boot().numero(Boot::tamano_sistema)))) {}
 
   void SetUp() override {
+    d_.entorno().sin_vistas = GetParam();
     // One read takes at most 1 MiB: the used records below do not fit in one.
     ASSERT_GT(7000 * 161, 1 << 20);
     ASSERT_GT(15000 * 72, 1 << 20);
@@ -81,7 +84,7 @@ class RegionesGrandesFat : public ::testing::Test {
   FatLayout l_;
 };
 
-TEST_F(RegionesGrandesFat, UnaTablaLargaSeBuscaYSeOcupaMasAllaDeLaPrimeraLectura) {
+TEST_P(RegionesGrandesFat, UnaTablaLargaSeBuscaYSeOcupaMasAllaDeLaPrimeraLectura) {
   llenar_tabla(7000, 6600);
   EXPECT_TRUE(FATbuscar_entrada(d_.ctx(), 1, "", "e7000", 1, d_.disco()).has_value());
   EXPECT_FALSE(FATbuscar_entrada(d_.ctx(), 1, "", "e6600", 1, d_.disco()).has_value());
@@ -101,7 +104,7 @@ TEST_F(RegionesGrandesFat, UnaTablaLargaSeBuscaYSeOcupaMasAllaDeLaPrimeraLectura
   EXPECT_EQ(boot().numero(Boot::tablas_usadas), 6999);
 }
 
-TEST_F(RegionesGrandesFat, UnContenidoSigueEnLosLibresMasAllaDeLaPrimeraLectura) {
+TEST_P(RegionesGrandesFat, UnContenidoSigueEnLosLibresMasAllaDeLaPrimeraLectura) {
   llenar_datos(15000, 14800);
   const std::string contenido(51 * 3, 'c');
   FATguardar(d_.ctx(), contenido, 1, d_.disco());
@@ -117,6 +120,11 @@ TEST_F(RegionesGrandesFat, UnContenidoSigueEnLosLibresMasAllaDeLaPrimeraLectura)
   EXPECT_EQ(boot().numero(Boot::bloques_usados), 14999);
   for (long long k : {14800LL, 15001LL, 15002LL}) EXPECT_EQ(datos(k).numero(Datos::estado), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lecturas, RegionesGrandesFat, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? "copias" : "vistas";
+                         });
 
 }  // namespace
 }  // namespace tovarn::prueba

@@ -21,7 +21,8 @@ namespace {
 constexpr std::size_t kPagina = PaginasRetenidas::kPagina;
 using Bytes = std::vector<unsigned char>;
 
-// What the file was asked to do: 'l' read, 'e' write (a call of several pieces is one).
+// What the file was asked to do: 'l' read, 'e' write (a call of several pieces is one),
+// 'v' a view.
 struct Llamada {
   char que;
   std::uint64_t offset;
@@ -34,6 +35,7 @@ struct Archivo {
   Bytes bytes;
   std::vector<Llamada> llamadas;
   int fallar_escritura = 0;
+  bool en_memoria = false;  // says it is memory (a writable mapping)
 
   std::size_t cuantas(char que) const {
     return static_cast<std::size_t>(std::count_if(
@@ -60,6 +62,12 @@ class ArchivoAnotado : public ArchivoImagen {
     }
     return true;
   }
+  bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
+    a_.llamadas.push_back({'v', offset, n});
+    vista = a_.bytes.data() + offset;
+    return true;
+  }
+  bool en_memoria() override { return a_.en_memoria; }
   bool escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
     a_.llamadas.push_back({'e', offset, total(trozos)});
     if (a_.fallar_escritura > 0 && --a_.fallar_escritura == 0) return false;
@@ -83,9 +91,10 @@ class ArchivoAnotado : public ArchivoImagen {
 // should hold once everything is written.
 class Paginas : public ::testing::Test {
  protected:
-  void preparar(std::size_t paginas) {
+  void preparar(std::size_t paginas, bool en_memoria = false) {
     p.reset();
     archivo = Archivo{};
+    archivo.en_memoria = en_memoria;
     archivo.bytes.resize(paginas * kPagina + 100);
     for (std::size_t i = 0; i < archivo.bytes.size(); ++i) {
       archivo.bytes[i] = static_cast<unsigned char>(i * 13 + i / kPagina);
@@ -179,6 +188,40 @@ TEST_F(Paginas, UnaLecturaVeLoPendienteYLaQueVaAlArchivoVaciaAntes) {
   const Llamada& escritura = archivo.llamadas[archivo.llamadas.size() - 2];
   EXPECT_EQ(escritura.que, 'e');  // what was pending landed before the file was read
   EXPECT_EQ(archivo.llamadas.back().que, 'l');
+  EXPECT_EQ(archivo.bytes, modelo);
+}
+
+// A view of the file's bytes in place shows what was pending: that is written first.
+TEST_F(Paginas, UnaVistaMuestraLoPendiente) {
+  leer(0, 2 * kPagina);
+  escribir(kPagina - 2, 4, 0x77);
+  const unsigned char* vista = nullptr;
+  ASSERT_TRUE(p->ver(kPagina - 10, 20, vista));
+  ASSERT_NE(vista, nullptr);
+  EXPECT_EQ(Bytes(vista, vista + 20), en_modelo(kPagina - 10, 20));
+  ASSERT_EQ(archivo.llamadas.size(), 3u);
+  EXPECT_EQ(archivo.llamadas[1].que, 'e');
+  EXPECT_EQ(archivo.llamadas[2].que, 'v');
+  EXPECT_FALSE(p->pendiente());
+}
+
+// An image that is memory keeps no pages: every read and write reaches it at once and in
+// its turn, and after a failed write nothing more does.
+TEST_F(Paginas, UnaImagenQueEsMemoriaNoGuardaPaginas) {
+  preparar(40, true);
+  escribir(100, 8, 0x55);
+  EXPECT_EQ(archivo.bytes, modelo);
+  EXPECT_FALSE(p->pendiente());
+  EXPECT_EQ(leer(96, 20), en_modelo(96, 20));
+  EXPECT_EQ(leer(96, 20), en_modelo(96, 20));
+  EXPECT_EQ(archivo.cuantas('l'), 2u);
+
+  archivo.fallar_escritura = 1;
+  Bytes uno{9};
+  EXPECT_FALSE(p->escribir(0, uno.data(), 1));
+  EXPECT_FALSE(p->escribir(kPagina, uno.data(), 1));
+  EXPECT_FALSE(p->poner_a_cero(0, 10));
+  EXPECT_EQ(archivo.cuantas('e'), 2u);
   EXPECT_EQ(archivo.bytes, modelo);
 }
 

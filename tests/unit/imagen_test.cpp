@@ -1,7 +1,10 @@
 // The image layer: bounds, faults turned into DiscoDanado, real files and holds.
 #include "shell/imagen.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -248,6 +251,55 @@ TEST_F(ArchivosReales, CadaLecturaDevuelveLoQueElArchivoTieneAhora) {
   img.escribir(4095, zz);
   Imagen(entorno.abrir(ruta("d"))).leer(4095, leido);
   EXPECT_EQ(std::string(leido.begin(), leido.end()), "zzy");
+}
+
+std::string contenido(const std::string& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+bool reescribe_en_su_sitio(const std::string& ruta) {
+  struct statfs fs {};
+  return ::statfs(ruta.c_str(), &fs) == 0 &&
+         (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
+          fs.f_type == TMPFS_MAGIC);
+}
+
+// Writes go through a writable mapping only into a file whose every byte has its space;
+// into a file with holes (a copy made sparse, say) they are written with pwrite, where a
+// full disk is an error rather than the end of the process. Either way, and for small
+// and large writes alike, the file holds what was written.
+TEST_F(ArchivosReales, LoEscritoLlegaAlArchivoTengaONoHuecos) {
+  constexpr std::size_t kTamano = 1 << 20;
+  ASSERT_TRUE(entorno.crear(ruta("llena"), kTamano));
+  {
+    std::ofstream(ruta("hueca"), std::ios::binary);
+    fs::resize_file(ruta("hueca"), kTamano);
+  }
+  for (const char* nombre : {"llena", "hueca"}) {
+    SCOPED_TRACE(nombre);
+    {
+      int fd = ::open(ruta(nombre).c_str(), O_RDWR);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(escritura_en_mapa_segura(fd),
+                std::string(nombre) == "llena" && reescribe_en_su_sitio(ruta(nombre)));
+      ::close(fd);
+    }
+    std::string esperado(kTamano, '\0');
+    {
+      Imagen img(entorno.abrir(ruta(nombre)));
+      std::vector<unsigned char> poco{'a', 'b', 'c'};
+      std::vector<unsigned char> mucho(300 * 1024, 'x');
+      img.escribir(4094, poco);  // across a page boundary
+      img.escribir(100 * 1024, mucho);
+      esperado.replace(4094, 3, "abc");
+      esperado.replace(100 * 1024, mucho.size(), std::string(mucho.size(), 'x'));
+      std::vector<unsigned char> leido(3);
+      img.leer(4094, leido);
+      EXPECT_EQ(leido, poco);
+    }
+    EXPECT_TRUE(contenido(ruta(nombre)) == esperado);
+  }
 }
 
 TEST_F(ArchivosReales, RetenerUnaImagenQueNoAbreNoRetieneNada) {
