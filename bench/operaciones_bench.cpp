@@ -40,7 +40,7 @@ const std::string kTextoB(200, 'b');
 // What the timed part of a case asked of the image layer.
 struct Cuentas {
   bool activas = false;
-  double aperturas = 0, lecturas = 0, leidos = 0, escrituras = 0, escritos = 0;
+  double aperturas = 0, lecturas = 0, leidos = 0, escrituras = 0, escritos = 0, vistas = 0;
 };
 
 // An image that counts its transfers, in front of a real file or an in-memory one.
@@ -60,8 +60,27 @@ class ArchivoContado : public ArchivoImagen {
     if (c_.activas) c_.escrituras += 1, c_.escritos += static_cast<double>(n);
     return base_->poner_a_cero(offset, n);
   }
+  bool leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
+    if (c_.activas) c_.lecturas += 1, c_.leidos += static_cast<double>(total(trozos));
+    return base_->leer_trozos(offset, trozos);
+  }
+  bool escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
+    if (c_.activas) c_.escrituras += 1, c_.escritos += static_cast<double>(total(trozos));
+    return base_->escribir_trozos(offset, trozos);
+  }
+  // A region seen in place: one view, whatever its length.
+  bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
+    if (c_.activas) c_.vistas += 1;
+    return base_->ver(offset, n, vista);
+  }
+  bool en_memoria() override { return base_->en_memoria(); }
 
  private:
+  static std::size_t total(std::span<const Trozo> trozos) {
+    std::size_t n = 0;
+    for (const Trozo& t : trozos) n += t.n;
+    return n;
+  }
   std::unique_ptr<ArchivoImagen> base_;
   Cuentas& c_;
 };
@@ -138,6 +157,7 @@ class Banco {
     state.counters["KiB_leidos"] = por_ronda(cuentas_.leidos / 1024);
     state.counters["escrituras"] = por_ronda(cuentas_.escrituras);
     state.counters["KiB_escritos"] = por_ronda(cuentas_.escritos / 1024);
+    state.counters["vistas"] = por_ronda(cuentas_.vistas);
   }
 
   Contexto& ctx() { return ctx_; }
