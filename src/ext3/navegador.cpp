@@ -92,16 +92,34 @@ void mostrar_bloque(Contexto& ctx, const Vista& v) {
   c.linea("\n::::::::::\n...finalizado");
 }
 
+// The entry lines a navigator showed last, with the content they were written from. Most
+// showings find the folder as it was (a file made in a subfolder leaves this one alone):
+// the same content shows the same lines, which are then not written again.
+class MenuMostrado {
+ public:
+  const MenuDeCarpeta& para(std::string contenido) {
+    if (!menu_ || contenido != contenido_) {
+      menu_.reset();
+      contenido_ = std::move(contenido);
+      menu_.emplace(contenido_);  // its lines point into contenido_, which stays put
+    }
+    return *menu_;
+  }
+
+ private:
+  std::string contenido_;
+  std::optional<MenuDeCarpeta> menu_;
+};
+
 // One showing of a folder, the partition `p` opened for it; false when the user leaves
 // it.
 bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
-                   std::optional<ParticionExt3>& p) {
+                   std::optional<ParticionExt3>& p, MenuMostrado& mostrado) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
   // The partition stays open until the choice is made, so that entering an entry reads
   // no content again; it is closed before any action, all of which open their own.
-  std::string contenido = texto_de(*p, carpeta);
-  MenuDeCarpeta entradas(contenido);
+  const MenuDeCarpeta& entradas = mostrado.para(texto_de(*p, carpeta));
   const std::vector<LineaCarpeta>& lineas = entradas.lineas();
   if (lineas.size() < 2) throw DiscoDanado("carpeta sin las lineas . y ..");
   int f = static_cast<int>(lineas.size()) + 1;
@@ -166,6 +184,7 @@ void vista_archivo(Contexto& ctx, const Vista& v, const Inodo& archivo,
 void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long long nivel,
                    long long primer_bloque, const std::string& padre, const Disco& disco) {
   Vista v{ruta, inodo, nivel, primer_bloque, padre, disco};
+  MenuMostrado mostrado;
   for (;;) {
     // One showing and its action use one open image; the showing itself reads through
     // one partition, closed before the action.
@@ -178,7 +197,7 @@ void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long
       vista_archivo(ctx, v, actual, p);
       return;
     }
-    if (!vista_carpeta(ctx, v, actual, p)) return;
+    if (!vista_carpeta(ctx, v, actual, p, mostrado)) return;
   }
 }
 
