@@ -233,7 +233,7 @@ TEST_F(ArchivosReales, CadaAperturaVeElArchivoQueHayAhoraEnLaRuta) {
 
 // A real image is read through a mapping of the file, never a copy of it: a change made
 // to the file in place by anyone, between openings or during one, is what the next read
-// returns.
+// (or view) returns.
 TEST_F(ArchivosReales, CadaLecturaDevuelveLoQueElArchivoTieneAhora) {
   escribir_archivo(ruta("d"), std::string(8192, 'a'));
   std::vector<unsigned char> leido(3);
@@ -251,6 +251,11 @@ TEST_F(ArchivosReales, CadaLecturaDevuelveLoQueElArchivoTieneAhora) {
   img.escribir(4095, zz);
   Imagen(entorno.abrir(ruta("d"))).leer(4095, leido);
   EXPECT_EQ(std::string(leido.begin(), leido.end()), "zzy");
+  // Seen in place, the bytes are the file's too.
+  const unsigned char* vista = img.ver(4095, 3);
+  ASSERT_NE(vista, nullptr);
+  EXPECT_EQ(std::string(vista, vista + 3), "zzy");
+  EXPECT_THROW(img.ver(8190, 3), DiscoDanado);  // past the end
 }
 
 std::string contenido(const std::string& ruta) {
