@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 #include <sstream>
 
 #include "shell/errores.h"
@@ -128,6 +127,35 @@ int Consola::tomar() {
   return c;
 }
 
+template <class Para>
+void Consola::tomar_hasta(std::string& texto, Para para, bool pasarlo) {
+  for (;;) {
+    std::streambuf* b = fuente();
+    if (b == nullptr) return;
+    int c = b->sgetc();
+    if (c == EOF) {
+      entrada_.setstate(std::ios::eofbit);
+      return;
+    }
+    std::string_view hay = Pendiente::de(b);
+    if (hay.empty()) {
+      if (para(static_cast<unsigned char>(c))) {
+        if (pasarlo) b->sbumpc();
+        return;
+      }
+      texto.push_back(static_cast<char>(c));
+      b->sbumpc();
+      continue;
+    }
+    std::size_t n = 0;
+    while (n < hay.size() && !para(static_cast<unsigned char>(hay[n]))) ++n;
+    texto.append(hay.data(), n);
+    const bool hallado = n < hay.size();
+    Pendiente::saltar(b, hallado && pasarlo ? n + 1 : n);
+    if (hallado) return;
+  }
+}
+
 bool Consola::escanear_entero(int& valor) {
   int c = mirar();
   while (c != EOF && es_blanco(c)) {
@@ -186,28 +214,8 @@ std::string Consola::leer_palabra() {
   }
   if (c == EOF) throw FinDeEntrada();
   std::string palabra;
-  // The word is taken a buffered piece at a time, up to the first white space.
-  for (;;) {
-    std::streambuf* b = fuente();
-    if (b == nullptr) return palabra;
-    c = b->sgetc();
-    if (c == EOF) {
-      entrada_.setstate(std::ios::eofbit);
-      return palabra;
-    }
-    if (es_blanco(c)) return palabra;
-    std::string_view hay = Pendiente::de(b);
-    if (hay.empty()) {
-      palabra.push_back(static_cast<char>(c));
-      b->sbumpc();
-      continue;
-    }
-    std::size_t n = 0;
-    while (n < hay.size() && !es_blanco(static_cast<unsigned char>(hay[n]))) ++n;
-    palabra.append(hay.data(), n);
-    Pendiente::saltar(b, n);
-    if (n < hay.size()) return palabra;
-  }
+  tomar_hasta(palabra, es_blanco, false);
+  return palabra;
 }
 
 std::string Consola::leer_secreto() {
@@ -227,31 +235,9 @@ std::string Consola::leer_resto_linea() {
   if (tomar() == EOF) throw FinDeEntrada();
   if (mirar() == EOF) throw FinDeEntrada();
   std::string texto;
-  // The line is taken a buffered piece at a time: each piece up to the line end, which
-  // is passed over.
-  for (;;) {
-    std::streambuf* b = fuente();
-    if (b == nullptr) return texto;
-    int c = b->sgetc();
-    if (c == EOF) {
-      entrada_.setstate(std::ios::eofbit);
-      return texto;
-    }
-    std::string_view hay = Pendiente::de(b);
-    if (hay.empty()) {
-      b->sbumpc();
-      if (c == '\n') return texto;
-      texto.push_back(static_cast<char>(c));
-      continue;
-    }
-    const void* fin = std::memchr(hay.data(), '\n', hay.size());
-    std::size_t n = fin != nullptr
-                        ? static_cast<std::size_t>(static_cast<const char*>(fin) - hay.data())
-                        : hay.size();
-    texto.append(hay.data(), n);
-    Pendiente::saltar(b, fin != nullptr ? n + 1 : n);
-    if (fin != nullptr) return texto;
-  }
+  auto fin_de_linea = [](unsigned char ch) { return ch == '\n'; };
+  tomar_hasta(texto, fin_de_linea, true);
+  return texto;
 }
 
 void Consola::esperar_tecla() {

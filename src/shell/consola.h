@@ -95,6 +95,11 @@ class Consola {
   // user always shows everything printed before it.
   int mirar();
   int tomar();  // the same character, taken
+  // Appends to `texto` the characters up to the first one for which `para` holds (or the
+  // input's end), a buffered piece at a time; that character is passed over when
+  // `pasarlo`, else left in the input.
+  template <class Para>
+  void tomar_hasta(std::string& texto, Para para, bool pasarlo);
   // One "%d" conversion; true when a number was read. Throws at end of input before data.
   bool escanear_entero(int& valor);
 
