@@ -65,25 +65,9 @@ inline bool es_libre(std::span<const unsigned char> registro) {
   return es_libre_por_numero(registro);
 }
 
-// The text of a field equals `texto` exactly (no copy made). The length and the end
-// bytes are compared first: they turn most other names away.
-inline bool texto_es(std::span<const unsigned char> registro, const Campo& campo,
-                     std::string_view texto) {
-  const std::size_t largo = texto.size();
-  if (largo > campo.ancho) return false;
-  const unsigned char* f = registro.data() + campo.offset;
-  if (largo < campo.ancho && f[largo] != 0) return false;
-  if (largo == 0) return true;
-  if (f[0] != static_cast<unsigned char>(texto[0]) ||
-      f[largo - 1] != static_cast<unsigned char>(texto[largo - 1])) {
-    return false;
-  }
-  return std::memcmp(f, texto.data(), largo) == 0;
-}
-
 // A text looked for in one field of many records. The field's first eight bytes (with
 // the NUL that ends a shorter text) are compared as one word; the rest of a longer text
-// only when they match. Answers as texto_es does.
+// only when they match. Answers as texto_es (the codec's) does.
 class TextoBuscado {
  public:
   TextoBuscado(const Campo& campo, std::string_view texto) : campo_(campo), texto_(texto) {

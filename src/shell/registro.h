@@ -82,6 +82,24 @@ inline std::string_view vista_campo(std::span<const unsigned char> bytes, const 
   return {reinterpret_cast<const char*>(f), registro_interno::largo_texto(f, campo.ancho)};
 }
 
+// True when the field's text equals `texto` exactly, with no copy made: `texto`'s bytes
+// start the field and the text ends right after them. The length and the end bytes are
+// compared first, as they turn most other texts away. A `texto` holding a NUL matches
+// a field that holds the same bytes (Registro::es refuses it).
+inline bool texto_es(std::span<const unsigned char> bytes, const Campo& campo,
+                     std::string_view texto) {
+  const unsigned char* f = registro_interno::inicio(bytes, campo);
+  const std::size_t largo = texto.size();
+  if (largo > campo.ancho) return false;
+  if (largo < campo.ancho && f[largo] != 0) return false;
+  if (largo == 0) return true;
+  if (f[0] != static_cast<unsigned char>(texto[0]) ||
+      f[largo - 1] != static_cast<unsigned char>(texto[largo - 1])) {
+    return false;
+  }
+  return std::memcmp(f, texto.data(), largo) == 0;
+}
+
 // Leading-decimal parse of a field's text: blanks skipped, an optional sign, the
 // digits up to the first non-digit. A text that does not begin with a number reads 0.
 // A value beyond the range of long long saturates (to -max when negative).
@@ -168,11 +186,7 @@ struct Registro {
   // True when the field's text equals t exactly: t's bytes start the field and the
   // text ends right after them (a t holding a NUL never matches).
   bool es(const Campo& c, std::string_view t) const {
-    const unsigned char* f = registro_interno::inicio(bytes, c);
-    const std::size_t k = t.size();
-    if (k > c.ancho || (k != 0 && std::memcmp(f, t.data(), k) != 0)) return false;
-    if (k != c.ancho && f[k] != 0) return false;
-    return k == 0 || std::memchr(t.data(), '\0', k) == nullptr;
+    return texto_es(bytes, c, t) && (t.empty() || std::memchr(t.data(), '\0', t.size()) == nullptr);
   }
   bool operator==(const Registro&) const = default;
 };

@@ -12,7 +12,6 @@ namespace tovarn::prueba {
 namespace {
 
 using fat_interno::es_libre;
-using fat_interno::texto_es;
 using fat_interno::TextoBuscado;
 
 // A table record whose field holds exactly `bytes` and then zeros.
