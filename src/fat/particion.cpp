@@ -68,37 +68,38 @@ LectorRegion::LectorRegion(Imagen& img, VentanaRegion& ventana, long long inicio
 
 std::span<const unsigned char> LectorRegion::registro(long long k, long long al_menos) {
   if (k < 1 || k > n_) throw DiscoDanado("registro fuera de su region: " + std::to_string(k));
-  if (v_.desde == 0 || k < v_.desde || k >= v_.desde + v_.cuantos) {
-    const long long maximo = static_cast<long long>(std::max<std::size_t>(1, kRunMaximo / tamano_));
-    const bool sigue = v_.desde != 0 && k == v_.desde + v_.cuantos;
-    if (!sigue) v_.siguiente_run = run_inicial(tamano_);
-    v_.cuantos = std::min({std::max(v_.siguiente_run, al_menos), maximo, n_ - k + 1});
-    v_.desde = 0;  // until the read below has succeeded
-    const long long region = n_ * static_cast<long long>(tamano_);
-    if (const unsigned char* vista =
-            img_.contiene(inicio_, region) ? img_.ver(inicio_, region) : nullptr) {
-      v_.datos = vista;
-      v_.desde = 1;
-      v_.cuantos = n_;
-      return std::span<const unsigned char>(vista + static_cast<std::size_t>(k - 1) * tamano_,
-                                            tamano_);
-    }
-    const std::size_t bytes = static_cast<std::size_t>(v_.cuantos) * tamano_;
-    if (v_.capacidad < bytes) {
-      v_.buf.reset();  // nothing to keep
-      v_.buf.reset(new unsigned char[bytes]);
-      v_.capacidad = bytes;
-    }
-    img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_),
-              std::span<unsigned char>(v_.buf.get(), bytes));
-    v_.datos = v_.buf.get();
-    v_.desde = k;
-    // The run grows by its own steps: records a caller asked for at once say nothing of
-    // how far it will go on, and a read twice their size past them would mostly be waste.
-    v_.siguiente_run = std::min(v_.siguiente_run * 2, maximo);
-  }
+  if (v_.desde == 0 || k < v_.desde || k >= v_.desde + v_.cuantos) leer_desde(k, al_menos);
   return std::span<const unsigned char>(v_.datos + static_cast<std::size_t>(k - v_.desde) * tamano_,
                                         tamano_);
+}
+
+void LectorRegion::leer_desde(long long k, long long al_menos) {
+  const bool sigue = v_.desde != 0 && k == v_.desde + v_.cuantos;
+  v_.desde = 0;  // until the read below has succeeded
+  const long long region = n_ * static_cast<long long>(tamano_);
+  if (const unsigned char* vista =
+          img_.contiene(inicio_, region) ? img_.ver(inicio_, region) : nullptr) {
+    v_.datos = vista;
+    v_.desde = 1;
+    v_.cuantos = n_;
+    return;
+  }
+  const long long maximo = static_cast<long long>(std::max<std::size_t>(1, kRunMaximo / tamano_));
+  if (!sigue) v_.siguiente_run = run_inicial(tamano_);
+  v_.cuantos = std::min({std::max(v_.siguiente_run, al_menos), maximo, n_ - k + 1});
+  const std::size_t bytes = static_cast<std::size_t>(v_.cuantos) * tamano_;
+  if (v_.capacidad < bytes) {
+    v_.buf.reset();  // nothing to keep
+    v_.buf.reset(new unsigned char[bytes]);
+    v_.capacidad = bytes;
+  }
+  img_.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_),
+            std::span<unsigned char>(v_.buf.get(), bytes));
+  v_.datos = v_.buf.get();
+  v_.desde = k;
+  // The run grows by its own steps: records a caller asked for at once say nothing of
+  // how far it will go on, and a read twice their size past them would mostly be waste.
+  v_.siguiente_run = std::min(v_.siguiente_run * 2, maximo);
 }
 
 std::span<const unsigned char> LectorRegion::tramo(long long k, long long al_menos) {

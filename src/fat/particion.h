@@ -145,6 +145,9 @@ class LectorRegion {
   long long n() const { return n_; }
 
  private:
+  // Makes the window hold record k: the whole region seen in place, or a run read from k.
+  void leer_desde(long long k, long long al_menos);
+
   Imagen& img_;
   VentanaRegion& v_;
   long long inicio_;
