@@ -147,8 +147,8 @@ class EntornoImagenes {
 // Real files, on a descriptor: read through a shared mapping of the file (the kernel's
 // own pages of it, so a read always returns what the file holds now, whoever wrote it;
 // pread where it cannot be mapped), and written as a copy into that mapping where
-// escritura_en_mapa_segura allows it, else (and for large writes) with pwrite. Holds are flock(2)
-// locks, so they are seen by every process that opens the same disk.
+// escritura_en_mapa_segura allows it, else (and for large writes) with pwrite. Holds are
+// flock(2) locks, so they are seen by every process that opens the same disk.
 class EntornoPosix : public EntornoImagenes {
  public:
   // A regular file opened read-only under a non-blocking shared flock(2), held while it

@@ -117,8 +117,7 @@ class ArchivoPosix : public ArchivoImagen {
   std::uint64_t tamano() const override { return tamano_; }
 
   bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
-    if (const unsigned char* m = d_->mapeado(tamano_);
-        m != nullptr && offset <= tamano_ && n <= tamano_ - offset) {
+    if (const unsigned char* m = mapa_para_leer(offset, n)) {
       std::memcpy(destino, m + offset, n);
       return true;
     }
@@ -158,8 +157,8 @@ class ArchivoPosix : public ArchivoImagen {
   }
 
   bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
-    const unsigned char* m = d_->mapeado(tamano_);
-    vista = m != nullptr && offset <= tamano_ && n <= tamano_ - offset ? m + offset : nullptr;
+    const unsigned char* m = mapa_para_leer(offset, n);
+    vista = m != nullptr ? m + offset : nullptr;
     return true;
   }
 
@@ -188,20 +187,22 @@ class ArchivoPosix : public ArchivoImagen {
   }
 
  private:
+  bool dentro(std::uint64_t offset, std::size_t n) const {
+    return offset <= tamano_ && n <= tamano_ - offset;
+  }
+  // The mapping when n bytes from offset may be read from it.
+  const unsigned char* mapa_para_leer(std::uint64_t offset, std::size_t n) {
+    return dentro(offset, n) ? d_->mapeado(tamano_) : nullptr;
+  }
   // The writable mapping when a write of n bytes from offset is to go through it.
   unsigned char* mapa_para(std::uint64_t offset, std::size_t n) {
-    if (n > kCopiaEnMapa || offset > tamano_ || n > tamano_ - offset) return nullptr;
-    return d_->mapeado_para_escribir(tamano_);
+    return n <= kCopiaEnMapa && dentro(offset, n) ? d_->mapeado_para_escribir(tamano_) : nullptr;
   }
 
   std::shared_ptr<Descriptor> d_;
   int fd_;
   std::uint64_t tamano_;
 };
-
-}  // namespace
-
-namespace {
 
 // Opens a regular file only: a stray FIFO or device in the store must not block the
 // program or become its terminal, so it is opened without waiting and without taking a
