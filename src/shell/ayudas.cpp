@@ -110,32 +110,18 @@ Clave clave_actual() {
   return {false, static_cast<long long>(std::time(nullptr))};
 }
 
-// The calendar form of a moment; the last one is kept, as a run's stamps mostly fall
-// in the same second.
-bool calendario_de(const Clave& clave, std::tm& t) {
-  static Clave ultima{false, -1};
-  static std::tm guardado{};
-  static bool hay = false;
-  if (hay && clave == ultima) {
-    t = guardado;
-    return true;
-  }
+// The calendar form of a moment (all zero when the calendar cannot show it).
+std::tm calendario_de(const Clave& clave) {
+  std::tm t{};
   std::time_t tt = static_cast<std::time_t>(clave.segundos);
-  bool bien =
-      clave.fija ? gmtime_r(&tt, &guardado) != nullptr : localtime_r(&tt, &guardado) != nullptr;
-  hay = bien;
-  ultima = clave;
-  if (!bien) guardado = std::tm{};
-  t = guardado;
-  return bien;
+  bool bien = clave.fija ? gmtime_r(&tt, &t) != nullptr : localtime_r(&tt, &t) != nullptr;
+  return bien ? t : std::tm{};
 }
 
 }  // namespace
 
 std::tm momento_actual() {
-  std::tm t{};
-  calendario_de(clave_actual(), t);
-  return t;
+  return calendario_de(clave_actual());
 }
 
 namespace {
@@ -176,9 +162,7 @@ void settime(Contexto& ctx) {
   static std::string fecha;
   Clave clave = clave_actual();
   if (!(clave == ultima) || fecha.empty()) {
-    std::tm t{};
-    calendario_de(clave, t);
-    fecha = formato_fecha(t);
+    fecha = formato_fecha(calendario_de(clave));
     ultima = clave;
   }
   ctx.g.fecha = fecha;
