@@ -90,43 +90,48 @@ bool MapaLibre::bloque_usado(long long k) const {
   return byte(indice_bloque(k)) != 0;
 }
 
-// The lowest free number of the bitmap starting at `desde`, 0 when none: read from its
-// start in growing runs until a free entry shows.
-long long MapaLibre::menor_libre(std::size_t desde) const {
+// Hands the bitmap starting at `desde` to `ver(p, tope)` from its start, in runs that
+// grow from kPrimeraLectura to kMaximaLectura bytes, each read just before it is seen,
+// until `ver` returns true. True when it did.
+template <class Ver>
+bool MapaLibre::recorrer(std::size_t desde, Ver&& ver) const {
   const std::size_t fin = desde + static_cast<std::size_t>(n_);
   std::size_t paso = kPrimeraLectura;
   for (std::size_t i = desde; i < fin; paso = std::min(2 * paso, kMaximaLectura)) {
     std::size_t hasta = std::min(fin, i + paso);
     cargar(i, hasta);
-    const void* cero = std::memchr(datos_.get() + i, 0, hasta - i);
-    if (cero != nullptr) {
-      return static_cast<const unsigned char*>(cero) - (datos_.get() + desde) + 1;
-    }
-    i = hasta;
-  }
-  return 0;
-}
-
-// Whether the bitmap starting at `desde` has k free entries: read as `menor_libre`
-// reads, up to the k-th free entry, which memchr finds one after the other.
-bool MapaLibre::quedan(std::size_t desde, long long k) const {
-  if (k <= 0) return true;
-  const std::size_t fin = desde + static_cast<std::size_t>(n_);
-  std::size_t paso = kPrimeraLectura;
-  for (std::size_t i = desde; i < fin; paso = std::min(2 * paso, kMaximaLectura)) {
-    std::size_t hasta = std::min(fin, i + paso);
-    cargar(i, hasta);
-    const unsigned char* p = datos_.get() + i;
-    const unsigned char* const tope = datos_.get() + hasta;
-    while (p < tope) {
-      const void* cero = std::memchr(p, 0, static_cast<std::size_t>(tope - p));
-      if (cero == nullptr) break;
-      if (--k == 0) return true;
-      p = static_cast<const unsigned char*>(cero) + 1;
-    }
+    if (ver(datos_.get() + i, datos_.get() + hasta)) return true;
     i = hasta;
   }
   return false;
+}
+
+// The lowest free number of the bitmap starting at `desde`, 0 when none: read only up
+// to the first free entry.
+long long MapaLibre::menor_libre(std::size_t desde) const {
+  long long k = 0;
+  recorrer(desde, [&](const unsigned char* p, const unsigned char* tope) {
+    const void* cero = std::memchr(p, 0, static_cast<std::size_t>(tope - p));
+    if (cero == nullptr) return false;
+    k = static_cast<const unsigned char*>(cero) - (datos_.get() + desde) + 1;
+    return true;
+  });
+  return k;
+}
+
+// Whether the bitmap starting at `desde` has k free entries: read only up to the k-th
+// free entry, which memchr finds one after the other.
+bool MapaLibre::quedan(std::size_t desde, long long k) const {
+  if (k <= 0) return true;
+  return recorrer(desde, [&](const unsigned char* p, const unsigned char* tope) {
+    while (p < tope) {
+      const void* cero = std::memchr(p, 0, static_cast<std::size_t>(tope - p));
+      if (cero == nullptr) return false;
+      if (--k == 0) return true;
+      p = static_cast<const unsigned char*>(cero) + 1;
+    }
+    return false;
+  });
 }
 
 bool MapaLibre::quedan_inodos(long long k) const {

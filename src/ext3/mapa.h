@@ -66,6 +66,8 @@ class MapaLibre {
   void cargar(std::size_t desde, std::size_t hasta) const;
   bool cargado(std::size_t desde, std::size_t hasta) const;
   void marcar(std::size_t i, unsigned char valor);
+  template <class Ver>
+  bool recorrer(std::size_t desde, Ver&& ver) const;
   long long menor_libre(std::size_t desde) const;
   bool quedan(std::size_t desde, long long k) const;
   long long siguiente(const Campo& campo, std::size_t desde, const char* que) const;
