@@ -71,12 +71,12 @@ std::size_t PaginasRetenidas::elegir(std::uint64_t pagina) {
 
 bool PaginasRetenidas::cargar(std::uint64_t primera, std::uint64_t ultima) {
   vaciar();  // the kept pages now say what the file says, and may be read again
-  // The aligned group of kVentana pages around the first one comes along, and the
-  // pages of the read after it: what is read together is loaded together.
+  // The pages of the read after the first come along: what is read together is loaded
+  // together.
   const std::uint64_t paginas = (tamano_ + kPagina - 1) / kPagina;
-  const std::uint64_t desde = primera / kVentana * kVentana;
+  const std::uint64_t desde = primera;
   const std::uint64_t hasta =
-      std::min({std::max(desde + kVentana - 1, ultima), desde + kVias - 1, paginas - 1});
+      std::min({std::max(primera, ultima), primera + kVias - 1, paginas - 1});
   std::array<std::size_t, kVias> indices{};
   std::size_t cuantas = 0;
   trozos_.clear();

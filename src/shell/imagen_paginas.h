@@ -12,7 +12,7 @@ namespace tovarn {
 
 // Wraps the open image of a hold (one user action). Reads are served from kept pages
 // (1024 pages in sets of 16, the least recently used evicted first), and a read that
-// misses loads its pages (and the aligned group kVentana names) with one call. Writes only
+// misses loads the pages it needs, and only those, with one call. Writes only
 // change the kept pages and are written out later by `vaciar`, merged into as few calls
 // as possible; a read that must go to the file, a large write and zeroing flush first,
 // so the file never sees a write out of its turn with respect to them.
@@ -32,11 +32,6 @@ class PaginasRetenidas : public ArchivoImagen {
   static constexpr std::size_t kConjuntos = std::size_t{1} << kBitsConjunto;  // 1024 pages, 4 MiB
   static constexpr std::size_t kRanuras = kVias * kConjuntos;
   static constexpr std::size_t kMemoria = kRanuras * kPagina;
-  // A miss loads the aligned group of this many pages around it with the same call. One:
-  // a real image is read through a mapping, where a larger group only copies bytes that
-  // no one asked for (the EXT3 session read 450 MB in groups of 16 pages).
-  static constexpr std::size_t kVentana = 1;
-  static_assert(kVentana <= kVias, "a load never evicts a page it loads");
   // A flush joins the dirty bytes of two neighbouring pages into one write when at most
   // this many known, unchanged bytes lie between them: writing a few bytes again is
   // cheaper than another call, but whole pages again would multiply what is written.
@@ -94,8 +89,9 @@ class PaginasRetenidas : public ArchivoImagen {
   // A free slot for the page in its set: an empty one, else the least recently used
   // clean one; when every one is dirty, everything is flushed first.
   std::size_t elegir(std::uint64_t pagina);
-  // Flushes, then loads with one read the pages of the group around `primera`, and
-  // those after it up to `ultima` (at most kVias in all).
+  // Flushes, then loads with one read the pages from `primera` up to `ultima` (at most
+  // kVias of them). No page around them comes along: a real image is read through a
+  // mapping, where that would only copy bytes no one asked for.
   bool cargar(std::uint64_t primera, std::uint64_t ultima);
   void escribir_en(Ranura& r, std::size_t desde, const unsigned char* origen, std::size_t k,
                    std::size_t indice);
