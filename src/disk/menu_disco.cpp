@@ -142,11 +142,13 @@ void formatear_disco(Contexto& ctx, const Disco& disco) {
         Disco cabecera = disco;
         cabecera.poner(Disco::particiones, "0");
         {
-          // The image is zeroed in place rather than recreated: the same bytes result,
-          // and the file (and the hold on it) stays whatever happens midway.
+          // The image is cleared in place rather than recreated, and its header saying
+          // "no partitions" is written first: a stop at any moment of the long zero fill
+          // then leaves a valid blank disk, which opens and can be formatted again.
+          constexpr auto kCabecera = static_cast<long long>(Disco::kTamano);
           Imagen img(ctx.entorno.abrir(ctx.g.directorio));
-          img.escribir_ceros(0, static_cast<long long>(img.tamano()));
           img.escribir_registro(0, cabecera);
+          img.escribir_ceros(kCabecera, static_cast<long long>(img.tamano()) - kCabecera);
         }
         ctx.g.ifor = static_cast<int>(disco.numero(Disco::tamano) * 1024);
         c.escribir(formato("Disco %s formateado exitosamente\n", nombre.c_str()));

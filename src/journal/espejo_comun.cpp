@@ -38,11 +38,10 @@ void banner(Consola& c, std::string_view sistema, std::string_view titulo) {
 }
 
 bool nombre_valido(Consola& c, std::string_view nombre) {
-  // A NUL or a byte 127 would end the name where every length is measured, cutting the
-  // entry line that holds it.
+  // A NUL or a byte 127 would also end the name where every length is measured, cutting
+  // the entry line that holds it.
   if (!nombre.empty() && nombre.size() <= kNombreMaximo &&
-      nombre.find('/') == std::string_view::npos &&
-      static_cast<std::size_t>(getsize(nombre)) == nombre.size()) {
+      nombre.find('/') == std::string_view::npos && !tiene_control(nombre)) {
     return true;
   }
   c.linea("Nombre no valido (1 a 51 caracteres, sin '/')");

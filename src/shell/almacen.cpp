@@ -16,19 +16,11 @@ namespace {
 
 constexpr int kTamanoMinimo = 4;
 constexpr int kTamanoMaximo = 128;
-constexpr std::size_t kNombreMaximo = 50;
-
-// A name that can be both the header's `nombre` and a file name inside the store.
-bool nombre_valido(const std::string& nombre) {
-  return !nombre.empty() && nombre.size() <= kNombreMaximo &&
-         nombre.find('/') == std::string::npos && nombre.find('\0') == std::string::npos &&
-         nombre != "." && nombre != "..";
-}
 
 std::string pedir_nombre(Consola& c) {
   for (;;) {
     std::string nombre = c.leer_palabra();
-    if (nombre_valido(nombre)) return nombre;
+    if (nombre_de_disco_valido(nombre)) return nombre;
     c.linea("Nombre no valido (1 a 50 caracteres, sin '/')");
     c.linea("nombre (max 50 caracteres):");
   }

@@ -30,6 +30,25 @@ int getsize(std::string_view texto) {
   return static_cast<int>(n);
 }
 
+bool tiene_control(std::string_view texto) {
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const auto b = static_cast<unsigned char>(texto[i]);
+    if (b < 0x20 || b == 0x7f) return true;
+    if (b == 0xc2 && i + 1 < texto.size()) {
+      const auto siguiente = static_cast<unsigned char>(texto[i + 1]);
+      if (siguiente >= 0x80 && siguiente <= 0x9f) return true;
+    }
+  }
+  return false;
+}
+
+bool nombre_de_disco_valido(std::string_view nombre) {
+  constexpr std::size_t kNombreMaximo = 50;
+  return !nombre.empty() && nombre.size() <= kNombreMaximo &&
+         nombre.find('/') == std::string_view::npos && !tiene_control(nombre) && nombre != "." &&
+         nombre != "..";
+}
+
 namespace {
 
 constexpr char kEpoca[] = "SOURCE_DATE_EPOCH=";

@@ -16,6 +16,12 @@ inline constexpr const char* kLineaEstrellas = "**********************";
 // Bytes before the first NUL or the first byte 127, whichever comes first.
 int getsize(std::string_view texto);
 
+// True when the text holds a control character: a byte below 0x20, the byte 0x7f, or a
+// C1 control in UTF-8 (0xC2 followed by 0x80 to 0x9F). A name holding one would reach
+// the terminal as a control sequence (clearing the screen, retitling the window)
+// wherever it is shown, so no new name may hold one; accented letters are not controls.
+bool tiene_control(std::string_view texto);
+
 // The moment every date is taken from: SOURCE_DATE_EPOCH (whole seconds, read as UTC)
 // when the environment holds a valid one, else the local time.
 std::tm momento_actual();
@@ -27,6 +33,10 @@ void settime_reporte(Contexto& ctx);
 // Both forms for a given moment.
 std::string formato_fecha(const std::tm& t);
 std::string formato_fecha_reporte(const std::tm& t);
+
+// A name that can be both a disk header's `nombre` and a file name inside the store:
+// 1 to 50 bytes, no "/", no control character, neither "." nor "..".
+bool nombre_de_disco_valido(std::string_view nombre);
 
 // directorio <- "sistema/" followed by the name.
 void set_disco(Contexto& ctx, std::string_view nombre);

@@ -16,12 +16,6 @@ using verificacion::mostrar;
 
 namespace {
 
-// The names the disk store gives: 1 to 50 bytes, no "/", neither "." nor "..".
-bool nombre_de_disco_valido(const std::string& nombre) {
-  return !nombre.empty() && nombre.size() <= 50 && nombre.find('/') == std::string::npos &&
-         nombre != "." && nombre != "..";
-}
-
 void no_valido(Consola& c, const std::string& nombre, const std::string& motivo) {
   c.escribir(formato("Error: el disco %s no es valido o esta dañado (%s)\n", nombre.c_str(),
                      motivo.c_str()));

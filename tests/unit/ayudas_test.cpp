@@ -211,6 +211,47 @@ TEST(Fechas, CadaSelloSigueLosCambiosDelEntorno) {
   ::unsetenv("TOVARN_PRUEBA_B");
 }
 
+TEST(Nombres, LosBytesDeControlNoCabenEnUnNombre) {
+  struct Caso {
+    std::string texto;
+    bool control;
+  };
+  const std::vector<Caso> casos{
+      {"abc", false},
+      {"ñandú", false},  // accented letters are two-byte letters, not controls
+      {"a\xc2\xa0"
+       "b",
+       false},                      // a no-break space follows the C1 range
+      {"a\xc2", false},             // a lead byte at the end is no control
+      {"\x1b[2J", true},            // clears the screen
+      {"\x1b]0;titulo\x07", true},  // retitles the window
+      {"a\tb", true},
+      {"a\x7f"
+       "b",
+       true},
+      {std::string("a\0b", 3), true},
+      {"\x1f", true},
+      {"a\xc2\x80", true},  // the first C1 control
+      {"a\xc2\x9f", true},  // the last one
+      {"\xc2\x9b"
+       "2J",
+       true},  // the one-byte form of the escape's "["
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(tiene_control(c.texto), c.control) << c.texto;
+    EXPECT_EQ(nombre_de_disco_valido(c.texto), !c.control) << c.texto;
+  }
+}
+
+TEST(Nombres, UnNombreDeDiscoTieneDe1A50BytesSinBarraNiPuntos) {
+  EXPECT_TRUE(nombre_de_disco_valido(std::string(50, 'n')));
+  EXPECT_TRUE(nombre_de_disco_valido("disco.img"));
+  for (const std::string& n : {std::string(), std::string(51, 'n'), std::string("a/b"),
+                               std::string("."), std::string("..")}) {
+    EXPECT_FALSE(nombre_de_disco_valido(n)) << n;
+  }
+}
+
 TEST(SetDisco, LaRutaEsElAlmacenSeguidoDelNombre) {
   Contextos c;
   set_disco(c.ctx, "dk");

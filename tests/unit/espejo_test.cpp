@@ -217,19 +217,24 @@ TEST_P(Espejo, UnNombreNoValidoTerminaSinCambiosNiRegistros) {
       {"crear carpeta con byte 127",
        "a\x7f"
        "b\n"},
+      {"crear carpeta que borra la pantalla", "\x1b[2J\n"},
       {"crear archivo largo", largo + "\nhola\n"},
+      {"crear archivo con control C1",
+       "a\xc2\x9b"
+       "2J\nhola\n"},
       {"eliminar carpeta con barra", "a/b\n"},
       {"eliminar archivo largo", largo + "\n"},
       {"renombrar con viejo largo", largo + "\ng\n"},
       {"renombrar con nuevo con barra", "f\ng/h\n"},
+      {"renombrar con nuevo que retitula la ventana", "f\n\x1b]0;t\x07\n"},
   };
   Bytes antes = d.bytes();
   for (std::size_t i = 0; i < casos.size(); ++i) {
     const Caso& c = casos[i];
-    std::string salida = i < 3   ? crear(kRaiz, "dir", c.entrada)
-                         : i < 4 ? crear(kRaiz, "file", c.entrada)
-                         : i < 5 ? eliminar(kRaiz, "dir", c.entrada)
-                         : i < 6 ? eliminar(kRaiz, "file", c.entrada)
+    std::string salida = i < 4   ? crear(kRaiz, "dir", c.entrada)
+                         : i < 6 ? crear(kRaiz, "file", c.entrada)
+                         : i < 7 ? eliminar(kRaiz, "dir", c.entrada)
+                         : i < 8 ? eliminar(kRaiz, "file", c.entrada)
                                  : renombrar(kRaiz, c.entrada);
     EXPECT_NE(salida.find("Nombre no valido (1 a 51 caracteres, sin '/')\n"), std::string::npos)
         << c.que;

@@ -208,6 +208,43 @@ TEST(FormatearDisco, DejaLaCabeceraConCeroParticionesYTodoLoDemasEnCero) {
   EXPECT_EQ(d.ctx().g.ifor, 4 * 1024);
 }
 
+TEST(FormatearDisco, DetenidoEnCualquierEscrituraDejaUnDiscoQueAbreYSeFormateaDeNuevo) {
+  DiscoPrueba d(Orden::kNinguna);
+  particionar_a_mano(d, "EXT3");
+  std::fill(d.bytes().begin() + 1000, d.bytes().end(), 0xab);
+  const auto partido = d.bytes();
+  const Disco cabecera = registro_en<Disco>(partido, 0);
+  std::vector<unsigned char> formateado(4 << 20, 0);
+  Disco limpio = cabecera;
+  limpio.poner(Disco::particiones, "0");
+  std::copy(limpio.bytes.begin(), limpio.bytes.end(), formateado.begin());
+
+  bool completo = false;
+  for (long long k = 1; !completo && k < 64; ++k) {
+    d.bytes() = partido;
+    d.entorno().fallar_escritura = k;
+    d.entrada("1\n");
+    try {
+      formatear_disco(d.ctx(), cabecera);
+      completo = true;
+    } catch (const DiscoDanado&) {
+    }
+    d.entorno().fallar_escritura = 0;
+    d.salida();
+    if (completo) break;
+    // The stopped image still opens as a disk of its size and name...
+    d.entrada("9\n");
+    entrar_al_disco(d.ctx(), "dk");
+    EXPECT_THAT(d.salida(), HasSubstr("Desmontando disco...")) << "detenido en la escritura " << k;
+    // ...and formatting it again leaves the blank disk.
+    d.entrada("1\n");
+    formatear_disco(d.ctx(), registro_en<Disco>(d.bytes(), 0));
+    d.salida();
+    EXPECT_EQ(d.bytes(), formateado) << "detenido en la escritura " << k;
+  }
+  EXPECT_TRUE(completo);
+}
+
 TEST(FormatearDisco, NoRegresaSinCambiosYOtroNumeroPreguntaDeNuevo) {
   DiscoPrueba d(Orden::kNinguna);
   particionar_a_mano(d, "EXT3");

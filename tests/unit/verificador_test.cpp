@@ -164,10 +164,12 @@ TEST(VerificadorCabecera, UnDiscoQueNoExisteOUnNombreNoValidoNoSeVerifican) {
   Resultado r = verificar(d, "dw");
   EXPECT_EQ(r.estado, kVerificacionImposible);
   EXPECT_EQ(r.salida, "Error: el disco dw no existe\n");
-  for (const char* nombre : {"", "..", "a/b", "../sistema/dk"}) {
+  for (const char* nombre : {"", "..", "a/b", "../sistema/dk", "\x1b]0;t\x07"}) {
     r = verificar(d, nombre);
     EXPECT_EQ(r.estado, kVerificacionImposible) << nombre;
     EXPECT_EQ(r.salida.rfind("Error: nombre de disco no valido", 0), 0u) << r.salida;
+    // The refused name is shown with its control bytes escaped.
+    EXPECT_EQ(r.salida.find('\x1b'), std::string::npos) << r.salida;
   }
 }
 
