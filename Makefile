@@ -2,20 +2,28 @@
 # current directory; `make test` builds and runs every test, also under ASan+UBSan.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The build tools' own "Entering directory" lines only hide the tests' output.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all run build build-asan build-bench build-fuzz test test-plain test-asan bench stress fuzz clean
+.PHONY: all run build build-program build-asan build-bench build-fuzz test test-plain test-asan bench stress fuzz clean
 
 all: build
 
+# The program and every test (GoogleTest and GoogleMock are needed).
 build:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARN_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 
-run: build
+# The program alone: a compiler and CMake are all it needs.
+build-program:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARN_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j $(JOBS) --target tovarn
+
+run: build-program
 	./build/tovarn
 
 build-asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVARN_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVARN_SANITIZE=ON -DTOVARN_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
 test-asan: build-asan
@@ -47,7 +55,8 @@ stress: build
 # FUZZ_SECONDS seconds from its seed corpus fuzz/corpus/TARGET/ (seeds written by hand,
 # generated ones in subfolders). What a run adds to the corpus stays in
 # build-fuzz/corpus/TARGET/; a crash, hang or broken rule stops it and leaves its input
-# in build-fuzz/hallazgos/TARGET/. FUZZ_FLAGS=-fork=N runs N processes per target. The
+# in build-fuzz/hallazgos/TARGET/. FUZZ_FLAGS=-fork=N runs N processes per target (a
+# forked run's log has no closing stat:: lines: its last progress line is shown). The
 # targets work in a temporary directory of their own, so every path handed to them is
 # absolute.
 FUZZ_SECONDS ?= 60
@@ -69,7 +78,8 @@ define correr_fuzz
 	  -artifact_prefix=$(CURDIR)/build-fuzz/hallazgos/$(1)/ \
 	  $(CURDIR)/build-fuzz/corpus/$(1) $(CURDIR)/fuzz/corpus/$(1) 2>build-fuzz/$(1).log \
 	  || { tail -n 60 build-fuzz/$(1).log; exit 1; }
-	@grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' build-fuzz/$(1).log
+	@grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' build-fuzz/$(1).log \
+	  || grep -E '^#[0-9]+: ' build-fuzz/$(1).log | tail -n 1
 
 endef
 
