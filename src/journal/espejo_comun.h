@@ -80,7 +80,8 @@ bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
 bool hay_lugar(Contexto& ctx, bool espacio, bool bitacora_activa, bool bitacora_espejo,
                const Disco& disco);
 
-// The FAT mirror's login of the EXT3 family: asked until it succeeds, once per mount.
+// The FAT mirror's login of the EXT3 family: asked until it succeeds, once per mount,
+// right after a change's room check and before its first write on either partition.
 void login_espejo(Contexto& ctx, const Disco& disco);
 
 // The length of a content as the stores count it.

@@ -1,13 +1,13 @@
-// The mirrored changes of an active EXT3 partition: each changes the EXT3 partition,
-// logs in to the FAT mirror, then copies the change to it. All the steps of one change
-// share one open image, its EXT3 steps one open partition (ext3/pasos.h) and its FAT
-// steps another (fat/pasos.h).
+// The mirrored changes of an active EXT3 partition: each checks both partitions, logs in
+// to the FAT mirror, then changes the EXT3 partition and copies the change to it. All the
+// steps of one change share one open image, its EXT3 steps one open partition
+// (ext3/pasos.h) and its FAT steps another (fat/pasos.h).
 //
-// Every check (names, depth, room on both partitions and both journals) reads silently
-// and comes before the first write, the mirror's included, although the mirror's login
-// is only asked after the active partition has changed: reading needs no login, and the
-// login is asked until it succeeds, so the room found stays good. Only an input that
-// ends during the login stops the change there, as an ended input stops any dialogue.
+// Every check (names, depth, room on both partitions and both journals) reads silently,
+// the mirror's included: reading needs no login. The mirror's login comes right after
+// them and before the first write on either partition, so that an input that ends during
+// the login (or a run stopped there) leaves both partitions as they were. The login only
+// reads and is asked until it succeeds, so the room found before it stays good.
 #include <string>
 
 #include "ext3/carpetas.h"
@@ -53,11 +53,11 @@ void crear_carpeta(Contexto& ctx, long long inodo, long long nivel, const std::s
   bool espejo = espejo_en_carpeta(fat, nivel, padre);
   bool espacio = pasos.hay_espacio(nombre, true, 0) && (!espejo || fat.hay_espacio_crear(-1));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+  login_espejo(ctx, disco);
 
   std::string descripcion = "Carpeta creada: " + nombre;
   Bitacora_registro(ctx, "Crear carpeta", 1, ruta, descripcion, 1, disco);
   pasos.crear_carpeta(nombre);
-  login_espejo(ctx, disco);
   if (espejo) {
     fat.crear_carpeta(nombre, nivel, padre);
     Bitacora_registro(ctx, "COPIA:Crear carpeta", 1, ruta, descripcion, 0, disco);
@@ -83,11 +83,11 @@ void crear_archivo(Contexto& ctx, long long inodo, long long nivel, const std::s
   bool espacio =
       pasos.hay_espacio(nombre, false, largo) && (!espejo || fat.hay_espacio_crear(largo));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+  login_espejo(ctx, disco);
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
   Bitacora_registro(ctx, "Crear archivo", 0, ruta, descripcion, 1, disco);
   pasos.crear_archivo(nombre, contenido);
-  login_espejo(ctx, disco);
   if (espejo) {
     Bitacora_registro(ctx, "COPIA:Crear archivo", 0, ruta, descripcion, 0, disco);
     fat.crear_archivo(nombre, contenido, nivel, padre);
@@ -123,9 +123,9 @@ void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, lo
   bool espejo = padre != kPadreSinEspejo &&
                 espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
   if (!hay_lugar(ctx, true, activa, espejo, disco)) return;
+  login_espejo(ctx, disco);
 
   pasos.eliminar(tipo, nombre, ruta);
-  login_espejo(ctx, disco);
   if (espejo) fat.eliminar(nombre, nivel, padre, es_carpeta, ruta);
 }
 
@@ -147,9 +147,9 @@ void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const s
       padre != kPadreSinEspejo && espejo::tiene(fat.buscar_entrada(nivel, padre, viejo), false);
   bool espacio = pasos.hay_espacio_renombrar(viejo, nuevo);
   if (!hay_lugar(ctx, espacio, activa, espejo, disco)) return;
+  login_espejo(ctx, disco);
 
   pasos.renombrar(viejo, nuevo, path);
-  login_espejo(ctx, disco);
   if (espejo) fat.renombrar(viejo, nuevo, nivel, padre, path);
 }
 
@@ -161,17 +161,17 @@ void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std:
   long long largo = espejo::longitud(contenido);
   PasosFat fat(ctx, 0, disco);
   bool espejo = nombre != kPadreSinEspejo && fat.archivo_existe(nivel, nombre, primer_bloque);
-  // The check and the change share one partition: the mirror's checks and the journal
-  // room between them only read.
+  // The check and the change share one partition: the mirror's checks, the journal room
+  // and the mirror's login between them only read.
   ParticionExt3 activa(ctx, 1, disco);
   bool espacio = hay_espacio_editar_en(activa, inodo, largo) &&
                  (!espejo || fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo));
   if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+  login_espejo(ctx, disco);
 
   std::string descripcion = "nuevo texto: " + contenido;
   editar_en(activa, contenido, inodo);
   Bitacora_registro(ctx, "Editar archivo", 0, ruta, descripcion, 1, disco);
-  login_espejo(ctx, disco);
   if (espejo) {
     Bitacora_registro(ctx, "COPIA:Editar archivo", 0, ruta, descripcion, 0, disco);
     fat.editar(contenido, nivel, nombre, primer_bloque);

@@ -19,19 +19,15 @@ const std::vector<unsigned char>& disco_fresco(Orden orden) {
   return orden == Orden::kExt3Fat ? ext3_fat : fat_ext3;
 }
 
-// True when the input ended inside a change made in steps with a question between
-// them: a partition layout at the FAT protection question, or a FAT login (an EXT3
-// change logs in to its FAT mirror after changing the active partition). The disk is
-// then left half changed, as an ended input leaves it.
+// True when the input ended inside a partition layout, at the FAT protection question:
+// the disk is then left half laid out, as an ended input leaves it. An input that ends
+// at the FAT mirror's login is no such case: the login comes before a change's first
+// write, so the disk stays sound.
 bool cortada_a_medias(std::string_view salida) {
   constexpr auto npos = std::string_view::npos;
   const auto proteccion = salida.rfind("Desea proteger el sistema con contraseña?");
-  if (proteccion != npos && salida.find("Particion FAT creada exitosamente!", proteccion) == npos) {
-    return true;
-  }
-  const auto login = salida.rfind("Inicio de sistema de archivos FAT...");
-  return login != npos && salida.find("Iniciando...", login) == npos &&
-         salida.find("Cerrando Sistema de archivos FAT...", login) == npos;
+  return proteccion != npos &&
+         salida.find("Particion FAT creada exitosamente!", proteccion) == npos;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace tovarn::prueba {
 // broke, empty when none: nothing but the end of input leaves the menu, the image
 // keeps its size, a disk that only the program itself has written is never reported
 // damaged, and the verifier finds it sound afterwards unless the input ended inside a
-// change made in steps (a partition layout at its protection question, a FAT login).
+// partition layout, at its protection question.
 std::string fuzz_entrada(std::string_view datos);
 
 }  // namespace tovarn::prueba

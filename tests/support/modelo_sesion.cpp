@@ -430,6 +430,10 @@ void Generador::eliminar(bool es_carpeta) {
   if (d != Desenlace::kNombreNoValido) {
     esperar(es_carpeta ? "Eliminando directorio...\n" : "Eliminando archivo...\n");
   }
+  // Past the room check the mirror's login comes first, found or not.
+  if (d == Desenlace::kNoExiste || d == Desenlace::kOtroTipo || d == Desenlace::kHecho) {
+    login_espejo();
+  }
   if (d == Desenlace::kNoExiste)
     esperar(es_carpeta ? "Directorio no existe\n" : "Archivo no existe\n");
   if (d == Desenlace::kOtroTipo) {
@@ -443,9 +447,6 @@ void Generador::eliminar(bool es_carpeta) {
                                 : "Se elimino el archivo correctamente\n"));
   }
   desenlace_comun(d);
-  if (d == Desenlace::kNoExiste || d == Desenlace::kOtroTipo || d == Desenlace::kHecho) {
-    login_espejo();
-  }
   esperar_vista();
 }
 
@@ -462,13 +463,14 @@ void Generador::renombrar() {
   bool sigue = d == Desenlace::kNoExiste || d == Desenlace::kOtroTipo || d == Desenlace::kHecho ||
                d == Desenlace::kSinEspacio || d == Desenlace::kBitacoraLlena;
   if (sigue) esperar("Renombrando archivo...\n");
+  // Past the room check the mirror's login comes first, found or not.
+  if (d == Desenlace::kNoExiste || d == Desenlace::kOtroTipo || d == Desenlace::kHecho) {
+    login_espejo();
+  }
   if (d == Desenlace::kNoExiste) esperar("Archivo no existe\n");
   if (d == Desenlace::kOtroTipo) esperar("La seleccion es una carpeta, ERROR!\n");
   if (d == Desenlace::kHecho) esperar("Se renombro el archivo correctamente\n");
   desenlace_comun(d);
-  if (d == Desenlace::kNoExiste || d == Desenlace::kOtroTipo || d == Desenlace::kHecho) {
-    login_espejo();
-  }
   esperar_vista();
 }
 

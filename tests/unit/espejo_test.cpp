@@ -448,6 +448,127 @@ TEST(EspejoProtegido, ElLoginDelEspejoSeRepiteHastaAcertarYSeHaceUnaVez) {
   EXPECT_EQ(arbol_fat(d.bytes()), arbol_ext3(d.bytes()));
 }
 
+constexpr const char* kProteccion = "1\nana\nclave\n";
+
+// Fills an EXT3-active disk with what every change below works on: file f (inode 2, FAT
+// chain from record 1) and folder c with a file and a folder inside, `credenciales`
+// answering the mirror's login. The mount that made them then ends, so the next change
+// logs in to the mirror again.
+void poblar_para_los_cambios(DiscoPrueba& d, const std::string& credenciales) {
+  d.entrada("f\nhola\n" + credenciales);
+  EXT3crear_data(d.ctx(), "file", 1, 1, "", "dk://", d.disco());
+  d.entrada("c\n");
+  EXT3crear_data(d.ctx(), "dir", 1, 1, "", "dk://", d.disco());
+  const Lugar c{3, 2, "c", "dk://c/"};
+  d.entrada("g\nadentro\n");
+  EXT3crear_data(d.ctx(), "file", c.inodo, c.nivel, c.padre, c.ruta, d.disco());
+  d.entrada("h\n");
+  EXT3crear_data(d.ctx(), "dir", c.inodo, c.nivel, c.padre, c.ruta, d.disco());
+  d.salida();
+  d.ctx().g.login = 0;
+}
+
+TEST(EspejoProtegidoFinDeEntrada, UnCambioCortadoEnElLoginNoTocaNingunaParticion) {
+  struct Caso {
+    const char* que;
+    std::string entrada;  // the change's own answers: the input then ends at the login
+    void (*cambio)(DiscoPrueba& d);
+  };
+  const std::vector<Caso> casos{
+      {"crear carpeta", "x\n",
+       [](DiscoPrueba& d) { EXT3crear_data(d.ctx(), "dir", 1, 1, "", "dk://", d.disco()); }},
+      {"crear archivo", "x\nhola\n",
+       [](DiscoPrueba& d) { EXT3crear_data(d.ctx(), "file", 1, 1, "", "dk://", d.disco()); }},
+      {"eliminar archivo", "f\n",
+       [](DiscoPrueba& d) { EXT3eliminar_data(d.ctx(), "file", 1, 1, "", "dk://", d.disco()); }},
+      {"eliminar carpeta con contenido", "c\n",
+       [](DiscoPrueba& d) { EXT3eliminar_data(d.ctx(), "dir", 1, 1, "", "dk://", d.disco()); }},
+      {"renombrar", "f\nz\n",
+       [](DiscoPrueba& d) { EXT3renombrar_data(d.ctx(), 1, 1, "", "dk://", d.disco()); }},
+      {"editar", "\nadios\n",
+       [](DiscoPrueba& d) { EXT3editar_data(d.ctx(), 2, 2, "f", 1, "dk://f", d.disco()); }},
+  };
+  for (const Caso& caso : casos) {
+    DiscoPrueba d(Orden::kExt3Fat, 4, kProteccion);
+    poblar_para_los_cambios(d, "ana\nclave\n");
+    const Bytes antes = d.bytes();
+    const Arbol arbol{{"c/", kCarpeta}, {"c/g", "adentro"}, {"c/h/", kCarpeta}, {"f", "hola"}};
+    ASSERT_EQ(arbol_ext3(antes), arbol);
+    ASSERT_EQ(arbol_fat(antes), arbol);
+    const std::size_t registros_ext3 = bitacora_ext3(antes).size();
+    const std::size_t registros_fat = bitacora_fat(antes).size();
+    d.entrada(caso.entrada);
+    EXPECT_THROW(caso.cambio(d), FinDeEntrada) << caso.que;
+    const std::string salida = d.salida();
+    const std::string prompt = "Escriba nombre de usuario:\n";
+    EXPECT_TRUE(salida.size() >= prompt.size() &&
+                salida.compare(salida.size() - prompt.size(), prompt.size(), prompt) == 0)
+        << caso.que << ":\n"
+        << salida;
+    EXPECT_TRUE(d.bytes() == antes) << caso.que;
+    EXPECT_EQ(bitacora_ext3(d.bytes()).size(), registros_ext3) << caso.que;
+    EXPECT_EQ(bitacora_fat(d.bytes()).size(), registros_fat) << caso.que;
+  }
+}
+
+// On an unprotected mirror the login asks nothing but still prints its lines; before a
+// deletion or a rename's own lines, since it comes before the first write. Found or
+// not, the login runs.
+TEST(EspejoLibre, ElLoginDelEspejoPrecedeALasLineasDelBorradoYDelRenombre) {
+  const std::string login = "\nInicio de sistema de archivos FAT...\nIniciando...\n";
+  const std::string eliminar_archivo =
+      "\n**********************\nSistema de archivos EXT3\nELIMINAR ARCHIVO\n"
+      "**********************\nIngrese nombre del archivo a eliminar:\nEliminando archivo...\n";
+  const std::string eliminar_carpeta =
+      "\n**********************\nSistema de archivos EXT3\nELIMINAR DIRECTORIO\n"
+      "**********************\nIngrese nombre de la carpeta a eliminar:\n"
+      "Eliminando directorio...\n";
+  const std::string renombrar =
+      "\n**********************\nSistema de archivos EXT3\nRENOMBRAR ARCHIVO\n"
+      "**********************\nIngrese nombre del archivo a renombrar:\nIngrese nuevo nombre:\n"
+      "Renombrando archivo...\n";
+  struct Caso {
+    const char* que;
+    std::string entrada;
+    void (*cambio)(DiscoPrueba& d);
+    std::string salida;
+  };
+  auto borrar_archivo = [](DiscoPrueba& d) {
+    EXT3eliminar_data(d.ctx(), "file", 1, 1, "", "dk://", d.disco());
+  };
+  auto borrar_carpeta = [](DiscoPrueba& d) {
+    EXT3eliminar_data(d.ctx(), "dir", 1, 1, "", "dk://", d.disco());
+  };
+  auto renombrar_archivo = [](DiscoPrueba& d) {
+    EXT3renombrar_data(d.ctx(), 1, 1, "", "dk://", d.disco());
+  };
+  const std::vector<Caso> casos{
+      {"eliminar archivo", "f\n", borrar_archivo,
+       eliminar_archivo + login + "f .. eliminado\nSe elimino el archivo correctamente\n"},
+      {"eliminar carpeta con contenido", "c\n", borrar_carpeta,
+       eliminar_carpeta + login +
+           "c/g .. eliminado\nc/h/ .. eliminado\nc/ .. eliminado\n"
+           "Se elimino la carpeta correctamente\n"},
+      {"eliminar archivo ausente", "nada\n", borrar_archivo,
+       eliminar_archivo + login + "Archivo no existe\n"},
+      {"eliminar carpeta ..", "..\n", borrar_carpeta,
+       eliminar_carpeta + login + "Directorio no existe\n"},
+      {"renombrar", "f\nz\n", renombrar_archivo,
+       renombrar + login + "Se renombro el archivo correctamente\n"},
+      {"renombrar ausente", "nada\nz\n", renombrar_archivo,
+       renombrar + login + "Archivo no existe\n"},
+  };
+  for (const Caso& caso : casos) {
+    DiscoPrueba d(Orden::kExt3Fat);
+    poblar_para_los_cambios(d, "");
+    d.entrada(caso.entrada);
+    caso.cambio(d);
+    EXPECT_EQ(d.salida(), caso.salida) << caso.que;
+    EXPECT_EQ(d.ctx().g.login, 1) << caso.que;
+    EXPECT_EQ(arbol_fat(d.bytes()), arbol_ext3(d.bytes())) << caso.que;
+  }
+}
+
 TEST(EspejoFinDeEntrada, UnDialogoCortadoNoEscribeNada) {
   for (Orden orden : {Orden::kExt3Fat, Orden::kFatExt3}) {
     DiscoPrueba d(orden);

@@ -63,7 +63,7 @@ TEST_F(Fuzz, ElCorpusDeImagenesPasaLasReglas) {
   }
 }
 
-// Each input crashed the program before its fault was mended.
+// Each input crashed the program or broke a rule before its fault was mended.
 struct EntradaHallada {
   const char* que;
   std::string datos;  // first byte: the disk's order (even EXT3 - FAT, odd FAT - EXT3)
@@ -78,6 +78,24 @@ const EntradaHallada kEntradas[] = {
     {"usuario con NUL",
      "\0"
      "3\n1\n1\nana\0\nana\nclave\n"s},
+    // Changes on an EXT3-active disk whose FAT mirror is protected, the input ending at
+    // the mirror's login: each was made on the EXT3 partition only. The later ones first
+    // create file f, leave the mount (which forgets the login) and mount again.
+    {"carpeta cortada en el login del espejo",
+     "\0"
+     "3\n1\n1\nana\nclave\n1\n3\nx\n"s},
+    {"archivo cortado en el login del espejo",
+     "\0"
+     "3\n1\n1\nana\nclave\n1\n7\nf\nhola\n"s},
+    {"borrado cortado en el login del espejo",
+     "\0"
+     "3\n1\n1\nana\nclave\n1\n7\nf\nhola\nana\nclave\n14\n1\n9\nf\n"s},
+    {"renombre cortado en el login del espejo",
+     "\0"
+     "3\n1\n1\nana\nclave\n1\n7\nf\nhola\nana\nclave\n14\n1\n10\nf\ng\n"s},
+    {"edicion cortada en el login del espejo",
+     "\0"
+     "3\n1\n1\nana\nclave\n1\n7\nf\nhola\nana\nclave\n14\n1\n3\n1\nadios\n"s},
 };
 
 TEST_F(Fuzz, LasEntradasHalladasPasanLasReglas) {
