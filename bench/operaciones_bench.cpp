@@ -96,9 +96,9 @@ class EntornoContado : public EntornoImagenes {
 
  protected:
   // Counts the image's real openings: one shared with a hold is not one.
-  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) override {
+  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override {
     if (c_.activas) c_.aperturas += 1;
-    auto a = base_.abrir(ruta);
+    auto a = base_.abrir(ruta, estado);
     return a ? std::make_unique<ArchivoContado>(std::move(a), c_) : nullptr;
   }
 

@@ -31,12 +31,8 @@ struct Estado {
 
 // The header and boot record of a sound image: a regular file named like its header's
 // `nombre`, exactly `tamano` MB long. Nothing when the image is not one.
-std::optional<Estado> leer_estado(Contexto& ctx, const std::string& nombre) {
-  set_disco(ctx, nombre);
-  std::unique_ptr<ArchivoImagen> archivo = ctx.entorno.abrir(ctx.g.directorio);
-  if (!archivo) return std::nullopt;
+std::optional<Estado> estado_de(Imagen& img, const std::string& nombre) {
   try {
-    Imagen img(std::move(archivo));
     if (!img.contiene(0, Disco::kTamano)) return std::nullopt;
     Estado e{img.leer_registro<Disco>(0), Mbr{}};
     long long megas = e.disco.numero(Disco::tamano);
@@ -50,6 +46,34 @@ std::optional<Estado> leer_estado(Contexto& ctx, const std::string& nombre) {
   } catch (const DiscoDanado&) {
     return std::nullopt;
   }
+}
+
+// Opens the image for one showing of the menu and reads what it shows. Prints why and
+// returns nothing when the image cannot be written, is not a sound disk image, or (at
+// the menu's first showing, `primera`) cannot have its space reserved: an image with
+// holes takes space at its first write into each of them, and a full file system would
+// then stop a change partway through.
+std::optional<Estado> leer_estado(Contexto& ctx, const std::string& nombre, bool primera) {
+  Consola& c = ctx.consola;
+  set_disco(ctx, nombre);
+  Apertura apertura = Apertura::kAbierta;
+  std::unique_ptr<ArchivoImagen> archivo = ctx.entorno.abrir(ctx.g.directorio, apertura);
+  if (apertura == Apertura::kNoEscribible) {
+    c.escribir(formato("Error: el disco %s no se puede escribir\n", nombre.c_str()));
+    return std::nullopt;
+  }
+  std::optional<Estado> e;
+  if (archivo) {
+    Imagen img(std::move(archivo));
+    e = estado_de(img, nombre);
+    if (e && primera && !img.asegurar_espacio()) {
+      c.escribir(formato("Error: el disco esta dañado (%s)\n",
+                         "no se pudo reservar el espacio de la imagen"));
+      return std::nullopt;
+    }
+  }
+  if (!e) c.escribir(formato("Error: el disco %s no es valido o esta dañado\n", nombre.c_str()));
+  return e;
 }
 
 void mostrar_menu(Consola& c, const std::string& nombre, const Disco& disco) {
@@ -172,12 +196,9 @@ void entrar_al_disco(Contexto& ctx, const std::string& nombre) {
     c.escribir(formato("Error: el disco %s esta en uso por otro proceso\n", nombre.c_str()));
     return;
   }
-  for (;;) {
-    std::optional<Estado> estado = leer_estado(ctx, nombre);
-    if (!estado) {
-      c.escribir(formato("Error: el disco %s no es valido o esta dañado\n", nombre.c_str()));
-      return;
-    }
+  for (bool primera = true;; primera = false) {
+    std::optional<Estado> estado = leer_estado(ctx, nombre, primera);
+    if (!estado) return;
     mostrar_menu(c, nombre, estado->disco);
     int eleccion = c.leer_numero();
     try {

@@ -48,6 +48,13 @@ class ArchivoImagen {
   // that the file itself lives in (a writable mapping): keeping pages of it for a user
   // action would only copy its bytes once more (see PaginasRetenidas). False by default.
   virtual bool en_memoria() { return false; }
+
+  // Gives every byte of the image its space on the file system, leaving the bytes as
+  // they are, so that no later write can fail for want of space: an image with holes
+  // (a sparse copy) has none for them yet. False when the space cannot be had. A file
+  // system that cannot reserve space, and an image that needs none (by default), count
+  // as done. Called on an image opened outside any hold.
+  virtual bool asegurar_espacio() { return true; }
 };
 
 // An exclusive hold on one image, released when the object is destroyed. Opening and
@@ -68,8 +75,15 @@ struct Reserva {
   std::unique_ptr<ReservaImagen> reserva;  // set when kTomada
 };
 
-// How an attempt to open an image for reading went.
-enum class Apertura { kAbierta, kNoExiste, kNoLegible, kNoRegular, kEnUso };
+// How an attempt to open an image went.
+enum class Apertura {
+  kAbierta,
+  kNoExiste,
+  kNoLegible,     // it is there but cannot be opened
+  kNoRegular,     // not a regular file: a folder, a device, a symbolic link
+  kEnUso,         // held exclusively by another process (openings for reading only)
+  kNoEscribible,  // it can be read but not opened for writing (openings for writing only)
+};
 
 class EntornoImagenes;
 class PaginasRetenidas;
@@ -104,9 +118,14 @@ class Retencion {
 class EntornoImagenes {
  public:
   virtual ~EntornoImagenes() = default;
-  // Opens an existing image (a regular file) for reading and writing, sharing the open
-  // one while the path is held; nullptr when it cannot be opened.
-  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta);
+  // Opens an existing image (a regular file, never through a symbolic link) for reading
+  // and writing, sharing the open one while the path is held; nullptr, with the reason
+  // in `estado`, when it cannot be opened.
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta, Apertura& estado);
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta) {
+    Apertura estado = Apertura::kAbierta;
+    return abrir(ruta, estado);
+  }
   // Holds the image at `ruta` open for the length of a user action (see Retencion).
   [[nodiscard]] Retencion retener(const std::string& ruta) { return Retencion(*this, ruta); }
   // Opens an existing image for reading only, sharing it with other readers but not
@@ -114,7 +133,9 @@ class EntornoImagenes {
   // when it cannot be. A held path's pending writes are flushed first. By default it is
   // `abrir`.
   virtual std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta, Apertura& estado);
-  // Creates the image anew (truncating an old one) as `tamano` zero bytes; false on
+  // Creates the image anew as `tamano` zero bytes: an old image (a regular file) is
+  // truncated in place, so that it stays the same file, and a new one is made only where
+  // nothing lies; nothing is made or truncated through a symbolic link. False on
   // failure, and then no half-made file is left at the path.
   virtual bool crear(const std::string& ruta, std::uint64_t tamano) = 0;
   // True when something (of any kind) already lies at the path.
@@ -130,7 +151,7 @@ class EntornoImagenes {
 
  protected:
   // Opens the image anew, as `abrir` does when the path is not held.
-  virtual std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) = 0;
+  virtual std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) = 0;
 
  private:
   friend class Retencion;
@@ -151,9 +172,10 @@ class EntornoImagenes {
 // flock(2) locks, so they are seen by every process that opens the same disk.
 class EntornoPosix : public EntornoImagenes {
  public:
-  // A regular file opened read-only under a non-blocking shared flock(2), held while it
-  // is open: kEnUso when another process holds the exclusive lock (a file system without
-  // locks cannot tell, and the image is then read unguarded).
+  // A regular file (never through a symbolic link) opened read-only under a
+  // non-blocking shared flock(2), held while it is open: kEnUso when another process
+  // holds the exclusive lock (a file system without locks cannot tell, and the image is
+  // then read unguarded).
   std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta, Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
   bool existe(const std::string& ruta) const override;
@@ -161,9 +183,11 @@ class EntornoPosix : public EntornoImagenes {
 
  protected:
   // The descriptor of the last image opened stays open and serves the next opening of
-  // the same path while the path still names the same regular file, with the same size
-  // and mode (one stat instead of an open, an fstat and a close per user action).
-  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) override;
+  // the same path while the path itself (not a link there) still names the same regular
+  // file, with the same size, mode and allocated blocks (one lstat instead of an open,
+  // an fstat and a close per user action). kNoEscribible when the file opens for reading
+  // only (its mode, an immutable flag, a read-only file system).
+  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override;
 
  private:
   struct Abierta;
@@ -194,6 +218,8 @@ class Imagen {
   void escribir(long long offset, std::span<const unsigned char> origen);
   // Writes n zero bytes from offset in large sequential chunks.
   void escribir_ceros(long long offset, long long n);
+  // See ArchivoImagen::asegurar_espacio.
+  bool asegurar_espacio() { return archivo_->asegurar_espacio(); }
 
   template <class R>
   R leer_registro(long long offset) {

@@ -47,6 +47,11 @@ class ArchivoMemoria : public ArchivoImagen {
     return true;
   }
 
+  bool asegurar_espacio() override {
+    ++entorno_.espacio_asegurado;
+    return !entorno_.sin_espacio;
+  }
+
  private:
   EntornoMemoria& entorno_;
   std::vector<unsigned char>& datos_;
@@ -55,9 +60,13 @@ class ArchivoMemoria : public ArchivoImagen {
 
 }  // namespace
 
-std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_nueva(const std::string& ruta) {
+std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_nueva(const std::string& ruta,
+                                                           Apertura& estado) {
   auto it = imagenes_.find(ruta);
-  if (it == imagenes_.end()) return nullptr;
+  estado = it == imagenes_.end() ? Apertura::kNoExiste
+           : negar_escritura     ? Apertura::kNoEscribible
+                                 : Apertura::kAbierta;
+  if (estado != Apertura::kAbierta) return nullptr;
   return std::make_unique<ArchivoMemoria>(*this, it->second);
 }
 

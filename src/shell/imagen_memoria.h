@@ -27,6 +27,13 @@ class EntornoMemoria : public EntornoImagenes {
 
   // Creation fails (and leaves nothing) while this is set.
   bool fallar_creacion = false;
+  // Opening for writing is refused (kNoEscribible), as for a read-only file, while
+  // openings for reading go on.
+  bool negar_escritura = false;
+  // Reserving an image's space fails (ArchivoImagen::asegurar_espacio), as on a full
+  // file system; `espacio_asegurado` counts the attempts.
+  bool sin_espacio = false;
+  long long espacio_asegurado = 0;
 
   // Faults: the k-th read (or write) from now on, counted from 1, fails; 0 disarms.
   // A failing write stores only its first half, as a short write would.
@@ -40,7 +47,7 @@ class EntornoMemoria : public EntornoImagenes {
   bool sin_vistas = false;
 
  protected:
-  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta) override;
+  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override;
 
  private:
   std::map<std::string, std::vector<unsigned char>> imagenes_;

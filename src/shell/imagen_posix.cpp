@@ -20,14 +20,20 @@
 
 namespace tovarn {
 
+namespace {
+
+// True when the file has no hole: every block of it is already there (st_blocks counts
+// 512-byte units).
+bool sin_huecos(const struct stat& st) {
+  return static_cast<unsigned long long>(st.st_blocks) * 512 >=
+         static_cast<unsigned long long>(st.st_size);
+}
+
+}  // namespace
+
 bool escritura_en_mapa_segura(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  // No hole: every block of the file is already there (st_blocks counts 512-byte units).
-  if (static_cast<unsigned long long>(st.st_blocks) * 512 <
-      static_cast<unsigned long long>(st.st_size)) {
-    return false;
-  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !sin_huecos(st)) return false;
   struct statfs fs {};
   if (::fstatfs(fd, &fs) != 0) return false;
   switch (fs.f_type) {
@@ -164,6 +170,19 @@ class ArchivoPosix : public ArchivoImagen {
 
   bool en_memoria() override { return d_->mapeado_para_escribir(tamano_) != nullptr; }
 
+  // The holes get their blocks from fallocate itself, which never falls back to writing
+  // the file, over the file's present length, which it never extends.
+  bool asegurar_espacio() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return false;
+    if (sin_huecos(st)) return true;
+    int r = 0;
+    do {
+      r = ::fallocate(fd_, 0, 0, st.st_size);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 || errno == EOPNOTSUPP;
+  }
+
   bool leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
     if (d_->mapeado(tamano_) != nullptr) return ArchivoImagen::leer_trozos(offset, trozos);
     return transferir_trozos(
@@ -204,22 +223,34 @@ class ArchivoPosix : public ArchivoImagen {
   std::uint64_t tamano_;
 };
 
-// Opens a regular file only: a stray FIFO or device in the store must not block the
-// program or become its terminal, so it is opened without waiting and without taking a
-// controlling terminal, and refused on its descriptor (one fstat) unless regular.
-int abrir_regular(const std::string& ruta, int modo, struct stat& st) {
-  int fd = ::open(ruta.c_str(), modo | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+// Opens a regular file only, and never through a symbolic link, which could name any
+// file of the machine (a link in the path before the last name is followed). A stray
+// FIFO or device in the store must not block the program or become its terminal, so it
+// is opened without waiting and without taking a controlling terminal, and refused on
+// its descriptor (one fstat) unless regular. -1, with the reason in `estado`, when not.
+int abrir_regular(const std::string& ruta, int modo, struct stat& st, Apertura& estado) {
+  int fd = ::open(ruta.c_str(), modo | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    estado = errno == ENOENT || errno == ENOTDIR ? Apertura::kNoExiste
+             : errno == ELOOP || errno == EISDIR ? Apertura::kNoRegular
+                                                 : Apertura::kNoLegible;
     return -1;
   }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    estado = Apertura::kNoRegular;
+    return -1;
+  }
+  estado = Apertura::kAbierta;
   return fd;
 }
 
+// The blocks count too: where they change, a hole was filled or made, and a writable
+// mapping is only safe on a file without holes (escritura_en_mapa_segura).
 bool mismo_archivo(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mode == b.st_mode && a.st_uid == b.st_uid && a.st_gid == b.st_gid;
+         a.st_mode == b.st_mode && a.st_uid == b.st_uid && a.st_gid == b.st_gid &&
+         a.st_blocks == b.st_blocks;
 }
 
 class ReservaPosix : public ReservaImagen {
@@ -241,16 +272,30 @@ struct EntornoPosix::Abierta {
   std::shared_ptr<Descriptor> descriptor;
 };
 
-std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_nueva(const std::string& ruta) {
+std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_nueva(const std::string& ruta,
+                                                         Apertura& estado) {
   struct stat st {};
-  if (ultima_ && ultima_->ruta == ruta && ::stat(ruta.c_str(), &st) == 0 &&
+  if (ultima_ && ultima_->ruta == ruta && ::lstat(ruta.c_str(), &st) == 0 &&
       mismo_archivo(st, ultima_->st)) {
+    estado = Apertura::kAbierta;
     return std::make_unique<ArchivoPosix>(ultima_->descriptor,
                                           static_cast<std::uint64_t>(st.st_size));
   }
   ultima_.reset();
-  int fd = abrir_regular(ruta, O_RDWR, st);
-  if (fd < 0) return nullptr;
+  int fd = abrir_regular(ruta, O_RDWR, st, estado);
+  if (fd < 0) {
+    // Refused for writing yet readable: its mode, an immutable flag, a read-only file
+    // system.
+    Apertura lectura = Apertura::kAbierta;
+    if (estado == Apertura::kNoLegible) {
+      int solo_lectura = abrir_regular(ruta, O_RDONLY, st, lectura);
+      if (solo_lectura >= 0) {
+        ::close(solo_lectura);
+        estado = Apertura::kNoEscribible;
+      }
+    }
+    return nullptr;
+  }
   ultima_ = std::make_shared<Abierta>(Abierta{ruta, st, std::make_shared<Descriptor>(fd, true)});
   return std::make_unique<ArchivoPosix>(ultima_->descriptor,
                                         static_cast<std::uint64_t>(st.st_size));
@@ -259,34 +304,31 @@ std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_nueva(const std::string& ruta
 std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_lectura(const std::string& ruta,
                                                            Apertura& estado) {
   vaciar();
-  // O_NONBLOCK: opening a FIFO must not wait for a writer before it can be refused.
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    estado = errno == ENOENT || errno == ENOTDIR ? Apertura::kNoExiste : Apertura::kNoLegible;
-    return nullptr;
-  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    estado = Apertura::kNoRegular;
-    return nullptr;
-  }
+  int fd = abrir_regular(ruta, O_RDONLY, st, estado);
+  if (fd < 0) return nullptr;
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     ::close(fd);
     estado = Apertura::kEnUso;
     return nullptr;
   }
-  estado = Apertura::kAbierta;
   return std::make_unique<ArchivoPosix>(std::make_shared<Descriptor>(fd, false),
                                         static_cast<std::uint64_t>(st.st_size));
 }
 
 bool EntornoPosix::crear(const std::string& ruta, std::uint64_t tamano) {
-  int fd = ::open(ruta.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // An old image is emptied in place, so that a hold on it (a flock) stays on the same
+  // file; a new one is made only where nothing lies (O_EXCL: not even a dangling link).
+  struct stat st {};
+  Apertura estado = Apertura::kAbierta;
+  int fd = abrir_regular(ruta, O_RDWR, st, estado);
+  if (fd < 0 && estado == Apertura::kNoExiste) {
+    fd = ::open(ruta.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
   if (fd < 0) return false;
-  // A truncated file grown with ftruncate reads as zeros; fallocate reserves the space
+  // An emptied file grown with ftruncate reads as zeros; fallocate reserves the space
   // so that a full file system is reported now rather than on a later write.
-  bool ok = ::ftruncate(fd, static_cast<off_t>(tamano)) == 0;
+  bool ok = ::ftruncate(fd, 0) == 0 && ::ftruncate(fd, static_cast<off_t>(tamano)) == 0;
   if (ok && tamano > 0) {
     int r = ::posix_fallocate(fd, 0, static_cast<off_t>(tamano));
     ok = r == 0 || r == EOPNOTSUPP || r == EINVAL;
@@ -303,7 +345,8 @@ bool EntornoPosix::existe(const std::string& ruta) const {
 
 Reserva EntornoPosix::reservar(const std::string& ruta) {
   struct stat st {};
-  int fd = abrir_regular(ruta, O_RDONLY, st);
+  Apertura estado = Apertura::kAbierta;
+  int fd = abrir_regular(ruta, O_RDONLY, st, estado);
   if (fd < 0) return {EstadoReserva::kSinImagen, nullptr};
   // Only a lock held elsewhere refuses the disk; a file system without locks cannot
   // tell, and the disk is then used as before, unguarded.

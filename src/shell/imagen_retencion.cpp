@@ -34,9 +34,10 @@ class ArchivoCompartido : public ArchivoImagen {
 
 }  // namespace
 
-std::unique_ptr<ArchivoImagen> EntornoImagenes::abrir(const std::string& ruta) {
+std::unique_ptr<ArchivoImagen> EntornoImagenes::abrir(const std::string& ruta, Apertura& estado) {
   auto it = retenidas_.find(ruta);
-  if (it == retenidas_.end()) return abrir_nueva(ruta);
+  if (it == retenidas_.end()) return abrir_nueva(ruta, estado);
+  estado = Apertura::kAbierta;
   return std::make_unique<ArchivoCompartido>(it->second.archivo);
 }
 
@@ -48,7 +49,8 @@ void EntornoImagenes::vaciar_retenidas() {
 Retencion::Retencion(EntornoImagenes& entorno, std::string ruta) {
   auto it = entorno.retenidas_.find(ruta);
   if (it == entorno.retenidas_.end()) {
-    std::unique_ptr<ArchivoImagen> abierto = entorno.abrir_nueva(ruta);
+    Apertura estado = Apertura::kAbierta;
+    std::unique_ptr<ArchivoImagen> abierto = entorno.abrir_nueva(ruta, estado);
     if (!abierto) return;  // nothing to hold: every opening fails as before
     std::shared_ptr<PaginasRetenidas> archivo = std::move(entorno.libre_);
     if (archivo) {

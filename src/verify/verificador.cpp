@@ -68,6 +68,7 @@ int verificar_disco(const std::string& nombre, Consola& c, EntornoImagenes& ento
       c.escribir(formato("Error: el disco %s esta en uso por otro proceso\n", nombre.c_str()));
       return kVerificacionImposible;
     case Apertura::kNoLegible:
+    case Apertura::kNoEscribible:  // only openings for writing tell this apart
       no_valido(c, nombre, "no se puede abrir para leer");
       return kVerificacionImposible;
     case Apertura::kNoRegular:

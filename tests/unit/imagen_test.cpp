@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "shell/imagen_memoria.h"
+#include "support/sin_escritura.h"
 
 namespace tovarn {
 namespace {
@@ -214,6 +216,12 @@ TEST_F(ArchivosReales, CadaAperturaVeElArchivoQueHayAhoraEnLaRuta) {
        "bbbb"},
       {"recortado", [](const std::string& r) { fs::resize_file(r, 2); }, "aa"},
       {"borrado", [](const std::string& r) { fs::remove(r); }, std::nullopt},
+      {"un enlace al mismo archivo",
+       [](const std::string& r) {
+         fs::rename(r, r + ".real");
+         fs::create_symlink(r + ".real", r);
+       },
+       std::nullopt},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.que);
@@ -229,6 +237,101 @@ TEST_F(ArchivosReales, CadaAperturaVeElArchivoQueHayAhoraEnLaRuta) {
     img.leer(0, ahora);
     EXPECT_EQ(std::string(ahora.begin(), ahora.end()), *c.visto);
   }
+}
+
+// A link in the store could name any file of the machine: nothing is opened, held,
+// created or truncated through one, dangling or not. A link before the last name is
+// followed.
+TEST_F(ArchivosReales, NadaSeAbreNiSeCreaAtravesDeUnEnlace) {
+  escribir_archivo(ruta("victima"), "no es de la imagen");
+  fs::create_symlink(ruta("victima"), ruta("enlace"));
+  fs::create_symlink(ruta("falta"), ruta("roto"));
+  Apertura estado = Apertura::kAbierta;
+  EXPECT_EQ(entorno.abrir(ruta("enlace"), estado), nullptr);
+  EXPECT_EQ(estado, Apertura::kNoRegular);
+  EXPECT_EQ(entorno.abrir_lectura(ruta("enlace"), estado), nullptr);
+  EXPECT_EQ(estado, Apertura::kNoRegular);
+  EXPECT_EQ(entorno.reservar(ruta("enlace")).estado, EstadoReserva::kSinImagen);
+  EXPECT_FALSE(entorno.crear(ruta("enlace"), 1 << 20));
+  EXPECT_FALSE(entorno.crear(ruta("roto"), 1 << 20));
+  EXPECT_TRUE(entorno.existe(ruta("roto")));
+  EXPECT_TRUE(fs::is_symlink(ruta("enlace")));
+  EXPECT_TRUE(fs::is_symlink(ruta("roto")));
+  std::ifstream victima(ruta("victima"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victima), {}), "no es de la imagen");
+  EXPECT_FALSE(fs::exists(ruta("falta")));
+
+  fs::create_directory(dir / "carpeta");
+  fs::create_directory_symlink(dir / "carpeta", dir / "almacen");
+  ASSERT_TRUE(entorno.crear(ruta("almacen/d"), 1 << 20));
+  EXPECT_NE(entorno.abrir(ruta("almacen/d")), nullptr);
+  EXPECT_EQ(fs::file_size(dir / "carpeta" / "d"), 1u << 20);
+}
+
+// A disk being replaced is held; making it anew empties the same file, so the hold stays.
+TEST_F(ArchivosReales, CrearSobreUnaImagenRetenidaLaVaciaSinSoltarla) {
+  escribir_archivo(ruta("d"), "contenido viejo");
+  Reserva r = entorno.reservar(ruta("d"));
+  ASSERT_EQ(r.estado, EstadoReserva::kTomada);
+  ASSERT_TRUE(entorno.crear(ruta("d"), 1 << 20));
+  EXPECT_EQ(entorno.reservar(ruta("d")).estado, EstadoReserva::kEnUso);
+  std::vector<unsigned char> inicio(15, 1);
+  Imagen(entorno.abrir(ruta("d"))).leer(0, inicio);
+  EXPECT_EQ(inicio, std::vector<unsigned char>(15, 0));
+}
+
+class ArchivoSinEscritura : public ArchivosReales,
+                            public ::testing::WithParamInterface<prueba::FormaSinEscritura> {};
+
+TEST_P(ArchivoSinEscritura, SeDistingueAlAbrirloYSeLeeIgual) {
+  escribir_archivo(ruta("d"), "abcd");
+  std::optional<prueba::SinEscritura> sin_escritura;
+  sin_escritura.emplace(ruta("d"), GetParam());
+  if (!sin_escritura->impedimento().empty()) GTEST_SKIP() << sin_escritura->impedimento();
+  Apertura estado = Apertura::kAbierta;
+  EXPECT_EQ(entorno.abrir(ruta("d"), estado), nullptr);
+  EXPECT_EQ(estado, Apertura::kNoEscribible);
+  auto lectura = entorno.abrir_lectura(ruta("d"), estado);
+  ASSERT_NE(lectura, nullptr);
+  EXPECT_EQ(estado, Apertura::kAbierta);
+  EXPECT_EQ(lectura->tamano(), 4u);
+  EXPECT_FALSE(entorno.crear(ruta("d"), 1 << 20));  // and is not replaced
+  sin_escritura.reset();
+  EXPECT_EQ(fs::file_size(ruta("d")), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formas, ArchivoSinEscritura,
+                         ::testing::Values(prueba::FormaSinEscritura::kPermisos,
+                                           prueba::FormaSinEscritura::kInmutable),
+                         [](const auto& info) {
+                           return info.param == prueba::FormaSinEscritura::kPermisos ? "Modo444"
+                                                                                     : "Inmutable";
+                         });
+
+bool sin_huecos(const std::string& ruta) {
+  struct stat st {};
+  return ::stat(ruta.c_str(), &st) == 0 && static_cast<unsigned long long>(st.st_blocks) * 512 >=
+                                               static_cast<unsigned long long>(st.st_size);
+}
+
+TEST_F(ArchivosReales, AsegurarElEspacioLlenaLosHuecosSinCambiarLosBytes) {
+  escribir_archivo(ruta("d"), "cabecera");
+  fs::resize_file(ruta("d"), 1 << 20);
+  {
+    std::fstream f(ruta("d"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((1 << 20) - 3);
+    f << "fin";
+  }
+  if (sin_huecos(ruta("d"))) GTEST_SKIP() << "this file system keeps no holes in a file";
+  std::vector<unsigned char> antes(1 << 20);
+  Imagen(entorno.abrir(ruta("d"))).leer(0, antes);
+  Imagen img(entorno.abrir(ruta("d")));
+  EXPECT_TRUE(img.asegurar_espacio());
+  EXPECT_TRUE(sin_huecos(ruta("d")));
+  EXPECT_EQ(fs::file_size(ruta("d")), 1u << 20);
+  std::vector<unsigned char> despues(1 << 20);
+  Imagen(entorno.abrir(ruta("d"))).leer(0, despues);
+  EXPECT_EQ(despues, antes);
 }
 
 // A real image is read through a mapping of the file, never a copy of it: a change made

@@ -156,6 +156,7 @@ TEST_P(ImagenInvalida, SeInformaYSeVuelveALaLista) {
   entrar_al_disco(d.ctx(), "dk");
   EXPECT_EQ(d.salida(), "Error: el disco dk no es valido o esta dañado\n");
   EXPECT_EQ(d.bytes(), antes);
+  EXPECT_EQ(d.entorno().espacio_asegurado, 0);  // what is not a disk gets no space
 }
 
 void poner_campo(std::vector<unsigned char>& b, const Campo& c, const char* texto) {
@@ -188,6 +189,41 @@ TEST(MenuDisco, UnDiscoQueNoExisteNoEsValido) {
   d.entrada("9\n");
   entrar_al_disco(d.ctx(), "otro");
   EXPECT_EQ(d.salida(), "Error: el disco otro no es valido o esta dañado\n");
+}
+
+TEST(MenuDisco, UnDiscoQueNoSePuedeEscribirSeInformaSinEscribirNada) {
+  DiscoPrueba d(Orden::kNinguna);
+  auto antes = d.bytes();
+  const long long escrituras = d.entorno().escrituras;
+  d.entorno().negar_escritura = true;
+  d.entrada("5\n9\n");
+  entrar_al_disco(d.ctx(), "dk");
+  EXPECT_EQ(d.salida(), "Error: el disco dk no se puede escribir\n");
+  EXPECT_EQ(d.entorno().escrituras, escrituras);
+  EXPECT_EQ(d.bytes(), antes);
+  EXPECT_FALSE(d.entorno().reservada(kRuta));
+}
+
+// An image with holes gets its space once, when its menu opens, so that no change finds
+// the file system full halfway; when it cannot have it, nothing is done with the disk.
+TEST(MenuDisco, ElEspacioDeLaImagenSeReservaUnaVezAlAbrirla) {
+  DiscoPrueba d(Orden::kNinguna);
+  d.entrada("0\n0\n9\n");
+  entrar_al_disco(d.ctx(), "dk");
+  EXPECT_EQ(d.entorno().espacio_asegurado, 1);
+}
+
+TEST(MenuDisco, SinEspacioParaLaImagenSeInformaElDanoYNoSeEscribeNada) {
+  DiscoPrueba d(Orden::kNinguna);
+  auto antes = d.bytes();
+  const long long escrituras = d.entorno().escrituras;
+  d.entorno().sin_espacio = true;
+  d.entrada("5\n9\n");
+  entrar_al_disco(d.ctx(), "dk");
+  EXPECT_EQ(d.salida(),
+            "Error: el disco esta dañado (no se pudo reservar el espacio de la imagen)\n");
+  EXPECT_EQ(d.entorno().escrituras, escrituras);
+  EXPECT_EQ(d.bytes(), antes);
 }
 
 TEST(FormatearDisco, DejaLaCabeceraConCeroParticionesYTodoLoDemasEnCero) {
