@@ -123,7 +123,6 @@ class ReporteConFallos : public ArchivoReporte {
       : entorno_(entorno), real_(std::move(real)) {}
 
   bool escribir(const char* datos, std::size_t n) override {
-    ++entorno_.escrituras_reporte;
     if (fallido_) return false;
     if (entorno_.fallar_escritura_reporte > 0 && --entorno_.fallar_escritura_reporte == 0) {
       real_->escribir(datos, n / 2);

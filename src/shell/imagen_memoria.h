@@ -54,7 +54,6 @@ class EntornoMemoria : public EntornoImagenes {
   bool fallar_creacion_reporte = false;
   long long fallar_escritura_reporte = 0;
   bool fallar_cierre_reporte = false;
-  long long escrituras_reporte = 0;
 };
 
 }  // namespace tovarn
