@@ -2,8 +2,11 @@
 //
 // Every report concerns the active partition and is written straight into its own
 // file, "reporte/" + "EXT3" or "FAT" + disk name + "_" + report name + "_" + date +
-// ".txt"; the program's standard output is never redirected. A report file is
-// created anew (a report of the same kind in the same minute replaces the first).
+// ".txt"; the program's standard output is never redirected. A report is written
+// whole into a new temporary file in "reporte/" before it takes its path's place, so
+// a report of the same kind in the same minute replaces the first, and one that cannot
+// be written whole leaves the earlier one as it was. A path that is a symbolic link is
+// refused; "reporte/" itself may be one.
 #pragma once
 
 #include <string_view>
@@ -26,8 +29,8 @@ void set_disco_reporte(Contexto& ctx, std::string_view nombre, const Disco& disc
 // returns false.
 bool inicializacion_reporte(Contexto& ctx);
 
-// The four reports. Each checks the active partition's layout before it creates its
-// file; a damaged image throws DiscoDanado and leaves no report file behind.
+// The four reports. A damaged image throws DiscoDanado before anything is printed
+// about the report, and leaves what lay at the report's path as it was.
 void EXT3_reporte_inodos(Contexto& ctx, const Disco& disco);
 void EXT3_reporte_bloques(Contexto& ctx, const Disco& disco);
 void FAT_reporte_datos(Contexto& ctx, const Disco& disco);

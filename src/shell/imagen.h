@@ -87,6 +87,7 @@ enum class Apertura {
 
 class EntornoImagenes;
 class PaginasRetenidas;
+class ArchivoReporte;
 
 // Keeps one image open while it lives (one user action): meanwhile every `abrir` of that
 // path shares the held descriptor instead of opening the file again, the pages read are
@@ -163,6 +164,13 @@ class EntornoImagenes {
   void vaciar_retenidas();
   std::shared_ptr<PaginasRetenidas> libre_;  // the pages of the last hold, for the next
   bool pendiente_ = false;                   // a held image may have pending writes
+
+ public:
+  // A new, empty temporary file in the folder of the report path `ruta`, that takes its
+  // place when published (see ArchivoReporte); nullptr when it cannot be created. By
+  // default a real file, created with O_EXCL and O_NOFOLLOW (mode 0666 before the umask),
+  // whatever environment holds the images.
+  virtual std::unique_ptr<ArchivoReporte> crear_reporte(const std::string& ruta);
 };
 
 // Real files, on a descriptor: read through a shared mapping of the file (the kernel's

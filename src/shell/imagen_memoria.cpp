@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "shell/archivo_reporte.h"
+
 namespace tovarn {
 
 namespace {
@@ -118,6 +120,49 @@ Reserva EntornoMemoria::reservar(const std::string& ruta) {
   if (!existe(ruta)) return {EstadoReserva::kSinImagen, nullptr};
   if (reservada(ruta)) return {EstadoReserva::kEnUso, nullptr};
   return {EstadoReserva::kTomada, std::make_unique<ReservaMemoria>(reservadas_, ruta)};
+}
+
+namespace {
+
+// A real report file behind the environment's armed faults. After a fault every call
+// fails, and the real file, never published, is removed with this object.
+class ReporteConFallos : public ArchivoReporte {
+ public:
+  ReporteConFallos(EntornoMemoria& entorno, std::unique_ptr<ArchivoReporte> real)
+      : entorno_(entorno), real_(std::move(real)) {}
+
+  bool escribir(const char* datos, std::size_t n) override {
+    if (fallido_) return false;
+    if (entorno_.fallar_escritura_reporte > 0 && --entorno_.fallar_escritura_reporte == 0) {
+      real_->escribir(datos, n / 2);
+      fallido_ = true;
+      return false;
+    }
+    fallido_ = !real_->escribir(datos, n);
+    return !fallido_;
+  }
+
+  bool publicar() override {
+    if (fallido_ || entorno_.fallar_cierre_reporte) {
+      fallido_ = true;
+      return false;
+    }
+    return real_->publicar();
+  }
+
+ private:
+  EntornoMemoria& entorno_;
+  std::unique_ptr<ArchivoReporte> real_;
+  bool fallido_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ArchivoReporte> EntornoMemoria::crear_reporte(const std::string& ruta) {
+  if (fallar_creacion_reporte) return nullptr;
+  std::unique_ptr<ArchivoReporte> real = EntornoImagenes::crear_reporte(ruta);
+  if (!real) return nullptr;
+  return std::make_unique<ReporteConFallos>(*this, std::move(real));
 }
 
 }  // namespace tovarn

@@ -52,6 +52,15 @@ class EntornoMemoria : public EntornoImagenes {
  private:
   std::map<std::string, std::vector<unsigned char>> imagenes_;
   std::set<std::string> reservadas_;
+
+ public:
+  // Report files are real files (as by default), with faults that can be armed: their
+  // creation refused, the k-th write from now on (counted from 1; 0 disarms) taking only
+  // its first half and failing, as on a full file system, or the file's close failing.
+  std::unique_ptr<ArchivoReporte> crear_reporte(const std::string& ruta) override;
+  bool fallar_creacion_reporte = false;
+  long long fallar_escritura_reporte = 0;
+  bool fallar_cierre_reporte = false;
 };
 
 }  // namespace tovarn

@@ -1,13 +1,27 @@
 // The reports menu through the program: files written, names, and the output after them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/ejecucion.h"
 
 namespace tovarn::prueba {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Creates disk dk of 4 MB partitioned in the order `orden` (1 EXT3 - FAT, 2 FAT - EXT3)
 // without protection, then types `menu` in its disk menu and leaves.
@@ -81,6 +95,167 @@ TEST(ReportesEnElPrograma, LaBitacoraTrasCrearUnaCarpeta) {
   EXPECT_TRUE(contiene(bitacora, "Path: dk://\nContenido: Carpeta creada: a\n"));
   EXPECT_TRUE(bitacora.ends_with("Fecha de transaccion: 05/03/13 14:07\n\n"));
   EXPECT_FALSE(contiene(bitacora, "Log: 2"));
+}
+
+TEST(ReportesEnElPrograma, DosReportesEnUnMinutoDejanUnArchivoConElSegundo) {
+  // The journal report, a folder creation, then the journal report again.
+  Ejecucion r = ejecutar(particionado("1", "6\n3\n\n4\n1\n3\na\n14\n6\n3\n\n4\n"));
+  ASSERT_EQ(r.estado, 0) << r.salida;
+  const std::string ruta = "reporte/EXT3dk_bitacora_05_03_13-14_07.txt";
+  EXPECT_EQ(r.reportes(), std::vector<std::string>{"EXT3dk_bitacora_05_03_13-14_07.txt"});
+  EXPECT_TRUE(contiene(r.leer_archivo(ruta), "Contenido: Carpeta creada: a\n"));
+  const std::string marco = "Reporte creado en:\n-------------\n" + ruta + "\n-------------\n";
+  std::size_t primero = r.salida.find(marco);
+  ASSERT_NE(primero, std::string::npos) << r.salida;
+  EXPECT_NE(r.salida.find(marco, primero + 1), std::string::npos) << r.salida;
+}
+
+constexpr const char* kInodos = "EXT3dk_inodos_05_03_13-14_07.txt";
+const std::string kGuionInodos = particionado("1", "6\n1\n\n4\n");
+const std::string kMarcoInodos =
+    "Reporte creado en:\n-------------\nreporte/EXT3dk_inodos_05_03_13-14_07.txt\n"
+    "-------------\nPresione una tecla para continuar...\n";
+const std::string kRechazoInodos =
+    "Error: no se pudo crear el reporte reporte/EXT3dk_inodos_05_03_13-14_07.txt\n";
+
+// What a run of kGuionInodos prints when its report is refused: the same as when it is
+// written, with the refusal in place of the lines that announce it.
+std::string salida_con_rechazo() {
+  std::string s = ejecutar(kGuionInodos).salida;
+  std::size_t donde = s.find(kMarcoInodos);
+  if (donde == std::string::npos) return "<sin reporte: " + s + ">";
+  return s.replace(donde, kMarcoInodos.size(), kRechazoInodos);
+}
+
+// A working directory of its own with "reporte/" made, for runs prepared beforehand.
+class ReportesPreparados : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string plantilla = (fs::temp_directory_path() / "tovarn-reportes-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
+    dir_ = plantilla;
+    fs::create_directory(dir_ / "reporte");
+  }
+  void TearDown() override {
+    // A file system mounted in a child's namespace is gone with the child.
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  OpcionesEjecucion opciones() const {
+    OpcionesEjecucion o;
+    o.directorio = dir_;
+    return o;
+  }
+  std::string leer(const fs::path& relativo) const {
+    std::ifstream f(dir_ / relativo, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ReportesPreparados, UnReporteCuyaRutaEsUnEnlaceSeRechazaYNoTocaLoQueNombra) {
+  std::ofstream(dir_ / "victima", std::ios::binary) << "no tocar\n";
+  fs::create_symlink("../victima", dir_ / "reporte" / kInodos);
+  Ejecucion r = ejecutar(kGuionInodos, opciones());
+  ASSERT_EQ(r.estado, 0) << r.salida;
+  EXPECT_EQ(r.salida, salida_con_rechazo());
+  EXPECT_EQ(leer("victima"), "no tocar\n");
+  EXPECT_EQ(fs::read_symlink(dir_ / "reporte" / kInodos), "../victima");
+  EXPECT_EQ(r.reportes(), std::vector<std::string>{kInodos});
+}
+
+// What the child reports back through its exit status.
+constexpr int kSinSistemaDeArchivos = 77;
+
+// In a child process, mounts a file system of 64 KiB of its own (tmpfs) on `carpeta`
+// and fills it with `antes` and then a filler file, then runs `cuerpo` there. It needs
+// new user and mount namespaces, which an unprivileged process may make where the system
+// allows it. Returns the child's exit status, or kSinSistemaDeArchivos with `motivo` set
+// when the file system could not be made.
+int en_sistema_lleno(const fs::path& carpeta, const fs::path& antes, const std::string& contenido,
+                     const std::function<int()>& cuerpo, std::string& motivo) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) {
+    motivo = "pipe";
+    return kSinSistemaDeArchivos;
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(tubo[0]);
+    auto fallar = [&](const std::string& que) {
+      std::string m = que + ": " + std::strerror(errno);
+      (void)!::write(tubo[1], m.data(), m.size());
+      ::_exit(kSinSistemaDeArchivos);
+    };
+    auto escribir = [](const char* ruta, const std::string& texto) {
+      int fd = ::open(ruta, O_WRONLY);
+      bool ok =
+          fd >= 0 && ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
+      if (fd >= 0) ::close(fd);
+      return ok;
+    };
+    const std::string uid = std::to_string(::getuid());
+    const std::string gid = std::to_string(::getgid());
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) fallar("unshare");
+    if (!escribir("/proc/self/setgroups", "deny") ||
+        !escribir("/proc/self/uid_map", "0 " + uid + " 1") ||
+        !escribir("/proc/self/gid_map", "0 " + gid + " 1")) {
+      fallar("uid_map");
+    }
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    if (::mount("tovarn", carpeta.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+      fallar("mount tmpfs");
+    }
+    std::ofstream(antes, std::ios::binary) << contenido;
+    int relleno = ::open((carpeta / "relleno").c_str(), O_WRONLY | O_CREAT, 0644);
+    if (relleno < 0) fallar("relleno");
+    const std::string pagina(4096, 'r');
+    long long escrito = 0;
+    while (::write(relleno, pagina.data(), pagina.size()) > 0) {
+      escrito += static_cast<long long>(pagina.size());
+      if (escrito > (1 << 20)) fallar("tmpfs sin limite");
+    }
+    if (errno != ENOSPC) fallar("relleno");
+    ::close(relleno);
+    ::_exit(cuerpo());
+  }
+  ::close(tubo[1]);
+  char buf[256];
+  ssize_t n = pid < 0 ? -1 : ::read(tubo[0], buf, sizeof buf);
+  if (n > 0) motivo.assign(buf, static_cast<std::size_t>(n));
+  ::close(tubo[0]);
+  int st = 0;
+  if (pid < 0 || ::waitpid(pid, &st, 0) != pid || !WIFEXITED(st)) return -1;
+  return WEXITSTATUS(st);
+}
+
+TEST_F(ReportesPreparados, EnUnSistemaDeArchivosLlenoElReporteSeRechazaYElAnteriorQueda) {
+  const std::string anterior = "Reporte de inodos:\n\n1,1\n";
+  const std::string esperado = salida_con_rechazo();
+  const fs::path reporte = dir_ / "reporte";
+  // The child leaves, outside the full file system, what the run printed, what the
+  // folder holds and the earlier report's bytes.
+  auto cuerpo = [&] {
+    Ejecucion r = ejecutar(kGuionInodos, opciones());
+    std::ofstream(dir_ / "salida", std::ios::binary) << r.salida;
+    std::vector<std::string> nombres = r.reportes();
+    std::sort(nombres.begin(), nombres.end());
+    std::ofstream listado(dir_ / "listado", std::ios::binary);
+    for (const std::string& n : nombres) listado << n << '\n';
+    std::ifstream f(reporte / kInodos, std::ios::binary);
+    std::ofstream(dir_ / "anterior", std::ios::binary) << f.rdbuf();
+    return r.estado;
+  };
+  std::string motivo;
+  int estado = en_sistema_lleno(reporte, reporte / kInodos, anterior, cuerpo, motivo);
+  if (estado == kSinSistemaDeArchivos) {
+    GTEST_SKIP() << "no full file system can be made here without privileges (" << motivo << ")";
+  }
+  ASSERT_EQ(estado, 0) << motivo;
+  EXPECT_EQ(leer("salida"), esperado);
+  EXPECT_EQ(leer("listado"), std::string(kInodos) + "\nrelleno\n");
+  EXPECT_EQ(leer("anterior"), anterior);
 }
 
 }  // namespace

@@ -186,6 +186,109 @@ TEST_F(Reportes, UnSegundoReporteEnElMismoMinutoReemplazaAlPrimero) {
   std::string texto = leer("reporte/EXT3dk_inodos_05_03_13-14_07.txt");
   EXPECT_TRUE(texto.starts_with("Reporte de inodos:\n\n1,0,"));
   EXPECT_EQ(texto.find('x'), std::string::npos);
+  EXPECT_EQ(archivos(), std::vector<std::string>{"reporte/EXT3dk_inodos_05_03_13-14_07.txt"});
+}
+
+// A fault of the file system, at each step of writing the report file.
+struct FalloDeReporte {
+  const char* que;
+  void (*armar)(EntornoMemoria&);
+};
+
+const FalloDeReporte kFallosDeReporte[] = {
+    {"creacion rechazada", [](EntornoMemoria& e) { e.fallar_creacion_reporte = true; }},
+    {"primera escritura sin espacio", [](EntornoMemoria& e) { e.fallar_escritura_reporte = 1; }},
+    {"cierre fallido", [](EntornoMemoria& e) { e.fallar_cierre_reporte = true; }},
+};
+
+TEST_F(Reportes, UnReporteQueNoSeEscribeEnteroNoSeAnunciaYDejaElAnterior) {
+  const std::string ruta = "reporte/EXT3dk_inodos_05_03_13-14_07.txt";
+  const std::string anterior = "Reporte de inodos:\n\n1,1,0\n";
+  for (const FalloDeReporte& f : kFallosDeReporte) {
+    DiscoPrueba d;
+    std::ofstream(ruta, std::ios::binary) << anterior;
+    f.armar(d.entorno());
+    d.entrada("\n\n");
+    EXT3_reporte_inodos(d.ctx(), d.disco());
+    EXPECT_EQ(d.salida(), "Error: no se pudo crear el reporte " + ruta + "\n") << f.que;
+    EXPECT_EQ(leer(ruta), anterior) << f.que;
+    EXPECT_EQ(archivos(), std::vector<std::string>{ruta}) << f.que;
+  }
+}
+
+TEST_F(Reportes, UnaEscrituraSinEspacioAMitadDeUnReporteGrandeNoDejaNada) {
+  // The data report of a 128 MB FAT partition is larger than one piece handed to the
+  // file: the second write fails, after the first reached the temporary file.
+  DiscoPrueba d(Orden::kFatExt3, 128);
+  d.entorno().fallar_escritura_reporte = 2;
+  d.entrada("\n\n");
+  FAT_reporte_datos(d.ctx(), d.disco());
+  EXPECT_EQ(d.salida(),
+            "Error: no se pudo crear el reporte reporte/FATdk_bloques_05_03_13-14_07.txt\n");
+  EXPECT_TRUE(archivos().empty());
+
+  // Without the fault the same report is written whole.
+  d.entrada("\n\n");
+  FAT_reporte_datos(d.ctx(), d.disco());
+  EXPECT_EQ(d.salida(), marco("reporte/FATdk_bloques_05_03_13-14_07.txt"));
+  std::string texto = leer("reporte/FATdk_bloques_05_03_13-14_07.txt");
+  EXPECT_GT(texto.size(), 64u * 1024);
+  EXPECT_TRUE(texto.ends_with("0\n"));
+  EXPECT_EQ(archivos().size(), 1u);
+}
+
+// What may lie at a report's path besides a report: none of it is written through or
+// replaced.
+TEST_F(Reportes, UnReporteNuncaSeEscribeAtravesDeUnEnlaceNiSobreUnaCarpeta) {
+  const std::string ruta = "reporte/EXT3dk_inodos_05_03_13-14_07.txt";
+  struct Caso {
+    const char* que;
+    void (*plantar)(const std::string& ruta);
+    void (*comprobar)(const std::string& ruta);
+  } casos[] = {
+      {"enlace a un archivo ajeno",
+       [](const std::string& r) {
+         std::ofstream("victima", std::ios::binary) << "ajeno\n";
+         fs::create_symlink("../victima", r);
+       },
+       [](const std::string& r) {
+         EXPECT_EQ(leer("victima"), "ajeno\n");
+         EXPECT_EQ(fs::read_symlink(r), "../victima");
+       }},
+      {"enlace colgante", [](const std::string& r) { fs::create_symlink("../nuevo", r); },
+       [](const std::string& r) {
+         EXPECT_FALSE(fs::exists(fs::symlink_status("nuevo")));
+         EXPECT_EQ(fs::read_symlink(r), "../nuevo");
+       }},
+      {"carpeta", [](const std::string& r) { fs::create_directory(r); },
+       [](const std::string& r) {
+         EXPECT_TRUE(fs::is_directory(fs::symlink_status(r)));
+         EXPECT_TRUE(fs::is_empty(r));
+       }},
+  };
+  for (const Caso& c : casos) {
+    DiscoPrueba d;
+    c.plantar(ruta);
+    d.entrada("\n\n");
+    EXT3_reporte_inodos(d.ctx(), d.disco());
+    EXPECT_EQ(d.salida(), "Error: no se pudo crear el reporte " + ruta + "\n") << c.que;
+    c.comprobar(ruta);
+    EXPECT_EQ(archivos(), std::vector<std::string>{ruta}) << c.que;
+    fs::remove(ruta);
+    fs::remove("victima");
+  }
+}
+
+TEST_F(Reportes, LaCarpetaDeReportesPuedeSerUnEnlace) {
+  fs::remove("reporte");
+  fs::create_directory("otra");
+  fs::create_directory_symlink("otra", "reporte");
+  DiscoPrueba d;
+  d.entrada("\n\n");
+  EXT3_reporte_inodos(d.ctx(), d.disco());
+  EXPECT_EQ(d.salida(), marco("reporte/EXT3dk_inodos_05_03_13-14_07.txt"));
+  EXPECT_TRUE(leer("otra/EXT3dk_inodos_05_03_13-14_07.txt").starts_with("Reporte de inodos:\n"));
+  EXPECT_EQ(archivos().size(), 1u);
 }
 
 TEST_F(Reportes, UnReporteQueNoSePuedeCrearSoloLoDice) {
@@ -211,16 +314,19 @@ TEST_F(Reportes, UnaCuentaDeRegistrosFueraDeLaParticionEsUnDiscoDanado) {
   EXPECT_TRUE(archivos().empty());
 }
 
-TEST_F(Reportes, UnaLecturaFallidaNoDejaUnReporteAMedias) {
+TEST_F(Reportes, UnaLecturaFallidaNoDejaUnReporteAMediasNiTocaElAnterior) {
   DiscoPrueba d;
   Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: a", 1, d.disco());
+  const std::string ruta = "reporte/EXT3dk_bitacora_05_03_13-14_07.txt";
+  std::ofstream(ruta, std::ios::binary) << "Reporte de bitacora:\n\n\n";
   // Reads 1 to 3 are the boot record, the superblock and the boot record again for the
   // file's name; read 4 is the journal, after the file has been created.
   d.entorno().fallar_lectura = 4;
   d.entrada("\n\n");
   EXPECT_THROW(Bitacora_reporte(d.ctx(), d.disco()), DiscoDanado);
-  EXPECT_EQ(d.salida(), marco("reporte/EXT3dk_bitacora_05_03_13-14_07.txt"));
-  EXPECT_TRUE(archivos().empty());
+  EXPECT_EQ(d.salida(), "");
+  EXPECT_EQ(leer(ruta), "Reporte de bitacora:\n\n\n");
+  EXPECT_EQ(archivos(), std::vector<std::string>{ruta});
 }
 
 TEST_F(Reportes, ElNombreDelReporteSigueAlSistemaActivo) {
