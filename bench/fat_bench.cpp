@@ -8,7 +8,7 @@
 
 #include "fat/almacen.h"
 #include "fat/entradas.h"
-#include "fat/layout.h"
+#include "registros/fat_layout.h"
 #include "support/disco_prueba.h"
 
 namespace tovarn::prueba {

@@ -15,9 +15,9 @@
 #include "ext3/almacen.h"
 #include "ext3/contenido.h"
 #include "fat/entradas.h"
-#include "journal/bitacora.h"
-#include "journal/espejo.h"
-#include "shell/ayudas.h"
+#include "bitacora/bitacora.h"
+#include "espejo/espejo.h"
+#include "menus/ayudas.h"
 #include "support/disco_prueba.h"
 
 namespace tovarn::prueba {

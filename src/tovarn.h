@@ -20,5 +20,5 @@
 // is one exception type, DiscoDanado, caught by the disk menu.
 #pragma once
 
-#include "shell/contexto.h"
-#include "shell/errores.h"
+#include "menus/contexto.h"
+#include "imagen/errores.h"

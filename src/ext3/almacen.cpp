@@ -2,7 +2,7 @@
 #include "ext3/almacen.h"
 
 #include "ext3/particion.h"
-#include "shell/ayudas.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ext3/piezas.h"
-#include "shell/ayudas.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/contexto.h"
-#include "shell/disco.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
 
 namespace tovarn {
 

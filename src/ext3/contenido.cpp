@@ -7,7 +7,7 @@
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
 #include "ext3/piezas.h"
-#include "shell/ayudas.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 

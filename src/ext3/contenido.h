@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "ext3/registros.h"
-#include "shell/contexto.h"
-#include "shell/disco.h"
+#include "registros/ext3.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
 
 namespace tovarn {
 

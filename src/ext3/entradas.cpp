@@ -8,7 +8,7 @@
 #include "ext3/lineas.h"
 #include "ext3/pasos.h"
 #include "ext3/renombre.h"
-#include "journal/bitacora.h"
+#include "bitacora/bitacora.h"
 
 namespace tovarn {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/contexto.h"
-#include "shell/disco.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
 
 namespace tovarn {
 

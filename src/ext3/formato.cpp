@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "ext3/layout.h"
+#include "registros/ext3_layout.h"
 #include "ext3/piezas.h"
-#include "shell/ayudas.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 

@@ -1,8 +1,8 @@
 // The EXT3 formatter.
 #pragma once
 
-#include "shell/contexto.h"
-#include "shell/disco.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
 
 namespace tovarn {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "disk/mbr.h"
-#include "shell/ayudas.h"
+#include "disco/mbr.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 

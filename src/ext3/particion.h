@@ -5,12 +5,12 @@
 // the image directly calls `olvidar` afterwards.
 #pragma once
 
-#include "ext3/layout.h"
-#include "ext3/registros.h"
+#include "registros/ext3_layout.h"
+#include "registros/ext3.h"
 #include "ext3/tramos.h"
-#include "shell/contexto.h"
-#include "shell/disco.h"
-#include "shell/imagen.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
+#include "imagen/imagen.h"
 
 namespace tovarn {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ext3/registros.h"
+#include "registros/ext3.h"
 
 namespace tovarn {
 

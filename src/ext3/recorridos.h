@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "shell/contexto.h"
-#include "shell/disco.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
 
 namespace tovarn {
 

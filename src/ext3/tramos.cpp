@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/errores.h"
+#include "imagen/errores.h"
 
 namespace tovarn {
 

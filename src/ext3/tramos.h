@@ -13,7 +13,7 @@
 #include <memory>
 #include <span>
 
-#include "shell/imagen.h"
+#include "imagen/imagen.h"
 
 namespace tovarn {
 

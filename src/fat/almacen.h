@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "fat/registros.h"
-#include "shell/contexto.h"
-#include "shell/disco.h"
+#include "registros/fat.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
 
 namespace tovarn {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fat/almacen.h"
-#include "shell/ayudas.h"
+#include "menus/ayudas.h"
 
 namespace tovarn::fat_interno {
 

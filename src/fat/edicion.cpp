@@ -3,7 +3,7 @@
 #include "fat/busqueda.h"
 #include "fat/cadena.h"
 #include "fat/pasos.h"
-#include "shell/ayudas.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 

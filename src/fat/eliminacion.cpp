@@ -12,7 +12,7 @@
 
 #include "fat/almacen.h"
 #include "fat/cadena.h"
-#include "shell/ayudas.h"
+#include "menus/ayudas.h"
 
 namespace tovarn::fat_interno {
 

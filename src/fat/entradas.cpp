@@ -5,8 +5,8 @@
 #include "fat/cadena.h"
 #include "fat/eliminacion.h"
 #include "fat/pasos.h"
-#include "journal/bitacora.h"
-#include "shell/ayudas.h"
+#include "bitacora/bitacora.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 

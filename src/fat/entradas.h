@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "fat/registros.h"
-#include "shell/contexto.h"
-#include "shell/disco.h"
+#include "registros/fat.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
 
 namespace tovarn {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "fat/layout.h"
+#include "registros/fat_layout.h"
 #include "fat/particion.h"
-#include "fat/preguntas.h"
-#include "shell/ayudas.h"
+#include "menus/fat_preguntas.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 

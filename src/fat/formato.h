@@ -1,8 +1,8 @@
 // The FAT formatter with its protection dialogue.
 #pragma once
 
-#include "shell/contexto.h"
-#include "shell/disco.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
 
 namespace tovarn {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "disk/mbr.h"
-#include "shell/ayudas.h"
+#include "disco/mbr.h"
+#include "menus/ayudas.h"
 
 namespace tovarn::fat_interno {
 

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "fat/layout.h"
-#include "fat/registros.h"
-#include "shell/contexto.h"
-#include "shell/disco.h"
-#include "shell/imagen.h"
+#include "registros/fat_layout.h"
+#include "registros/fat.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
+#include "imagen/imagen.h"
 
 namespace tovarn::fat_interno {
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "disk/mbr.h"
-#include "shell/disco.h"
+#include "disco/mbr.h"
+#include "registros/disco.h"
 #include "support/ejecucion.h"
 
 namespace tovarn::prueba {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/disco.h"
+#include "registros/disco.h"
 #include "support/ejecucion.h"
 #include "support/sin_escritura.h"
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "disk/mbr.h"
-#include "ext3/registros.h"
-#include "fat/registros.h"
-#include "shell/disco.h"
+#include "disco/mbr.h"
+#include "registros/ext3.h"
+#include "registros/fat.h"
+#include "registros/disco.h"
 #include "support/ejecucion.h"
 
 namespace tovarn::prueba {

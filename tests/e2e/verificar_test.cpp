@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/disco.h"
+#include "registros/disco.h"
 #include "support/ejecucion.h"
 
 namespace tovarn::prueba {

@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "disk/mbr.h"
-#include "ext3/layout.h"
-#include "fat/layout.h"
+#include "disco/mbr.h"
+#include "registros/ext3_layout.h"
+#include "registros/fat_layout.h"
 #include "support/ejecucion.h"
 
 namespace tovarn::prueba {

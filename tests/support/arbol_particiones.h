@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ext3/registros.h"
-#include "fat/registros.h"
-#include "journal/log.h"
+#include "registros/ext3.h"
+#include "registros/fat.h"
+#include "registros/log.h"
 
 namespace tovarn::prueba {
 

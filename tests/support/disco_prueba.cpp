@@ -1,10 +1,10 @@
 // Building in-memory disks for library tests.
 #include "support/disco_prueba.h"
 
-#include "disk/mbr.h"
+#include "disco/mbr.h"
 #include "ext3/formato.h"
 #include "fat/formato.h"
-#include "shell/ayudas.h"
+#include "menus/ayudas.h"
 
 namespace tovarn::prueba {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/consola.h"
-#include "shell/contexto.h"
-#include "shell/disco.h"
-#include "shell/imagen_memoria.h"
+#include "consola/consola.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
+#include "imagen/imagen_memoria.h"
 
 namespace tovarn::prueba {
 

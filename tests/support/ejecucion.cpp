@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "shell/registro.h"
+#include "registros/registro.h"
 
 namespace tovarn::prueba {
 

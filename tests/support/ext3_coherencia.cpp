@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "ext3/layout.h"
-#include "ext3/registros.h"
+#include "registros/ext3_layout.h"
+#include "registros/ext3.h"
 #include "support/ejecucion.h"
 
 namespace tovarn::prueba {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "fat/layout.h"
-#include "fat/registros.h"
+#include "registros/fat_layout.h"
+#include "registros/fat.h"
 #include "support/ejecucion.h"
 
 namespace tovarn::prueba {

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "shell/imagen_memoria.h"
+#include "imagen/imagen_memoria.h"
 #include "support/disco_prueba.h"
 #include "support/fuzz_sesion.h"
-#include "verify/verificador.h"
+#include "verificador/verificador.h"
 
 namespace tovarn::prueba {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <utility>
 
-#include "disk/mbr.h"
-#include "ext3/registros.h"
-#include "fat/registros.h"
-#include "shell/disco.h"
-#include "shell/imagen_memoria.h"
+#include "disco/mbr.h"
+#include "registros/ext3.h"
+#include "registros/fat.h"
+#include "registros/disco.h"
+#include "imagen/imagen_memoria.h"
 #include "support/disco_prueba.h"
 #include "support/fuzz_sesion.h"
 

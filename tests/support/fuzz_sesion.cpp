@@ -4,12 +4,12 @@
 #include <exception>
 #include <sstream>
 
-#include "disk/menu_disco.h"
-#include "shell/consola.h"
-#include "shell/contexto.h"
-#include "shell/errores.h"
+#include "menus/menu_disco.h"
+#include "consola/consola.h"
+#include "menus/contexto.h"
+#include "imagen/errores.h"
 #include "support/fuzz_directorio.h"
-#include "verify/verificador.h"
+#include "verificador/verificador.h"
 
 namespace tovarn::prueba {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/imagen_memoria.h"
+#include "imagen/imagen_memoria.h"
 
 namespace tovarn::prueba {
 

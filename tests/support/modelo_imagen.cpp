@@ -6,9 +6,9 @@
 
 #include "ext3/almacen.h"
 #include "ext3/contenido.h"
-#include "shell/ayudas.h"
-#include "shell/disco.h"
-#include "shell/imagen_memoria.h"
+#include "menus/ayudas.h"
+#include "registros/disco.h"
+#include "imagen/imagen_memoria.h"
 #include "support/ejecucion.h"
 #include "support/ext3_coherencia.h"
 #include "support/fat_coherencia.h"

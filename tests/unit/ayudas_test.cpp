@@ -1,5 +1,5 @@
 // The shared helpers: text length, date stamps, the image path and directory making.
-#include "shell/ayudas.h"
+#include "menus/ayudas.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/imagen_memoria.h"
+#include "imagen/imagen_memoria.h"
 
 namespace tovarn {
 namespace {

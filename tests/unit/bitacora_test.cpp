@@ -1,5 +1,5 @@
 // The journal: where records go, what they hold, the counters and a full journal.
-#include "journal/bitacora.h"
+#include "bitacora/bitacora.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "disk/mbr.h"
-#include "ext3/layout.h"
-#include "fat/layout.h"
+#include "disco/mbr.h"
+#include "registros/ext3_layout.h"
+#include "registros/fat_layout.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/consola.h"
-#include "shell/errores.h"
+#include "consola/consola.h"
+#include "imagen/errores.h"
 
 namespace tovarn {
 namespace {

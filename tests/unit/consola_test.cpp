@@ -1,6 +1,6 @@
 // The console's reading rules: numbers, menu choices, words, content lines, the pause
 // and the end of input.
-#include "shell/consola.h"
+#include "consola/consola.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/errores.h"
+#include "imagen/errores.h"
 
 namespace tovarn {
 namespace {

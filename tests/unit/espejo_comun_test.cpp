@@ -1,12 +1,12 @@
 // The mirror lookups: whether an EXT3 inode is in use as a folder or a file.
-#include "journal/espejo_comun.h"
+#include "espejo/comun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "ext3/carpetas.h"
-#include "ext3/layout.h"
+#include "registros/ext3_layout.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

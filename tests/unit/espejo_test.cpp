@@ -7,8 +7,8 @@
 
 #include "ext3/entradas.h"
 #include "fat/entradas.h"
-#include "journal/espejo.h"
-#include "shell/errores.h"
+#include "espejo/espejo.h"
+#include "imagen/errores.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
 

@@ -6,7 +6,7 @@
 #include "ext3/contenido.h"
 #include "ext3/entradas.h"
 #include "ext3_prueba.h"
-#include "journal/log.h"
+#include "registros/log.h"
 
 namespace tovarn::prueba {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "ext3/formato.h"
 #include "ext3_prueba.h"
-#include "shell/errores.h"
+#include "imagen/errores.h"
 
 namespace tovarn::prueba {
 namespace {

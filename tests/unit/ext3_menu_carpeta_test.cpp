@@ -1,5 +1,5 @@
 // The folder menu's entry lines: the same text and lines as numbering each line in turn.
-#include "ext3/menu_carpeta.h"
+#include "menus/ext3_menu_carpeta.h"
 
 #include <gtest/gtest.h>
 

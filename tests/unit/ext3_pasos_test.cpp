@@ -13,8 +13,8 @@
 #include "ext3/escritura.h"
 #include "ext3/pasos.h"
 #include "ext3_prueba.h"
-#include "journal/bitacora.h"
-#include "journal/espejo_comun.h"
+#include "bitacora/bitacora.h"
+#include "espejo/comun.h"
 
 namespace tovarn::prueba {
 namespace {

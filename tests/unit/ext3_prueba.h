@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "ext3/layout.h"
-#include "ext3/registros.h"
+#include "registros/ext3_layout.h"
+#include "registros/ext3.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 #include "support/ext3_coherencia.h"

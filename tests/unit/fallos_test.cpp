@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/imagen_memoria.h"
+#include "imagen/imagen_memoria.h"
 #include "support/disco_prueba.h"
 #include "support/fuzz_directorio.h"
 #include "support/fuzz_sesion.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fat/particion.h"
-#include "shell/registro.h"
+#include "registros/registro.h"
 
 namespace tovarn::prueba {
 namespace {

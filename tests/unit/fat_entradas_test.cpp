@@ -3,7 +3,7 @@
 
 #include "fat/almacen.h"
 #include "fat/entradas.h"
-#include "journal/log.h"
+#include "registros/log.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {

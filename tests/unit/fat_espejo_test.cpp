@@ -4,8 +4,8 @@
 
 #include "fat/almacen.h"
 #include "fat/entradas.h"
-#include "fat/login.h"
-#include "journal/log.h"
+#include "menus/fat_login.h"
+#include "registros/log.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {

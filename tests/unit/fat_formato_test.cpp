@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "disk/mbr.h"
+#include "disco/mbr.h"
 #include "fat/entradas.h"
 #include "fat/formato.h"
 #include "unit/fat_prueba.h"

@@ -1,7 +1,7 @@
 // The FAT login: unprotected, refused and authenticated, and the retry question.
 #include <gtest/gtest.h>
 
-#include "fat/login.h"
+#include "menus/fat_login.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {

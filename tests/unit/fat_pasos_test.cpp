@@ -8,7 +8,7 @@
 #include "fat/almacen.h"
 #include "fat/entradas.h"
 #include "fat/pasos.h"
-#include "journal/bitacora.h"
+#include "bitacora/bitacora.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {

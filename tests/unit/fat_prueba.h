@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fat/entradas.h"
-#include "fat/layout.h"
-#include "fat/registros.h"
+#include "registros/fat_layout.h"
+#include "registros/fat.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 #include "support/fat_coherencia.h"

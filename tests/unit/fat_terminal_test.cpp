@@ -10,10 +10,10 @@
 #include <functional>
 #include <iostream>
 
-#include "disk/mbr.h"
+#include "disco/mbr.h"
 #include "fat/formato.h"
-#include "fat/login.h"
-#include "fat/registros.h"
+#include "menus/fat_login.h"
+#include "registros/fat.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

@@ -1,6 +1,6 @@
 // The pages of a held image: reads see pending writes, flushes merge and keep order,
 // a failed write stops every later one, and nothing written is ever lost.
-#include "shell/imagen_paginas.h"
+#include "imagen/imagen_paginas.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/consola.h"
-#include "shell/contexto.h"
-#include "shell/imagen_memoria.h"
+#include "consola/consola.h"
+#include "menus/contexto.h"
+#include "imagen/imagen_memoria.h"
 
 namespace tovarn {
 namespace {

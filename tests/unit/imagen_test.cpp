@@ -1,5 +1,5 @@
 // The image layer: bounds, faults turned into DiscoDanado, real files and holds.
-#include "shell/imagen.h"
+#include "imagen/imagen.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/imagen_memoria.h"
+#include "imagen/imagen_memoria.h"
 #include "support/sin_escritura.h"
 
 namespace tovarn {

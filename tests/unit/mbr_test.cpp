@@ -1,9 +1,9 @@
 // The boot record: the partition selector and the two writers.
-#include "disk/mbr.h"
+#include "disco/mbr.h"
 
 #include <gtest/gtest.h>
 
-#include "disk/menu_disco.h"
+#include "menus/menu_disco.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

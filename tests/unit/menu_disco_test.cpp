@@ -1,6 +1,6 @@
 // The disk menu and the creation dialogue on in-memory images: guards, image checks,
 // holds, damage and formatting.
-#include "disk/menu_disco.h"
+#include "menus/menu_disco.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "disk/mbr.h"
-#include "shell/menu_principal.h"
+#include "disco/mbr.h"
+#include "menus/menu_principal.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

@@ -1,6 +1,6 @@
 // A folder showing's text: numbered lines, group titles and the shared option groups,
 // built in one piece and printed as the program's "%d. %s" lines would be.
-#include "shell/menu_navegador.h"
+#include "menus/menu_navegador.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/ayudas.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 namespace {

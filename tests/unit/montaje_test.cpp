@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "disk/mbr.h"
-#include "disk/montaje.h"
-#include "shell/errores.h"
+#include "disco/mbr.h"
+#include "menus/montaje.h"
+#include "imagen/errores.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"

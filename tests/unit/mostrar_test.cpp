@@ -1,14 +1,14 @@
 // The boot record and system data displays, line by line.
-#include "disk/mostrar.h"
+#include "menus/mostrar.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "disk/menu_disco.h"
-#include "ext3/registros.h"
-#include "journal/bitacora.h"
+#include "menus/menu_disco.h"
+#include "registros/ext3.h"
+#include "bitacora/bitacora.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ext3/carpetas.h"
-#include "ext3/navegador.h"
-#include "journal/espejo.h"
+#include "menus/ext3_navegador.h"
+#include "espejo/espejo.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
 

@@ -6,11 +6,11 @@
 
 #include "ext3/carpetas.h"
 #include "fat/entradas.h"
-#include "fat/layout.h"
-#include "fat/navegador.h"
-#include "fat/registros.h"
-#include "journal/espejo.h"
-#include "shell/errores.h"
+#include "registros/fat_layout.h"
+#include "menus/fat_navegador.h"
+#include "registros/fat.h"
+#include "espejo/espejo.h"
+#include "imagen/errores.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
 

@@ -1,15 +1,15 @@
 // The partition dialogues: what they print and where they lay the partitions.
-#include "disk/particiones.h"
+#include "menus/particiones.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "disk/mbr.h"
-#include "disk/menu_disco.h"
-#include "ext3/layout.h"
-#include "fat/layout.h"
+#include "disco/mbr.h"
+#include "menus/menu_disco.h"
+#include "registros/ext3_layout.h"
+#include "registros/fat_layout.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

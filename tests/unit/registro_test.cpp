@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "disk/mbr.h"
-#include "ext3/registros.h"
-#include "fat/registros.h"
-#include "journal/log.h"
-#include "shell/disco.h"
+#include "disco/mbr.h"
+#include "registros/ext3.h"
+#include "registros/fat.h"
+#include "registros/log.h"
+#include "registros/disco.h"
 
 namespace tovarn {
 namespace {

@@ -1,5 +1,5 @@
 // The report files: their names, their content and the lines around them.
-#include "reports/reportes.h"
+#include "reportes/reportes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "disk/mbr.h"
-#include "disk/menu_disco.h"
-#include "ext3/registros.h"
-#include "fat/layout.h"
-#include "journal/bitacora.h"
+#include "disco/mbr.h"
+#include "menus/menu_disco.h"
+#include "registros/ext3.h"
+#include "registros/fat_layout.h"
+#include "bitacora/bitacora.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

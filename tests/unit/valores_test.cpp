@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "reports/valores.h"
+#include "reportes/valores.h"
 
 namespace tovarn {
 namespace {

@@ -1,5 +1,5 @@
 // The disk verifier on in-memory images: sound disks pass, each fault is reported.
-#include "verify/verificador.h"
+#include "verificador/verificador.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "disk/mbr.h"
-#include "disk/menu_disco.h"
+#include "disco/mbr.h"
+#include "menus/menu_disco.h"
 #include "ext3/carpetas.h"
 #include "ext3/contenido.h"
 #include "ext3/escritura.h"
-#include "ext3/layout.h"
+#include "registros/ext3_layout.h"
 #include "fat/entradas.h"
-#include "fat/layout.h"
-#include "journal/bitacora.h"
-#include "shell/ayudas.h"
-#include "shell/disco.h"
+#include "registros/fat_layout.h"
+#include "bitacora/bitacora.h"
+#include "menus/ayudas.h"
+#include "registros/disco.h"
 #include "support/disco_prueba.h"
 
 namespace tovarn::prueba {

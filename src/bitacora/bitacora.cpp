@@ -1,0 +1,199 @@
+// Appending records to either file system's journal.
+#include "bitacora/bitacora.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disco/mbr.h"
+#include "registros/ext3_layout.h"
+#include "registros/fat_layout.h"
+#include "menus/ayudas.h"
+
+namespace tovarn {
+
+namespace {
+
+Imagen abrir(Contexto& ctx, const Disco& disco) {
+  set_disco(ctx, disco.texto(Disco::nombre));
+  return Imagen(ctx.entorno.abrir(ctx.g.directorio));
+}
+
+bool en_uso(std::span<const unsigned char> log) {
+  return leer_numero_campo(log, Log::estado) != 0;
+}
+
+// The first EXT3 slot whose `estado` reads 0, by scanning; 0 when there is none.
+int primer_libre(Imagen& img, const Ext3Layout& l) {
+  int libre = 0;
+  Bitacora_recorrer(img, l.log(1), l.n, [&](long long k, std::span<const unsigned char> r) {
+    if (en_uso(r)) return true;
+    libre = static_cast<int>(k);
+    return false;
+  });
+  return libre;
+}
+
+// The next free EXT3 slot: the first whose `estado` reads 0 (0 when none is).
+//
+// Records are only ever appended, each into the first free slot, and formatting clears
+// the whole journal, so on every image this program writes the used slots are exactly
+// 1..u and `logs_libres` is n - u. The slot the counters name, k = cantidad_logs -
+// logs_libres + 1, is then the scan's answer whenever slot k - 1 is in use (or k is 1)
+// and slot k is free; k = n + 1 with slot n in use is a full journal. Two slots read
+// instead of up to n. When the counters name anything else the journal is scanned.
+// (A journal with a free slot below a used one is not one this program writes; there
+// the counters' slot is taken when it fits, where a scan would take the hole.)
+int siguiente_ext3(Imagen& img, const Ext3Layout& l, const Superbloque& sb) {
+  long long k = sb.numero(Superbloque::cantidad_logs) - sb.numero(Superbloque::logs_libres) + 1;
+  if (k >= 1 && k <= l.n + 1) {
+    long long desde = std::max(1LL, k - 1);
+    long long hasta = std::min(l.n, k);
+    std::array<unsigned char, 2 * Log::kTamano> par;
+    std::span<unsigned char> leidos(par.data(),
+                                    static_cast<std::size_t>(hasta - desde + 1) * Log::kTamano);
+    img.leer(l.log(desde), leidos);
+    auto slot = [&](long long j) {
+      return std::span<const unsigned char>(leidos).subspan(
+          static_cast<std::size_t>(j - desde) * Log::kTamano, Log::kTamano);
+    };
+    bool anterior_usado = k == 1 || en_uso(slot(k - 1));
+    if (k == l.n + 1 && anterior_usado) return 0;
+    if (k <= l.n && anterior_usado && !en_uso(slot(k))) return static_cast<int>(k);
+  }
+  return primer_libre(img, l);
+}
+
+}  // namespace
+
+void Bitacora_recorrer(
+    Imagen& imagen, long long inicio, long long slots,
+    const std::function<bool(long long k, std::span<const unsigned char> log)>& visitar) {
+  constexpr long long kTamano = Log::kTamano;
+  constexpr long long kMaximo = (1 << 20) / kTamano;
+  // A scan usually stops early: the runs start small and double up to about 1 MiB, and
+  // the buffer is only ever read into, never cleared.
+  long long por_lectura = std::min<long long>(16, kMaximo);
+  std::unique_ptr<unsigned char[]> buf;
+  long long capacidad = 0;
+  for (long long k = 1; k <= slots;
+       k += por_lectura, por_lectura = std::min(2 * por_lectura, kMaximo)) {
+    long long cuantos = std::min(por_lectura, slots - k + 1);
+    if (cuantos > capacidad) {
+      buf = std::make_unique_for_overwrite<unsigned char[]>(
+          static_cast<std::size_t>(cuantos * kTamano));
+      capacidad = cuantos;
+    }
+    imagen.leer(inicio + (k - 1) * kTamano,
+                std::span<unsigned char>(buf.get(), static_cast<std::size_t>(cuantos * kTamano)));
+    for (long long i = 0; i < cuantos; ++i) {
+      std::span<const unsigned char> r(buf.get() + i * kTamano, Log::kTamano);
+      if (!visitar(k + i, r)) return;
+    }
+  }
+}
+
+Log Bitacora_construir(Contexto& ctx, std::string_view tipo_operacion, int es_carpeta,
+                       std::string_view path, std::string_view contenido) {
+  settime(ctx);
+  Log log;
+  log.poner(Log::estado, "1");
+  log.poner(Log::tipo_operacion, tipo_operacion);
+  log.poner(Log::es_carpeta, es_carpeta);
+  // A text field ends at its first NUL; a longer path keeps its first bytes.
+  path = path.substr(0, std::min(path.find('\0'), kLogPathMaximo));
+  log.poner(Log::path, path);
+  std::string_view c = contenido.substr(0, static_cast<std::size_t>(getsize(contenido)));
+  if (c.size() < 509) {
+    log.poner(Log::contenido, c);
+  } else {
+    log.poner(Log::contenido, std::string(c.substr(0, 507)) + "...");
+  }
+  log.poner(Log::fecha_transaccion, ctx.g.fecha);
+  return log;
+}
+
+namespace {
+
+// The journal of one partition with its first record, read once for a lookup and the
+// append that follows it.
+struct Diario {
+  Particion particion{};
+  Superbloque sb;
+  Ext3Layout ext3;
+  Boot boot;
+  FatLayout fat;
+};
+
+Diario leer_diario(Imagen& img, int selector) {
+  Diario d;
+  d.particion = ubicar_particion(img, selector);
+  if (d.particion.sistema == SistemaArchivos::kExt3) {
+    d.ext3 = abrir_ext3(img, d.particion.inicio, &d.sb);
+  } else {
+    d.fat = abrir_fat(img, d.particion.inicio, &d.boot);
+  }
+  return d;
+}
+
+int siguiente(Imagen& img, const Diario& d) {
+  if (d.particion.sistema == SistemaArchivos::kExt3) return siguiente_ext3(img, d.ext3, d.sb);
+  long long k = d.boot.numero(Boot::siguiente_log_libre);
+  if (k == d.fat.n + 1) return 0;  // every slot is in use
+  if (k < 1 || k > d.fat.n) {
+    throw DiscoDanado("siguiente log libre invalido: " + std::to_string(k));
+  }
+  return static_cast<int>(k);
+}
+
+void guardar(Imagen& img, Diario& d, int k, const Log& log) {
+  long long inicio = d.particion.inicio;
+  if (d.particion.sistema == SistemaArchivos::kExt3) {
+    if (k < 1 || k > d.ext3.n) return;
+    long long libres = d.sb.numero(Superbloque::logs_libres);
+    if (libres > 0) d.sb.poner(Superbloque::logs_libres, libres - 1);
+    img.escribir_registro(inicio, d.sb);
+    img.escribir_registro(d.ext3.log(k), log);
+    return;
+  }
+  if (k < 1 || k > d.fat.n) return;
+  d.boot.poner(Boot::siguiente_log_libre, static_cast<long long>(k) + 1);
+  long long libres = d.boot.numero(Boot::logs_libres);
+  if (libres > 0) d.boot.poner(Boot::logs_libres, libres - 1);
+  long long usados = d.boot.numero(Boot::logs_usados);
+  if (usados < d.fat.n) d.boot.poner(Boot::logs_usados, usados + 1);
+  img.escribir_registro(inicio, d.boot);
+  img.escribir_registro(d.fat.log(k), log);
+}
+
+}  // namespace
+
+void Bitacora_registro(Contexto& ctx, std::string_view tipo_operacion, int es_carpeta,
+                       std::string_view path, std::string_view contenido, int selector,
+                       const Disco& disco) {
+  Log log = Bitacora_construir(ctx, tipo_operacion, es_carpeta, path, contenido);
+  Imagen img = abrir(ctx, disco);
+  Diario d = leer_diario(img, selector);
+  int k = siguiente(img, d);
+  if (k == 0) return;
+  guardar(img, d, k, log);
+}
+
+int Bitacora_nextfree(Contexto& ctx, int selector, const Disco& disco) {
+  Imagen img = abrir(ctx, disco);
+  return siguiente(img, leer_diario(img, selector));
+}
+
+void Bitacora_guardar(Contexto& ctx, int k, int selector, const Disco& disco, const Log& log) {
+  Imagen img = abrir(ctx, disco);
+  Diario d = leer_diario(img, selector);
+  guardar(img, d, k, log);
+}
+
+bool Bitacora_hay_espacio(Contexto& ctx, int selector, const Disco& disco) {
+  return Bitacora_nextfree(ctx, selector, disco) != 0;
+}
+
+}  // namespace tovarn

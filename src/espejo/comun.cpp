@@ -1,0 +1,161 @@
+// The checks and lookups that both families of mirrored changes run before writing.
+#include "espejo/comun.h"
+
+#include <array>
+
+#include "ext3/carpetas.h"
+#include "ext3/mapa.h"
+#include "ext3/particion.h"
+#include "ext3/pasos.h"
+#include "fat/busqueda.h"
+#include "fat/entradas.h"
+#include "registros/fat_layout.h"
+#include "menus/fat_login.h"
+#include "fat/particion.h"
+#include "fat/pasos.h"
+#include "bitacora/bitacora.h"
+#include "menus/ayudas.h"
+
+namespace tovarn::espejo {
+
+using fat_interno::abrir_particion_fat;
+using fat_interno::buscar_archivo;
+using fat_interno::ParticionFat;
+
+namespace {
+
+constexpr const char* kEstrellas = "**********************";
+constexpr std::size_t kNombreMaximo = 51;
+
+}  // namespace
+
+void banner(Consola& c, std::string_view sistema, std::string_view titulo) {
+  c.salto();
+  c.linea(kEstrellas);
+  if (!sistema.empty()) c.linea(std::string("Sistema de archivos ") + std::string(sistema));
+  c.linea(titulo);
+  c.linea(kEstrellas);
+}
+
+bool nombre_valido(Consola& c, std::string_view nombre) {
+  // A NUL or a byte 127 would also end the name where every length is measured, cutting
+  // the entry line that holds it.
+  if (!nombre.empty() && nombre.size() <= kNombreMaximo &&
+      nombre.find('/') == std::string_view::npos && !tiene_control(nombre)) {
+    return true;
+  }
+  c.linea("Nombre no valido (1 a 51 caracteres, sin '/')");
+  return false;
+}
+
+std::optional<std::string> pedir_nombre(Consola& c, std::string_view pregunta) {
+  c.linea(pregunta);
+  std::string nombre = c.leer_palabra();
+  if (!nombre_valido(c, nombre)) return std::nullopt;
+  return nombre;
+}
+
+std::string dialogo_editar(Consola& c) {
+  banner(c, "", "EDITANDO ARCHIVO");
+  c.linea("Ingrese nuevo contenido:");
+  return c.leer_resto_linea();
+}
+
+std::optional<std::string> dialogo_eliminar(Consola& c, std::string_view sistema,
+                                            std::string_view tipo) {
+  bool es_carpeta = tipo == "dir";
+  banner(c, sistema, es_carpeta ? "ELIMINAR DIRECTORIO" : "ELIMINAR ARCHIVO");
+  if (!es_carpeta && tipo != "file") return std::nullopt;
+  auto nombre = pedir_nombre(c, es_carpeta ? "Ingrese nombre de la carpeta a eliminar:"
+                                           : "Ingrese nombre del archivo a eliminar:");
+  if (nombre) c.linea(es_carpeta ? "Eliminando directorio..." : "Eliminando archivo...");
+  return nombre;
+}
+
+std::optional<Renombre> dialogo_renombrar(Consola& c, std::string_view sistema) {
+  banner(c, sistema, "RENOMBRAR ARCHIVO");
+  auto viejo = pedir_nombre(c, "Ingrese nombre del archivo a renombrar:");
+  if (!viejo) return std::nullopt;
+  auto nuevo = pedir_nombre(c, "Ingrese nuevo nombre:");
+  if (!nuevo) return std::nullopt;
+  return Renombre{*viejo, *nuevo};
+}
+
+bool profundidad_valida(Consola& c, long long nivel) {
+  if (nivel <= kFatNivelMaximo) return true;
+  c.linea("Error: profundidad maxima alcanzada");
+  return false;
+}
+
+bool carpeta_unica_en_fat(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
+                          const Disco& disco) {
+  return carpeta_unica_en_fat(ctx.consola,
+                              FATexiste_carpeta_nivel(ctx, nombre, nivel, selector, disco));
+}
+
+bool carpeta_unica_en_fat(Consola& c, bool existe) {
+  if (!existe) return true;
+  c.linea("¡Alerta RAID!\nYa existe una carpeta con ese nombre en el mismo nivel del sistema FAT");
+  return false;
+}
+
+bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector,
+             const Disco& disco) {
+  if (inodo == 0) return false;
+  ParticionExt3 p(ctx, selector, disco);
+  return inodo_es(p, inodo, tipo);
+}
+
+bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
+                int selector, const Disco& disco) {
+  return PasosEnCarpeta(ctx, carpeta, selector, disco).tiene(nombre, es_carpeta);
+}
+
+bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::string_view nombre,
+               bool es_carpeta, int selector, const Disco& disco) {
+  return tiene(FATbuscar_entrada(ctx, nivel, padre, nombre, selector, disco), es_carpeta);
+}
+
+bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta) {
+  return entrada && (entrada->numero(Tabla::primer_bloque) == -1) == es_carpeta;
+}
+
+bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, int selector,
+                        const Disco& disco) {
+  PasosFat fat(ctx, selector, disco);
+  return fat_carpeta_existe(fat, nivel, padre);
+}
+
+bool fat_carpeta_existe(PasosFat& fat, long long nivel, std::string_view padre) {
+  if (padre.empty()) return nivel == 1;
+  return nivel >= 2 && fat.existe_carpeta_nivel(padre, nivel - 1);
+}
+
+bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
+                        long long primer_bloque, int selector, const Disco& disco) {
+  return PasosFat(ctx, selector, disco).archivo_existe(nivel, nombre, primer_bloque);
+}
+
+bool hay_lugar(Contexto& ctx, bool espacio, bool bitacora_activa, bool bitacora_espejo,
+               const Disco& disco) {
+  if (!espacio) {
+    ctx.consola.linea("Error: no hay espacio suficiente en la particion");
+    return false;
+  }
+  if ((bitacora_activa && !Bitacora_hay_espacio(ctx, 1, disco)) ||
+      (bitacora_espejo && !Bitacora_hay_espacio(ctx, 0, disco))) {
+    ctx.consola.linea("Error: la bitacora esta llena");
+    return false;
+  }
+  return true;
+}
+
+void login_espejo(Contexto& ctx, const Disco& disco) {
+  while (ctx.g.login == 0) FATlogin(ctx, 0, disco);
+}
+
+long long longitud(std::string_view contenido) {
+  return getsize(contenido);
+}
+
+}  // namespace tovarn::espejo

@@ -1,0 +1,90 @@
+// What the mirrored changes share: the banner, the name and depth rules, the lookups
+// that tell whether a partition will find an entry, and the room check made just before
+// a change's first write.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "registros/fat.h"
+#include "menus/contexto.h"
+#include "registros/disco.h"
+
+namespace tovarn {
+class PasosFat;
+}  // namespace tovarn
+
+namespace tovarn::espejo {
+
+// An empty line, the star line, the file system's line (left out when `sistema` is
+// empty), the title and the star line again.
+void banner(Consola& c, std::string_view sistema, std::string_view titulo);
+
+// Prints the question and reads one name, checked at once: nullopt (after the refusal)
+// when it is not valid.
+std::optional<std::string> pedir_nombre(Consola& c, std::string_view pregunta);
+// A deletion's dialogue up to its progress line: the banner, the name, "Eliminando...".
+// nullopt when the kind is neither "dir" nor "file" or the name is refused.
+std::optional<std::string> dialogo_eliminar(Consola& c, std::string_view sistema,
+                                            std::string_view tipo);
+// A rename's banner and its two names, each checked as it is read.
+struct Renombre {
+  std::string viejo;
+  std::string nuevo;
+};
+std::optional<Renombre> dialogo_renombrar(Consola& c, std::string_view sistema);
+
+// The edit's banner (no file system line) and its one question: the new content.
+std::string dialogo_editar(Consola& c);
+
+// A name holds 1 to 51 bytes (what a FAT `nombre` holds) and no "/". Otherwise prints
+// the refusal and returns false.
+bool nombre_valido(Consola& c, std::string_view nombre);
+// A new entry's FAT `nivel` must fit its field; otherwise prints the refusal.
+bool profundidad_valida(Consola& c, long long nivel);
+// FAT files a folder's entries under the folder's name and depth, so a second folder of
+// one name at one depth would share the first one's entries. False, with the alert,
+// when the FAT partition already holds such a folder anywhere.
+bool carpeta_unica_en_fat(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
+                          const Disco& disco);
+// The same rule when the caller already knows whether such a folder exists.
+bool carpeta_unica_en_fat(Consola& c, bool existe);
+
+// Whether inode `inodo` of the selected EXT3 partition is in use as `tipo` ("dir" or
+// "file"); number 0 (no place) is not. A number outside the inode table is damage.
+bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector,
+             const Disco& disco);
+// Whether EXT3 folder `carpeta` holds an entry `nombre` of the kind asked for.
+bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
+                int selector, const Disco& disco);
+// Whether a FAT entry found by name is of the kind asked for (none is not).
+bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta);
+// Whether FAT folder (nivel, padre) holds an entry `nombre` of the kind asked for.
+bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::string_view nombre,
+               bool es_carpeta, int selector, const Disco& disco);
+// Whether FAT folder (nivel, padre) exists: the top level, or a folder called `padre`
+// at depth nivel - 1.
+bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, int selector,
+                        const Disco& disco);
+// The same on the partition of a change's FAT steps.
+bool fat_carpeta_existe(PasosFat& fat, long long nivel, std::string_view padre);
+// Whether the FAT file of a file view (the view's nivel, the file's name and first data
+// record) exists, as the edit looks it up.
+bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
+                        long long primer_bloque, int selector, const Disco& disco);
+
+// The check before the first write: `espacio` says whether every partition the change
+// writes has room; each journal flagged must have a free slot. Prints the refusal (room
+// before journal) and returns false when anything is short.
+bool hay_lugar(Contexto& ctx, bool espacio, bool bitacora_activa, bool bitacora_espejo,
+               const Disco& disco);
+
+// The FAT mirror's login of the EXT3 family: asked until it succeeds, once per mount,
+// right after a change's room check and before its first write on either partition.
+void login_espejo(Contexto& ctx, const Disco& disco);
+
+// The length of a content as the stores count it.
+long long longitud(std::string_view contenido);
+
+}  // namespace tovarn::espejo

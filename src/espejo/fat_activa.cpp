@@ -1,0 +1,168 @@
+// The mirrored changes of an active FAT partition: each changes the FAT partition, then
+// copies the change to the EXT3 mirror. The FAT family asks no login: its mirror is EXT3.
+// All the steps of one change share one open image.
+#include <string>
+
+#include "ext3/carpetas.h"
+#include "ext3/entradas.h"
+#include "ext3/escritura.h"
+#include "fat/almacen.h"
+#include "fat/entradas.h"
+#include "fat/pasos.h"
+#include "bitacora/bitacora.h"
+#include "espejo/espejo.h"
+#include "espejo/comun.h"
+#include "disco/retencion.h"
+
+namespace tovarn {
+
+namespace {
+
+using espejo::hay_lugar;
+
+constexpr const char* kSistema = "FAT";
+
+// Whether the EXT3 mirror holds the folder the navigator paired with this view.
+bool espejo_en_carpeta(Contexto& ctx, long long inodo_espejo, const Disco& disco) {
+  return espejo::ext3_es(ctx, inodo_espejo, "dir", 0, disco);
+}
+
+void crear_carpeta(Contexto& ctx, long long nivel, const std::string& padre, long long inodo_espejo,
+                   const std::string& ruta, const Disco& disco) {
+  Consola& c = ctx.consola;
+  auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
+  if (!leido) return;
+  const std::string& nombre = *leido;
+  // One pass over the table answers both name rules.
+  PasosFat fat(ctx, 1, disco);
+  bool carpeta_en_nivel = false;
+  if (fat.repetido(nivel, padre, nombre, carpeta_en_nivel) == 1) return;
+  if (!espejo::carpeta_unica_en_fat(c, carpeta_en_nivel)) return;
+  if (!espejo::profundidad_valida(c, nivel)) return;
+  c.linea("Guardando...");
+
+  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco);
+  bool espacio = fat.hay_espacio_crear(-1) &&
+                 (!espejo || EXT3hay_espacio_crear(ctx, inodo_espejo, nombre, true, 0, 0, disco));
+  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+
+  std::string descripcion = "Carpeta creada: " + nombre;
+  fat.crear_carpeta(nombre, nivel, padre);
+  if (espejo) EXT3_crear_carpeta(ctx, nombre, inodo_espejo, 0, disco);
+  Bitacora_registro(ctx, "Crear carpeta", 1, ruta, descripcion, 1, disco);
+  if (espejo) Bitacora_registro(ctx, "COPIA:Crear carpeta", 1, ruta, descripcion, 0, disco);
+  c.linea("Se creo el directorio exitosamente");
+}
+
+void crear_archivo(Contexto& ctx, long long nivel, const std::string& padre, long long inodo_espejo,
+                   const std::string& ruta, const Disco& disco) {
+  Consola& c = ctx.consola;
+  auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
+  if (!leido) return;
+  const std::string& nombre = *leido;
+  PasosFat fat(ctx, 1, disco);
+  bool carpeta_en_nivel = false;
+  if (fat.repetido(nivel, padre, nombre, carpeta_en_nivel) == 1) return;
+  if (!espejo::profundidad_valida(c, nivel)) return;
+  c.linea("Ingrese contenido:");
+  std::string contenido = c.leer_resto_linea();
+
+  long long largo = espejo::longitud(contenido);
+  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco);
+  bool espacio =
+      fat.hay_espacio_crear(largo) &&
+      (!espejo || EXT3hay_espacio_crear(ctx, inodo_espejo, nombre, false, largo, 0, disco));
+  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+
+  std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
+  fat.crear_archivo(nombre, contenido, nivel, padre);
+  if (espejo) EXT3_crear_archivo(ctx, nombre, contenido, inodo_espejo, 0, disco);
+  Bitacora_registro(ctx, "Crear archivo", 0, ruta, descripcion, 1, disco);
+  if (espejo) Bitacora_registro(ctx, "COPIA:Crear archivo", 0, ruta, descripcion, 0, disco);
+  c.linea("Se creo el archivo exitosamente");
+}
+
+}  // namespace
+
+void FATcrear_data(Contexto& ctx, std::string_view tipo, long long nivel, const std::string& padre,
+                   long long inodo_espejo, const std::string& ruta, const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
+  espejo::banner(ctx.consola, kSistema, tipo == "dir" ? "CREAR DIRECTORIO" : "CREAR ARCHIVO");
+  if (tipo == "dir") {
+    crear_carpeta(ctx, nivel, padre, inodo_espejo, ruta, disco);
+  } else if (tipo == "file") {
+    crear_archivo(ctx, nivel, padre, inodo_espejo, ruta, disco);
+  }
+}
+
+void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
+                      const std::string& padre, long long inodo_espejo, const std::string& ruta,
+                      const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
+  auto leido = espejo::dialogo_eliminar(ctx.consola, kSistema, tipo);
+  if (!leido) return;
+  const std::string& nombre = *leido;
+  bool es_carpeta = tipo == "dir";
+
+  // A deletion frees room; it needs a journal slot only where it will find its entry.
+  // The EXT3 mirror is only touched when it holds the entry: a search that finds
+  // nothing there would still rewrite the folder.
+  PasosFat fat(ctx, 1, disco);
+  bool activa = espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
+  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
+                espejo::ext3_tiene(ctx, inodo_espejo, nombre, es_carpeta, 0, disco);
+  if (!hay_lugar(ctx, true, activa, espejo, disco)) return;
+
+  fat.eliminar(nombre, nivel, padre, es_carpeta, ruta);
+  if (es_carpeta) {
+    if (espejo) EXT3_eliminar_carpeta(ctx, nombre, inodo_espejo, 0, ruta, disco);
+  } else {
+    if (espejo) EXT3_eliminar_archivo(ctx, nombre, inodo_espejo, 0, ruta, disco);
+  }
+}
+
+void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
+                       long long inodo_espejo, const std::string& ruta, const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
+  auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
+  if (!nombres) return;
+  const auto& [viejo, nuevo] = *nombres;
+  PasosFat fat(ctx, 1, disco);
+  bool carpeta_en_nivel = false;
+  if (fat.repetido(nivel, padre, nuevo, carpeta_en_nivel) == 1) return;
+  ctx.consola.linea("Renombrando archivo...");
+  std::string path = ruta + viejo;
+
+  // FAT renames in place; the EXT3 mirror's folder content may grow.
+  bool activa = espejo::tiene(fat.buscar_entrada(nivel, padre, viejo), false);
+  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
+                espejo::ext3_tiene(ctx, inodo_espejo, viejo, false, 0, disco);
+  bool espacio = !espejo || EXT3hay_espacio_renombrar(ctx, inodo_espejo, viejo, nuevo, 0, disco);
+  if (!hay_lugar(ctx, espacio, activa, espejo, disco)) return;
+
+  fat.renombrar(viejo, nuevo, nivel, padre, path);
+  if (espejo) EXT3_renombrar_archivo(ctx, viejo, nuevo, inodo_espejo, 0, path, disco);
+}
+
+void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
+                    long long inodo_espejo, long long primer_bloque, const std::string& ruta,
+                    const Disco& disco) {
+  Retencion abierta = retener_disco(ctx, disco);
+  std::string contenido = espejo::dialogo_editar(ctx.consola);
+
+  long long largo = espejo::longitud(contenido);
+  bool espejo = espejo::ext3_es(ctx, inodo_espejo, "file", 0, disco);
+  PasosFat fat(ctx, 1, disco);
+  bool espacio = fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo) &&
+                 (!espejo || EXT3hay_espacio_editar(ctx, inodo_espejo, largo, 0, disco));
+  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+
+  std::string descripcion = "nuevo texto: " + contenido;
+  Bitacora_registro(ctx, "Editar archivo", 0, ruta, descripcion, 1, disco);
+  if (espejo) Bitacora_registro(ctx, "COPIA:Editar archivo", 0, ruta, descripcion, 0, disco);
+  fat.editar(contenido, nivel, nombre, primer_bloque);
+  if (espejo) EXT3editar(ctx, contenido, inodo_espejo, 0, disco);
+  ctx.consola.linea("Archivo editado correctamente");
+}
+
+}  // namespace tovarn

@@ -1,0 +1,97 @@
+// Bounds-checked access to an open disk image, and what every image does by default.
+#include "imagen/imagen.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tovarn {
+
+bool ArchivoImagen::poner_a_cero(std::uint64_t offset, std::uint64_t n) {
+  constexpr std::uint64_t kTrozo = 1 << 20;
+  std::vector<unsigned char> ceros(static_cast<std::size_t>(std::min(n, kTrozo)), 0);
+  while (n > 0) {
+    std::uint64_t k = std::min(n, kTrozo);
+    if (!escribir(offset, ceros.data(), static_cast<std::size_t>(k))) return false;
+    offset += k;
+    n -= k;
+  }
+  return true;
+}
+
+bool ArchivoImagen::leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) {
+  for (const Trozo& t : trozos) {
+    if (!leer(offset, t.datos, t.n)) return false;
+    offset += t.n;
+  }
+  return true;
+}
+
+bool ArchivoImagen::escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) {
+  for (const Trozo& t : trozos) {
+    if (!escribir(offset, t.datos, t.n)) return false;
+    offset += t.n;
+  }
+  return true;
+}
+
+bool ArchivoImagen::ver(std::uint64_t, std::size_t, const unsigned char*& vista) {
+  vista = nullptr;
+  return true;
+}
+
+std::unique_ptr<ArchivoImagen> EntornoImagenes::abrir_lectura(const std::string& ruta,
+                                                              Apertura& estado) {
+  auto archivo = abrir(ruta);
+  estado = archivo ? Apertura::kAbierta : Apertura::kNoExiste;
+  return archivo;
+}
+
+Imagen::Imagen(std::unique_ptr<ArchivoImagen> archivo)
+    : archivo_(std::move(archivo)), tamano_(archivo_ ? archivo_->tamano() : 0) {
+  if (!archivo_) throw DiscoDanado("no se pudo abrir la imagen");
+}
+
+bool Imagen::contiene(long long offset, long long n) const {
+  return offset >= 0 && n >= 0 && static_cast<std::uint64_t>(offset) <= tamano_ &&
+         static_cast<std::uint64_t>(n) <= tamano_ - static_cast<std::uint64_t>(offset);
+}
+
+void Imagen::comprobar(long long offset, long long n, const char* que) const {
+  if (!contiene(offset, n)) {
+    throw DiscoDanado(std::string(que) + " fuera de la imagen en el byte " +
+                      std::to_string(offset));
+  }
+}
+
+void Imagen::leer(long long offset, std::span<unsigned char> destino) {
+  comprobar(offset, static_cast<long long>(destino.size()), "lectura");
+  if (!archivo_->leer(static_cast<std::uint64_t>(offset), destino.data(), destino.size())) {
+    throw DiscoDanado("fallo de lectura en el byte " + std::to_string(offset));
+  }
+}
+
+const unsigned char* Imagen::ver(long long offset, long long n) {
+  comprobar(offset, n, "lectura");
+  const unsigned char* vista = nullptr;
+  if (!archivo_->ver(static_cast<std::uint64_t>(offset), static_cast<std::size_t>(n), vista)) {
+    throw DiscoDanado("fallo de lectura en el byte " + std::to_string(offset));
+  }
+  return vista;
+}
+
+void Imagen::escribir(long long offset, std::span<const unsigned char> origen) {
+  comprobar(offset, static_cast<long long>(origen.size()), "escritura");
+  if (!archivo_->escribir(static_cast<std::uint64_t>(offset), origen.data(), origen.size())) {
+    throw DiscoDanado("fallo de escritura en el byte " + std::to_string(offset));
+  }
+}
+
+void Imagen::escribir_ceros(long long offset, long long n) {
+  comprobar(offset, n, "escritura");
+  if (!archivo_->poner_a_cero(static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(n))) {
+    throw DiscoDanado("fallo de escritura en el byte " + std::to_string(offset));
+  }
+}
+
+}  // namespace tovarn

@@ -1,0 +1,168 @@
+// In-memory images with injectable faults.
+#include "imagen/imagen_memoria.h"
+
+#include <cstring>
+#include <utility>
+
+#include "imagen/archivo_reporte.h"
+
+namespace tovarn {
+
+namespace {
+
+class ArchivoMemoria : public ArchivoImagen {
+ public:
+  ArchivoMemoria(EntornoMemoria& entorno, std::vector<unsigned char>& datos,
+                 bool solo_lectura = false)
+      : entorno_(entorno), datos_(datos), solo_lectura_(solo_lectura) {}
+
+  std::uint64_t tamano() const override { return datos_.size(); }
+
+  bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
+    ++entorno_.lecturas;
+    if (entorno_.fallar_lectura > 0 && --entorno_.fallar_lectura == 0) return false;
+    if (offset > datos_.size() || n > datos_.size() - offset) return false;
+    if (n > 0) std::memcpy(destino, datos_.data() + offset, n);
+    return true;
+  }
+
+  // A view counts as a read, and fails as one.
+  bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
+    vista = nullptr;
+    if (entorno_.sin_vistas) return true;
+    ++entorno_.lecturas;
+    if (entorno_.fallar_lectura > 0 && --entorno_.fallar_lectura == 0) return false;
+    if (offset > datos_.size() || n > datos_.size() - offset) return false;
+    vista = datos_.data() + offset;
+    return true;
+  }
+
+  bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
+    ++entorno_.escrituras;
+    if (solo_lectura_) return false;
+    if (offset > datos_.size() || n > datos_.size() - offset) return false;
+    if (entorno_.fallar_escritura > 0 && --entorno_.fallar_escritura == 0) {
+      if (n / 2 > 0) std::memcpy(datos_.data() + offset, origen, n / 2);
+      return false;
+    }
+    if (n > 0) std::memcpy(datos_.data() + offset, origen, n);
+    return true;
+  }
+
+  bool asegurar_espacio() override {
+    ++entorno_.espacio_asegurado;
+    return !entorno_.sin_espacio;
+  }
+
+ private:
+  EntornoMemoria& entorno_;
+  std::vector<unsigned char>& datos_;
+  bool solo_lectura_;
+};
+
+}  // namespace
+
+std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_nueva(const std::string& ruta,
+                                                           Apertura& estado) {
+  auto it = imagenes_.find(ruta);
+  estado = it == imagenes_.end() ? Apertura::kNoExiste
+           : negar_escritura     ? Apertura::kNoEscribible
+                                 : Apertura::kAbierta;
+  if (estado != Apertura::kAbierta) return nullptr;
+  return std::make_unique<ArchivoMemoria>(*this, it->second);
+}
+
+std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_lectura(const std::string& ruta,
+                                                             Apertura& estado) {
+  vaciar();
+  auto it = imagenes_.find(ruta);
+  if (it == imagenes_.end()) {
+    estado = Apertura::kNoExiste;
+    return nullptr;
+  }
+  if (reservada(ruta)) {
+    estado = Apertura::kEnUso;
+    return nullptr;
+  }
+  estado = Apertura::kAbierta;
+  return std::make_unique<ArchivoMemoria>(*this, it->second, true);
+}
+
+bool EntornoMemoria::crear(const std::string& ruta, std::uint64_t tamano) {
+  if (fallar_creacion) {
+    imagenes_.erase(ruta);
+    return false;
+  }
+  imagenes_[ruta].assign(tamano, 0);
+  return true;
+}
+
+namespace {
+
+class ReservaMemoria : public ReservaImagen {
+ public:
+  ReservaMemoria(std::set<std::string>& reservadas, std::string ruta)
+      : reservadas_(reservadas), ruta_(std::move(ruta)) {
+    reservadas_.insert(ruta_);
+  }
+  ~ReservaMemoria() override { reservadas_.erase(ruta_); }
+  ReservaMemoria(const ReservaMemoria&) = delete;
+  ReservaMemoria& operator=(const ReservaMemoria&) = delete;
+
+ private:
+  std::set<std::string>& reservadas_;
+  std::string ruta_;
+};
+
+}  // namespace
+
+Reserva EntornoMemoria::reservar(const std::string& ruta) {
+  if (!existe(ruta)) return {EstadoReserva::kSinImagen, nullptr};
+  if (reservada(ruta)) return {EstadoReserva::kEnUso, nullptr};
+  return {EstadoReserva::kTomada, std::make_unique<ReservaMemoria>(reservadas_, ruta)};
+}
+
+namespace {
+
+// A real report file behind the environment's armed faults. After a fault every call
+// fails, and the real file, never published, is removed with this object.
+class ReporteConFallos : public ArchivoReporte {
+ public:
+  ReporteConFallos(EntornoMemoria& entorno, std::unique_ptr<ArchivoReporte> real)
+      : entorno_(entorno), real_(std::move(real)) {}
+
+  bool escribir(const char* datos, std::size_t n) override {
+    if (fallido_) return false;
+    if (entorno_.fallar_escritura_reporte > 0 && --entorno_.fallar_escritura_reporte == 0) {
+      real_->escribir(datos, n / 2);
+      fallido_ = true;
+      return false;
+    }
+    fallido_ = !real_->escribir(datos, n);
+    return !fallido_;
+  }
+
+  bool publicar() override {
+    if (fallido_ || entorno_.fallar_cierre_reporte) {
+      fallido_ = true;
+      return false;
+    }
+    return real_->publicar();
+  }
+
+ private:
+  EntornoMemoria& entorno_;
+  std::unique_ptr<ArchivoReporte> real_;
+  bool fallido_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ArchivoReporte> EntornoMemoria::crear_reporte(const std::string& ruta) {
+  if (fallar_creacion_reporte) return nullptr;
+  std::unique_ptr<ArchivoReporte> real = EntornoImagenes::crear_reporte(ruta);
+  if (!real) return nullptr;
+  return std::make_unique<ReporteConFallos>(*this, std::move(real));
+}
+
+}  // namespace tovarn

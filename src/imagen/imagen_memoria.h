@@ -1,0 +1,66 @@
+// Disk images held in memory, for tests and fuzzing: the same interface as real
+// files, plus faults that can be armed (a failing read, a short write).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "imagen/imagen.h"
+
+namespace tovarn {
+
+class EntornoMemoria : public EntornoImagenes {
+ public:
+  // Read-only: every write through it fails. kEnUso while the image is held.
+  std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta, Apertura& estado) override;
+  bool crear(const std::string& ruta, std::uint64_t tamano) override;
+  bool existe(const std::string& ruta) const override { return imagenes_.count(ruta) != 0; }
+  // Holds are kept in this environment: a second hold on the same image is kEnUso.
+  Reserva reservar(const std::string& ruta) override;
+
+  // The bytes of an image; created empty when absent.
+  std::vector<unsigned char>& bytes(const std::string& ruta) { return imagenes_[ruta]; }
+  bool reservada(const std::string& ruta) const { return reservadas_.count(ruta) != 0; }
+
+  // Creation fails (and leaves nothing) while this is set.
+  bool fallar_creacion = false;
+  // Opening for writing is refused (kNoEscribible), as for a read-only file, while
+  // openings for reading go on.
+  bool negar_escritura = false;
+  // Reserving an image's space fails (ArchivoImagen::asegurar_espacio), as on a full
+  // file system; `espacio_asegurado` counts the attempts.
+  bool sin_espacio = false;
+  long long espacio_asegurado = 0;
+
+  // Faults: the k-th read (or write) from now on, counted from 1, fails; 0 disarms.
+  // A failing write stores only its first half, as a short write would.
+  long long fallar_lectura = 0;
+  long long fallar_escritura = 0;
+  long long lecturas = 0;
+  long long escrituras = 0;
+
+  // Reads are copies only, as from a file that cannot be mapped: no image offers a view
+  // of its bytes (ArchivoImagen::ver).
+  bool sin_vistas = false;
+
+ protected:
+  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override;
+
+ private:
+  std::map<std::string, std::vector<unsigned char>> imagenes_;
+  std::set<std::string> reservadas_;
+
+ public:
+  // Report files are real files (as by default), with faults that can be armed: their
+  // creation refused, the k-th write from now on (counted from 1; 0 disarms) taking only
+  // its first half and failing, as on a full file system, or the file's close failing.
+  std::unique_ptr<ArchivoReporte> crear_reporte(const std::string& ruta) override;
+  bool fallar_creacion_reporte = false;
+  long long fallar_escritura_reporte = 0;
+  bool fallar_cierre_reporte = false;
+};
+
+}  // namespace tovarn

@@ -1,0 +1,39 @@
+// The boot record's two writers: the complete record after a layout, and the swap of
+// the active and the mirror partition.
+#include "disco/mbr.h"
+#include "menus/menu_disco.h"
+#include "menus/ayudas.h"
+
+namespace tovarn {
+
+void arranque(Contexto& ctx, long long inicio_activa, long long inicio_raid,
+              std::string_view sistema_archivos, std::string_view tipo_particion, int activa,
+              long long tamano_particion, const Disco& disco) {
+  Mbr mbr;
+  mbr.poner(Mbr::inicio_activa, inicio_activa);
+  mbr.poner(Mbr::inicio_raid, inicio_raid);
+  mbr.poner(Mbr::sistema_archivos, sistema_archivos);
+  mbr.poner(Mbr::tipo_particion, tipo_particion);
+  mbr.poner(Mbr::activa, activa);
+  mbr.poner(Mbr::tamano_particion, tamano_particion);
+  set_disco(ctx, disco.texto(Disco::nombre));
+  {
+    Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+    img.escribir_registro(kOffsetMbr, mbr);
+  }
+  ctx.consola.linea("mbr creado exitosamente!");
+}
+
+void editar_arranque(Contexto& ctx, const Disco& disco) {
+  set_disco(ctx, disco.texto(Disco::nombre));
+  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+  Mbr viejo = leer_mbr(img);
+  Mbr nuevo = viejo;
+  // The starts are copied byte for byte: on a blank disk they stay empty.
+  nuevo.copiar(Mbr::inicio_activa, viejo, Mbr::inicio_raid);
+  nuevo.copiar(Mbr::inicio_raid, viejo, Mbr::inicio_activa);
+  nuevo.poner(Mbr::sistema_archivos, viejo.es(Mbr::sistema_archivos, "EXT3") ? "FAT" : "EXT3");
+  img.escribir_registro(kOffsetMbr, nuevo);
+}
+
+}  // namespace tovarn

@@ -1,0 +1,39 @@
+// The state shared by one run: the console, the images' environment and the globals
+// that every operation may read or set. Tests build a fresh one per case.
+#pragma once
+
+#include <string>
+
+#include "consola/consola.h"
+#include "imagen/imagen.h"
+
+namespace tovarn {
+
+// Directory of the disk store and of the reports, relative to the working directory.
+inline constexpr const char* sistema = "sistema/";
+inline constexpr const char* sistema_reporte = "reporte/";
+
+struct Globales {
+  std::string directorio;          // path of the image being worked on
+  std::string directorio_reporte;  // path of the report being written
+  std::string fecha;               // the last date stamp taken
+  int login = 0;                   // 1 while the FAT partition may be used in this mount
+  int ifor = 0;                    // loop counter of the zero fill and the formatters
+};
+
+// The console writes out the held images' pending writes before it prints or reads
+// anything, so that nothing is shown (a success above all) before the writes it follows
+// have reached the image, and a failure to write is reported as damage from there.
+struct Contexto {
+  Contexto(Consola& consola, EntornoImagenes& entorno) : consola(consola), entorno(entorno) {
+    consola.al_usar([&entorno] { entorno.vaciar(); });
+  }
+  ~Contexto() { consola.al_usar(nullptr); }
+  Contexto(const Contexto&) = delete;
+  Contexto& operator=(const Contexto&) = delete;
+  Consola& consola;
+  EntornoImagenes& entorno;
+  Globales g;
+};
+
+}  // namespace tovarn

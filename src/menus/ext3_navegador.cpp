@@ -1,0 +1,204 @@
+// The EXT3 navigator: one folder or file of the active EXT3 partition at a time, with
+// the place in the FAT mirror that matches it (its entries' depth, the name they are
+// filed under, and a file's first data record).
+#include "menus/ext3_navegador.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ext3/almacen.h"
+#include "ext3/cadena.h"
+#include "ext3/contenido.h"
+#include "ext3/lineas.h"
+#include "menus/ext3_menu_carpeta.h"
+#include "ext3/particion.h"
+#include "ext3/recorridos.h"
+#include "fat/entradas.h"
+#include "espejo/espejo.h"
+#include "imagen/errores.h"
+#include "disco/retencion.h"
+#include "menus/menu_navegador.h"
+
+namespace tovarn {
+
+namespace {
+
+void anadir_menu(TextoMenu& m, int f) {
+  m.opciones_navegador(f);
+  m.grupo("Funciones especiales");
+  m.opcion(f + 8, "Rutas inodos y bloques de archivos y carpetas");
+  m.opcion(f + 9, "Mostrar bloque segun id");
+  m.grupo("Mas");
+  m.opcion(f + 10, "Regresar ");
+}
+
+struct Vista {
+  const std::string& ruta;
+  long long inodo;
+  long long nivel;
+  long long primer_bloque;
+  const std::string& padre;
+  const Disco& disco;
+};
+
+// Enters the entry picked. The mirror's place is the FAT entry of the same name in the
+// mirror folder, not the one at the same position: the two partitions list a folder in
+// different orders once a freed FAT record has been reused.
+void entrar(Contexto& ctx, const Vista& v, const Seleccion& s) {
+  long long hijo = s.inodo.numero(Inodo::id);
+  if (hijo == v.inodo) return;
+  bool es_carpeta = s.inodo.es(Inodo::i_tipo, "dir");
+  std::string ruta = v.ruta + s.nombre + (es_carpeta ? "/" : "");
+
+  std::optional<Tabla> espejo;
+  if (v.padre != kPadreSinEspejo) {
+    espejo = FATbuscar_entrada(ctx, v.nivel, v.padre, s.nombre, 0, v.disco);
+  }
+  // An entry of the other kind is no match: its place would lead the copies astray.
+  if (espejo && espejo->es(Tabla::tipo, "dir") != es_carpeta) espejo.reset();
+  if (!espejo) {
+    ctx.consola.linea("¡Alerta RAID!\nLa entrada no existe en la particion espejo");
+    EXT3navegador(ctx, ruta, hijo, v.nivel + 1, -1, std::string(kPadreSinEspejo), v.disco);
+    return;
+  }
+  EXT3navegador(ctx, ruta, hijo, v.nivel + 1, espejo->numero(Tabla::primer_bloque),
+                espejo->texto(Tabla::nombre), v.disco);
+}
+
+void buscar(Contexto& ctx, const Vista& v, const char* titulo, const char* pregunta, int tipo) {
+  Consola& c = ctx.consola;
+  c.linea(titulo);
+  c.linea(pregunta);
+  std::string palabra = c.leer_palabra();
+  c.linea("Buscando...\n::::::::::\n");
+  EXT3buscar_carpeta_folder(ctx, v.ruta, v.inodo, palabra, tipo, 1, v.disco);
+  c.linea("\n::::::::::\n...finalizado");
+}
+
+void mostrar_bloque(Contexto& ctx, const Vista& v) {
+  Consola& c = ctx.consola;
+  c.linea("\n::::::Mostrar bloque segun id::::::\n");
+  c.linea("Ingrese id del bloque:");
+  int numero = c.leer_numero();
+  while (numero < 1) {
+    c.linea("Ingrese un numero valido");
+    numero = c.leer_numero();
+  }
+  c.linea("Analizando...\n::::::::::\n");
+  Bloque b = EXT3obtener_bloque(ctx, numero, 1, v.disco);
+  EXT3_bloque_mostrar_informacion(ctx, numero, b);
+  c.linea("\n::::::::::\n...finalizado");
+}
+
+// The entry lines a navigator showed last, with the content they were written from. Most
+// showings find the folder as it was (a file made in a subfolder leaves this one alone):
+// the same content shows the same lines, which are then not written again.
+class MenuMostrado {
+ public:
+  const MenuDeCarpeta& para(std::string contenido) {
+    if (!menu_ || contenido != contenido_) {
+      menu_.reset();
+      contenido_ = std::move(contenido);
+      menu_.emplace(contenido_);  // its lines point into contenido_, which stays put
+    }
+    return *menu_;
+  }
+
+ private:
+  std::string contenido_;
+  std::optional<MenuDeCarpeta> menu_;
+};
+
+// One showing of a folder, the partition `p` opened for it; false when the user leaves
+// it.
+bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
+                   std::optional<ParticionExt3>& p, MenuMostrado& mostrado) {
+  Consola& c = ctx.consola;
+  c.linea("Opciones:");
+  // The partition stays open until the choice is made, so that entering an entry reads
+  // no content again; it is closed before any action, all of which open their own.
+  const MenuDeCarpeta& entradas = mostrado.para(texto_de(*p, carpeta));
+  const std::vector<LineaCarpeta>& lineas = entradas.lineas();
+  if (lineas.size() < 2) throw DiscoDanado("carpeta sin las lineas . y ..");
+  int f = static_cast<int>(lineas.size()) + 1;
+  TextoMenu m;
+  anadir_menu(m, f);
+  c.escribir(entradas.texto());
+  m.imprimir(c);
+  int opcion = c.leer_opcion(f + 10);
+  if (opcion > 2 && opcion < f) {
+    const LineaCarpeta& l = lineas[static_cast<std::size_t>(opcion - 1)];
+    Seleccion s{p->inodo(leer_numero_campo(l)), std::string(l.nombre)};
+    p.reset();
+    entrar(ctx, v, s);
+    return true;
+  }
+  p.reset();
+
+  if (opcion <= 2) {
+    c.linea("¡Alerta RAID!\nDireccion no compatible con sistema FAT");
+  } else if (opcion == f || opcion == f + 4) {
+    EXT3crear_data(ctx, opcion == f ? "dir" : "file", v.inodo, v.nivel, v.padre, v.ruta, v.disco);
+  } else if (opcion == f + 1 || opcion == f + 5) {
+    EXT3eliminar_data(ctx, opcion == f + 1 ? "dir" : "file", v.inodo, v.nivel, v.padre, v.ruta,
+                      v.disco);
+  } else if (opcion == f + 6) {
+    EXT3renombrar_data(ctx, v.inodo, v.nivel, v.padre, v.ruta, v.disco);
+  } else if (opcion == f + 2) {
+    c.linea("\n::::::Directorio recursivo::::::\n");
+    EXT3listar_recursivo(ctx, v.ruta, v.inodo, v.disco);
+    c.linea("\n\n::::::::::::");
+  } else if (opcion == f + 3) {
+    buscar(ctx, v, "\n::::::Buscar directorio::::::\n",
+           "Ingrese nombre de la carpeta a buscar:", 1);
+  } else if (opcion == f + 7) {
+    buscar(ctx, v, "\n::::::Buscar archivo::::::\n", "Ingrese nombre del archivo a buscar:", 0);
+  } else if (opcion == f + 8) {
+    c.linea("\n::::::Rutas inodos bloques::::::\n");
+    c.linea("Ingrese ruta:");
+    std::string path = c.leer_palabra();
+    c.linea("Analizando...\n::::::::::\n");
+    EXT3ruta_inodos_bloques(ctx, v.ruta, v.inodo, path, v.disco);
+    c.linea("\n::::::::::\n...finalizado");
+  } else if (opcion == f + 9) {
+    mostrar_bloque(ctx, v);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void vista_archivo(Contexto& ctx, const Vista& v, const Inodo& archivo,
+                   std::optional<ParticionExt3>& p) {
+  std::string contenido = texto_de(*p, archivo);
+  p.reset();
+  if (vista_de_archivo(ctx.consola, contenido)) {
+    EXT3editar_data(ctx, v.inodo, v.nivel, v.padre, v.primer_bloque, v.ruta, v.disco);
+  }
+}
+
+}  // namespace
+
+void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long long nivel,
+                   long long primer_bloque, const std::string& padre, const Disco& disco) {
+  Vista v{ruta, inodo, nivel, primer_bloque, padre, disco};
+  MenuMostrado mostrado;
+  for (;;) {
+    // One showing and its action use one open image; the showing itself reads through
+    // one partition, closed before the action.
+    Retencion abierta = retener_disco(ctx, disco);
+    std::optional<ParticionExt3> p(std::in_place, ctx, 1, disco);
+    Inodo actual = marcar_acceso(*p, inodo);
+    ctx.consola.linea("\nSistema de archivos EXT3");
+    ctx.consola.linea(ruta);
+    if (!actual.es(Inodo::i_tipo, "dir")) {
+      vista_archivo(ctx, v, actual, p);
+      return;
+    }
+    if (!vista_carpeta(ctx, v, actual, p, mostrado)) return;
+  }
+}
+
+}  // namespace tovarn

@@ -1,0 +1,94 @@
+// The reports menu and the check of the report directory.
+#include "reportes/reportes.h"
+
+#include "disco/mbr.h"
+#include "menus/fat_login.h"
+#include "menus/ayudas.h"
+
+namespace tovarn {
+
+namespace {
+
+Mbr mbr_actual(Contexto& ctx, const Disco& disco) {
+  set_disco(ctx, disco.texto(Disco::nombre));
+  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+  return leer_mbr(img);
+}
+
+// One turn of the EXT3 menu; false when the user goes back.
+bool menu_ext3(Contexto& ctx, const Disco& disco) {
+  Consola& c = ctx.consola;
+  c.escribir(formato("%d. Reporte del Bitmap de tabla de i-nodos\n", 1));
+  c.escribir(formato("%d. Reporte del Bitmap de bloque de datos\n", 2));
+  c.escribir(formato("%d. Reporte de Bitácora.\n", 3));
+  c.linea("\nMas");
+  c.escribir(formato("%d. Regresar \n", 4));
+  switch (c.leer_opcion(4)) {
+    case 1:
+      EXT3_reporte_inodos(ctx, disco);
+      return true;
+    case 2:
+      EXT3_reporte_bloques(ctx, disco);
+      return true;
+    case 3:
+      Bitacora_reporte(ctx, disco);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One turn of the FAT menu; false when the user goes back or the login fails, which
+// both leave `login` at 0.
+bool menu_fat(Contexto& ctx, const Disco& disco) {
+  Consola& c = ctx.consola;
+  if (ctx.g.login == 0) FATlogin(ctx, 1, disco);
+  if (ctx.g.login != 1) {
+    ctx.g.login = 0;
+    return false;
+  }
+  c.escribir(formato("%d. Reporte de Bloques de datos\n", 1));
+  c.escribir(formato("%d. Reporte de Bitácora.\n", 2));
+  c.linea("\nMas");
+  c.escribir(formato("%d. Regresar \n", 3));
+  switch (c.leer_opcion(3)) {
+    case 1:
+      FAT_reporte_datos(ctx, disco);
+      return true;
+    case 2:
+      Bitacora_reporte(ctx, disco);
+      return true;
+    default:
+      ctx.g.login = 0;
+      return false;
+  }
+}
+
+}  // namespace
+
+bool inicializacion_reporte(Contexto& ctx) {
+  if (asegurar_directorio(ctx, sistema_reporte)) return true;
+  ctx.consola.linea("No se pudo crear el directorio reporte/");
+  return false;
+}
+
+void reportes(Contexto& ctx, const Disco& disco) {
+  Consola& c = ctx.consola;
+  for (;;) {
+    if (!inicializacion_reporte(ctx)) return;
+    c.salto();
+    c.linea(kLineaEstrellas);
+    c.linea("REPORTES");
+    c.linea(kLineaEstrellas);
+    Mbr mbr = mbr_actual(ctx, disco);
+    bool seguir = false;
+    if (mbr.es(Mbr::sistema_archivos, "EXT3")) {
+      seguir = menu_ext3(ctx, disco);
+    } else if (mbr.es(Mbr::sistema_archivos, "FAT")) {
+      seguir = menu_fat(ctx, disco);
+    }
+    if (!seguir) return;
+  }
+}
+
+}  // namespace tovarn

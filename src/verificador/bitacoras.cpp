@@ -1,0 +1,88 @@
+// The journal checks, the same for both file systems but for their counters.
+#include "verificador/bitacoras.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "registros/log.h"
+#include "menus/ayudas.h"
+#include "verificador/lectura.h"
+
+namespace tovarn::verificacion {
+
+namespace {
+
+struct Operacion {
+  std::string_view nombre;
+  int es_carpeta;
+};
+
+constexpr std::array<Operacion, 6> kOperaciones{{{"Crear carpeta", 1},
+                                                 {"Crear archivo", 0},
+                                                 {"Eliminar carpeta", 1},
+                                                 {"Eliminar archivo", 0},
+                                                 {"Renombrar archivo", 0},
+                                                 {"Editar archivo", 0}}};
+
+// The folder flag of a journal operation name, plain or behind "COPIA:"; -1 when the
+// name is none of them.
+int es_carpeta_de(std::string_view nombre) {
+  constexpr std::string_view kCopia = "COPIA:";
+  if (nombre.starts_with(kCopia)) nombre.remove_prefix(kCopia.size());
+  for (const Operacion& o : kOperaciones) {
+    if (o.nombre == nombre) return o.es_carpeta;
+  }
+  return -1;
+}
+
+// Scans slots 1..slots from absolute `inicio`; returns how many are in use.
+long long revisar_ranuras(Imagen& img, long long inicio, long long slots, const std::string& donde,
+                          Informe& inf) {
+  long long usados = 0;
+  long long libre_desde = 0;
+  recorrer_registros<Log>(img, inicio, slots, [&](long long k, std::span<const unsigned char> r) {
+    if (leer_numero_campo(r, Log::estado) == 0) {
+      if (libre_desde == 0) libre_desde = k;
+      if (std::any_of(r.begin(), r.end(), [](unsigned char b) { return b != 0; })) {
+        inf.problema(formato("%s: la ranura %lld esta libre y no en blanco", donde.c_str(), k));
+      }
+      return;
+    }
+    ++usados;
+    if (libre_desde != 0) {
+      inf.problema(formato("%s: la ranura %lld esta libre y la %lld, despues, en uso",
+                           donde.c_str(), libre_desde, k));
+      libre_desde = 0;
+    }
+    std::string ranura = formato("%s: la ranura %lld", donde.c_str(), k);
+    comprobar_campo(inf, ranura, r, Log::estado, 1);
+    std::string operacion = leer_texto(r, Log::tipo_operacion);
+    int es_carpeta = es_carpeta_de(operacion);
+    if (es_carpeta < 0) {
+      inf.problema(formato("%s tiene la operacion desconocida '%s'", ranura.c_str(),
+                           mostrar(operacion).c_str()));
+    } else {
+      comprobar_campo(inf, ranura, r, Log::es_carpeta, es_carpeta);
+    }
+  });
+  return usados;
+}
+
+}  // namespace
+
+void verificar_bitacora_ext3(Imagen& img, const Ext3Layout& l, const Superbloque& sb,
+                             Informe& inf) {
+  long long usados = revisar_ranuras(img, l.log(1), l.n, "Bitacora EXT3", inf);
+  comprobar_campo(inf, "Bitacora EXT3: superbloque", sb.bytes, Superbloque::logs_libres,
+                  l.n - usados);
+}
+
+void verificar_bitacora_fat(Imagen& img, const FatLayout& l, const Boot& boot, Informe& inf) {
+  long long usados = revisar_ranuras(img, l.log(1), l.n, "Bitacora FAT", inf);
+  comprobar_campo(inf, "Bitacora FAT: boot", boot.bytes, Boot::logs_usados, usados);
+  comprobar_campo(inf, "Bitacora FAT: boot", boot.bytes, Boot::logs_libres, l.n - usados);
+  comprobar_campo(inf, "Bitacora FAT: boot", boot.bytes, Boot::siguiente_log_libre, usados + 1);
+}
+
+}  // namespace tovarn::verificacion

@@ -1,0 +1,44 @@
+// The verifier's report: one printed line per problem found, and their count.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "consola/consola.h"
+#include "registros/registro.h"
+
+namespace tovarn::verificacion {
+
+class Informe {
+ public:
+  explicit Informe(Consola& consola) : consola_(consola) {}
+
+  // Prints one problem as a line of its own.
+  void problema(const std::string& texto);
+  long long problemas() const { return problemas_; }
+
+ private:
+  Consola& consola_;
+  long long problemas_ = 0;
+};
+
+// A text taken from an image made fit for one line: bytes that are not printable
+// ASCII become '?', and a long text is cut to its first 60 bytes followed by "...".
+std::string mostrar(std::string_view texto);
+
+// A path from a file system's root as a line shows it: "/" followed by the path, made
+// fit like `mostrar` but keeping the last bytes of a long path.
+std::string mostrar_ruta(std::string_view ruta);
+
+// Reports "<donde>: <field> es '<text>' y deberia ser '<expected>'" when the field's
+// text is not exactly the expected one; true when it is.
+bool comprobar_campo(Informe& inf, std::string_view donde, std::span<const unsigned char> bytes,
+                     const Campo& campo, const std::string& esperado);
+inline bool comprobar_campo(Informe& inf, std::string_view donde,
+                            std::span<const unsigned char> bytes, const Campo& campo,
+                            long long esperado) {
+  return comprobar_campo(inf, donde, bytes, campo, std::to_string(esperado));
+}
+
+}  // namespace tovarn::verificacion
