@@ -12,12 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "bitacora/bitacora.h"
+#include "espejo/espejo.h"
 #include "ext3/almacen.h"
 #include "ext3/contenido.h"
 #include "fat/entradas.h"
-#include "bitacora/bitacora.h"
-#include "espejo/espejo.h"
-#include "menus/ayudas.h"
+#include "menus/contexto.h"
 #include "support/disco_prueba.h"
 
 namespace tovarn::prueba {

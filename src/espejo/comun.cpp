@@ -3,18 +3,19 @@
 
 #include <array>
 
+#include "bitacora/bitacora.h"
 #include "ext3/carpetas.h"
 #include "ext3/mapa.h"
 #include "ext3/particion.h"
 #include "ext3/pasos.h"
 #include "fat/busqueda.h"
 #include "fat/entradas.h"
-#include "registros/fat_layout.h"
-#include "menus/fat_login.h"
 #include "fat/particion.h"
 #include "fat/pasos.h"
-#include "bitacora/bitacora.h"
-#include "menus/ayudas.h"
+#include "menus/contexto.h"
+#include "menus/fat_login.h"
+#include "registros/fat_layout.h"
+#include "registros/texto.h"
 
 namespace tovarn::espejo {
 

@@ -7,7 +7,8 @@
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
 #include "ext3/piezas.h"
-#include "menus/ayudas.h"
+#include "menus/contexto.h"
+#include "registros/texto.h"
 
 namespace tovarn {
 

@@ -1,7 +1,7 @@
 // Cutting contents into pieces and building the records that hold them.
 #include "ext3/piezas.h"
 
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 
 namespace tovarn {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fat/almacen.h"
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 
 namespace tovarn::fat_interno {
 

@@ -12,7 +12,8 @@
 
 #include "fat/almacen.h"
 #include "fat/cadena.h"
-#include "menus/ayudas.h"
+#include "menus/contexto.h"
+#include "registros/texto.h"
 
 namespace tovarn::fat_interno {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "registros/log.h"
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 #include "verificador/lectura.h"
 
 namespace tovarn::verificacion {

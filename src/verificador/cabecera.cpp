@@ -1,9 +1,10 @@
 // The header and boot record checks.
 #include "verificador/cabecera.h"
 
+#include "menus/contexto.h"
 #include "registros/ext3_layout.h"
 #include "registros/fat_layout.h"
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 
 namespace tovarn::verificacion {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 
 namespace tovarn::verificacion {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 #include "verificador/bitacoras.h"
 #include "verificador/ext3_vista.h"
 #include "verificador/lectura.h"

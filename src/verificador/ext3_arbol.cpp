@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 #include "verificador/ext3_vista.h"
 
 namespace tovarn::verificacion {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "registros/fat_layout.h"
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 #include "verificador/bitacoras.h"
 #include "verificador/fat_vista.h"
 #include "verificador/lectura.h"

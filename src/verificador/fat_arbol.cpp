@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "registros/fat_layout.h"
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 #include "verificador/fat_vista.h"
 
 namespace tovarn::verificacion {

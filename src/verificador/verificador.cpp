@@ -1,8 +1,8 @@
 // Running a whole verification: opening the image, each check in turn, the summary.
 #include "verificador/verificador.h"
 
-#include "menus/ayudas.h"
 #include "menus/contexto.h"
+#include "registros/texto.h"
 #include "verificador/cabecera.h"
 #include "verificador/espejo.h"
 #include "verificador/ext3.h"

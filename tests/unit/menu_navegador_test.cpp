@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 
 namespace tovarn {
 namespace {

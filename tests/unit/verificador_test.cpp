@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "bitacora/bitacora.h"
 #include "disco/mbr.h"
-#include "menus/menu_disco.h"
 #include "ext3/carpetas.h"
 #include "ext3/contenido.h"
 #include "ext3/escritura.h"
-#include "registros/ext3_layout.h"
 #include "fat/entradas.h"
-#include "registros/fat_layout.h"
-#include "bitacora/bitacora.h"
-#include "menus/ayudas.h"
+#include "menus/contexto.h"
+#include "menus/menu_disco.h"
 #include "registros/disco.h"
+#include "registros/ext3_layout.h"
+#include "registros/fat_layout.h"
+#include "registros/texto.h"
 #include "support/disco_prueba.h"
 
 namespace tovarn::prueba {
