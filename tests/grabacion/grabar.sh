@@ -241,6 +241,7 @@ grabar() {
       printf '%s %s\n' "$(stat -c %s "$d/entrada")" "$d"
     done | sort -k1,1nr -k2 | cut -d' ' -f2)
     [ -n "$listas" ] || break
+    # shellcheck disable=SC2016 # $1 is the inner shell's
     printf '%s\n' "$listas" |
       xargs -d '\n' -P "$trabajos" -n 1 bash -c 'set -euo pipefail; correr_una "$1"' _ ||
       fallo "a run could not be recorded"
@@ -348,6 +349,7 @@ comparar() {
     (cd "$gb" && find . -mindepth 1 -maxdepth 1 -type d -printf '%P\n')
   } | sort -u)
   total=$(printf '%s\n' "$nombres" | grep -c . || true)
+  # shellcheck disable=SC2016 # $1 is the inner shell's
   informe=$(printf '%s\n' "$nombres" | grep . |
     xargs -d '\n' -P "$(procesadores)" -n 1 bash -c 'set -euo pipefail; comparar_una "$1"' _ |
     sort -t "$(printf '\t')" -k1,1V | cut -f2-)
