@@ -23,7 +23,8 @@
 #   arbol          every entry the run left in its directory: type, mode, size, path
 #   sistema/, reporte/  byte copies of the files the run left there
 #   verificar/NAME.{salida,errores,estado}  `tovarn --verificar NAME` for each disk
-# OUT/grabacion.txt says what was recorded, with what; a comparison ignores it.
+# OUT/grabacion.txt says what was recorded, with what, and whether the recording is
+# whole; a comparison ignores it.
 #
 # Options of a recording:
 #   --desde A       replay the inputs of recording A instead of writing new ones (the way
@@ -160,6 +161,14 @@ grabar() {
   tovarn=$(realpath "$1")
   if [ ! -f "$tovarn" ] || [ ! -x "$tovarn" ]; then fallo "$1: not an executable"; fi
   out=$(realpath -m "$2")
+  # Checked before OUT is cleared: the recording replayed must not be the one replaced.
+  if [ -n "$desde" ]; then
+    desde=$(realpath "$desde")
+    grep -qx "estado: completa" "$desde/grabacion.txt" 2>/dev/null ||
+      fallo "$desde is not a whole recording"
+    case "$out/" in "$desde/"*) fallo "OUT lies in the recording given to --desde" ;; esac
+    case "$desde/" in "$out/"*) fallo "the recording given to --desde lies in OUT" ;; esac
+  fi
   if [ -e "$out" ]; then
     # Only a recording, or an empty folder, is replaced.
     [ -d "$out" ] || fallo "$out is not a folder"
@@ -169,11 +178,8 @@ grabar() {
     fi
   fi
   mkdir -p "$out"
-  if [ -n "$desde" ]; then
-    desde=$(realpath "$desde")
-    [ -f "$desde/grabacion.txt" ] || fallo "$desde is not a recording"
-    [ "$desde" != "$out" ] || fallo "--desde and OUT are the same folder"
-  fi
+  # Marks the folder as a recording, so that a run cut short may be replaced.
+  echo "estado: incompleta" >"$out/grabacion.txt"
   trabajo=$(mktemp -d "${TMPDIR:-/tmp}/tovarn-grabar-XXXXXX")
   trap 'rm -rf "$trabajo"' EXIT
   export tovarn out trabajo epoca limite
@@ -264,6 +270,7 @@ grabar() {
         "--semilla $semilla --pasos $pasos"
     fi
     echo "sesiones: $total"
+    echo "estado: completa"
   } >"$out/grabacion.txt"
   echo "grabadas $total sesiones en $out ($((SECONDS - inicio)) s; $distintos con estado de salida distinto de 0)"
 }
