@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 # The build tools' own "Entering directory" lines only hide the tests' output.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all run build build-program build-asan build-bench build-fuzz test test-plain test-asan bench stress fuzz clean
+.PHONY: all run build build-program build-asan build-bench build-fuzz test test-plain test-asan bench stress grabacion fuzz clean
 
 all: build
 
@@ -50,6 +50,15 @@ STRESS_SESIONES ?= 200
 stress: build
 	TOVARN_ESTRES_SESIONES=$${TOVARN_ESTRES_SESIONES:-$(STRESS_SESIONES)} \
 	  ./build/tests/tovarn_e2e --gtest_filter='Clases/Estres.*'
+
+# A recording of what the program does on some 600 sessions (tests/grabacion/README.md):
+# `make grabacion GRABACION=DIR` records this build into DIR; with DESDE=EARLIER it
+# replays the sessions of an earlier recording and compares the two, failing unless
+# every file of every session is identical.
+GRABACION ?= build/grabacion
+grabacion: build
+	bash tests/grabacion/grabar.sh $(if $(DESDE),--desde $(DESDE)) build/tovarn $(GRABACION)
+	$(if $(DESDE),bash tests/grabacion/grabar.sh --comparar $(DESDE) $(GRABACION))
 
 # Fuzzing: the libFuzzer targets of fuzz/, built with clang into build-fuzz/, each run for
 # FUZZ_SECONDS seconds from its seed corpus fuzz/corpus/TARGET/ (seeds written by hand,
