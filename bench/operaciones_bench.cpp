@@ -17,6 +17,7 @@
 #include "ext3/almacen.h"
 #include "ext3/contenido.h"
 #include "fat/entradas.h"
+#include "menus/ayudas.h"
 #include "menus/contexto.h"
 #include "support/disco_prueba.h"
 
@@ -307,8 +308,8 @@ void BM_Operacion_EliminarArchivo(benchmark::State& state) {
 void BM_Operacion_Bitacora(benchmark::State& state) {
   Banco b = banco(state);
   rondas(state, b, [&] {
-    Bitacora_registro(b.ctx(), "Crear carpeta", 1, kRuta, "Carpeta creada: nueva", kActiva,
-                      b.disco());
+    registrar_por_selector(b.ctx(), kActiva, b.disco(), "Crear carpeta", 1, kRuta,
+                           "Carpeta creada: nueva");
   });
 }
 

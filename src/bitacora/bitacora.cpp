@@ -10,16 +10,11 @@
 #include "disco/mbr.h"
 #include "registros/ext3_layout.h"
 #include "registros/fat_layout.h"
-#include "menus/ayudas.h"
+#include "registros/texto.h"
 
 namespace tovarn {
 
 namespace {
-
-Imagen abrir(Contexto& ctx, const Disco& disco) {
-  set_disco(ctx, disco.texto(Disco::nombre));
-  return Imagen(ctx.entorno.abrir(ctx.g.directorio));
-}
 
 bool en_uso(std::span<const unsigned char> log) {
   return leer_numero_campo(log, Log::estado) != 0;
@@ -95,9 +90,8 @@ void Bitacora_recorrer(
   }
 }
 
-Log Bitacora_construir(Contexto& ctx, std::string_view tipo_operacion, int es_carpeta,
-                       std::string_view path, std::string_view contenido) {
-  settime(ctx);
+Log Bitacora_construir(std::string_view tipo_operacion, int es_carpeta, std::string_view path,
+                       std::string_view contenido, std::string_view fecha) {
   Log log;
   log.poner(Log::estado, "1");
   log.poner(Log::tipo_operacion, tipo_operacion);
@@ -111,7 +105,7 @@ Log Bitacora_construir(Contexto& ctx, std::string_view tipo_operacion, int es_ca
   } else {
     log.poner(Log::contenido, std::string(c.substr(0, 507)) + "...");
   }
-  log.poner(Log::fecha_transaccion, ctx.g.fecha);
+  log.poner(Log::fecha_transaccion, fecha);
   return log;
 }
 
@@ -127,9 +121,10 @@ struct Diario {
   FatLayout fat;
 };
 
-Diario leer_diario(Imagen& img, int selector) {
+Diario leer_diario(DiscoAbierto& disco, Lado lado) {
+  Imagen& img = disco.imagen();
   Diario d;
-  d.particion = ubicar_particion(img, selector);
+  d.particion = disco.particion(lado);
   if (d.particion.sistema == SistemaArchivos::kExt3) {
     d.ext3 = abrir_ext3(img, d.particion.inicio, &d.sb);
   } else {
@@ -170,30 +165,22 @@ void guardar(Imagen& img, Diario& d, int k, const Log& log) {
 
 }  // namespace
 
-void Bitacora_registro(Contexto& ctx, std::string_view tipo_operacion, int es_carpeta,
-                       std::string_view path, std::string_view contenido, int selector,
-                       const Disco& disco) {
-  Log log = Bitacora_construir(ctx, tipo_operacion, es_carpeta, path, contenido);
-  Imagen img = abrir(ctx, disco);
-  Diario d = leer_diario(img, selector);
-  int k = siguiente(img, d);
+void Bitacora_registro(DiscoAbierto& disco, Lado lado, std::string_view tipo_operacion,
+                       int es_carpeta, std::string_view path, std::string_view contenido,
+                       std::string_view fecha) {
+  Log log = Bitacora_construir(tipo_operacion, es_carpeta, path, contenido, fecha);
+  Diario d = leer_diario(disco, lado);
+  int k = siguiente(disco.imagen(), d);
   if (k == 0) return;
-  guardar(img, d, k, log);
+  guardar(disco.imagen(), d, k, log);
 }
 
-int Bitacora_nextfree(Contexto& ctx, int selector, const Disco& disco) {
-  Imagen img = abrir(ctx, disco);
-  return siguiente(img, leer_diario(img, selector));
+int Bitacora_nextfree(DiscoAbierto& disco, Lado lado) {
+  return siguiente(disco.imagen(), leer_diario(disco, lado));
 }
 
-void Bitacora_guardar(Contexto& ctx, int k, int selector, const Disco& disco, const Log& log) {
-  Imagen img = abrir(ctx, disco);
-  Diario d = leer_diario(img, selector);
-  guardar(img, d, k, log);
-}
-
-bool Bitacora_hay_espacio(Contexto& ctx, int selector, const Disco& disco) {
-  return Bitacora_nextfree(ctx, selector, disco) != 0;
+bool Bitacora_hay_espacio(DiscoAbierto& disco, Lado lado) {
+  return Bitacora_nextfree(disco, lado) != 0;
 }
 
 }  // namespace tovarn

@@ -137,14 +137,14 @@ bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
   return PasosFat(ctx, selector, disco).archivo_existe(nivel, nombre, primer_bloque);
 }
 
-bool hay_lugar(Contexto& ctx, bool espacio, bool bitacora_activa, bool bitacora_espejo,
-               const Disco& disco) {
+bool hay_lugar(Contexto& ctx, DiscoAbierto& abierto, bool espacio, bool bitacora_activa,
+               bool bitacora_espejo) {
   if (!espacio) {
     ctx.consola.linea("Error: no hay espacio suficiente en la particion");
     return false;
   }
-  if ((bitacora_activa && !Bitacora_hay_espacio(ctx, 1, disco)) ||
-      (bitacora_espejo && !Bitacora_hay_espacio(ctx, 0, disco))) {
+  if ((bitacora_activa && !Bitacora_hay_espacio(abierto, Lado::kActiva)) ||
+      (bitacora_espejo && !Bitacora_hay_espacio(abierto, Lado::kEspejo))) {
     ctx.consola.linea("Error: la bitacora esta llena");
     return false;
   }

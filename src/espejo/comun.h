@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "registros/fat.h"
+#include "disco/disco_abierto.h"
 #include "menus/contexto.h"
 #include "registros/disco.h"
+#include "registros/fat.h"
 
 namespace tovarn {
 class PasosFat;
@@ -77,8 +78,8 @@ bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
 // The check before the first write: `espacio` says whether every partition the change
 // writes has room; each journal flagged must have a free slot. Prints the refusal (room
 // before journal) and returns false when anything is short.
-bool hay_lugar(Contexto& ctx, bool espacio, bool bitacora_activa, bool bitacora_espejo,
-               const Disco& disco);
+bool hay_lugar(Contexto& ctx, DiscoAbierto& abierto, bool espacio, bool bitacora_activa,
+               bool bitacora_espejo);
 
 // The FAT mirror's login of the EXT3 family: asked until it succeeds, once per mount,
 // right after a change's room check and before its first write on either partition.

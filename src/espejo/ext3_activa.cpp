@@ -10,6 +10,10 @@
 // reads and is asked until it succeeds, so the room found before it stays good.
 #include <string>
 
+#include "bitacora/bitacora.h"
+#include "espejo/apertura.h"
+#include "espejo/comun.h"
+#include "espejo/espejo.h"
 #include "ext3/carpetas.h"
 #include "ext3/entradas.h"
 #include "ext3/escritura.h"
@@ -18,10 +22,6 @@
 #include "fat/almacen.h"
 #include "fat/entradas.h"
 #include "fat/pasos.h"
-#include "bitacora/bitacora.h"
-#include "espejo/espejo.h"
-#include "espejo/comun.h"
-#include "disco/retencion.h"
 
 namespace tovarn {
 
@@ -37,8 +37,8 @@ bool espejo_en_carpeta(PasosFat& fat, long long nivel, const std::string& padre)
   return padre != kPadreSinEspejo && espejo::fat_carpeta_existe(fat, nivel, padre);
 }
 
-void crear_carpeta(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
-                   const std::string& ruta, const Disco& disco) {
+void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long long nivel,
+                   const std::string& padre, const std::string& ruta, const Disco& disco) {
   Consola& c = ctx.consola;
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
   if (!leido) return;
@@ -52,21 +52,21 @@ void crear_carpeta(Contexto& ctx, long long inodo, long long nivel, const std::s
 
   bool espejo = espejo_en_carpeta(fat, nivel, padre);
   bool espacio = pasos.hay_espacio(nombre, true, 0) && (!espejo || fat.hay_espacio_crear(-1));
-  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
   login_espejo(ctx, disco);
 
   std::string descripcion = "Carpeta creada: " + nombre;
-  Bitacora_registro(ctx, "Crear carpeta", 1, ruta, descripcion, 1, disco);
+  registrar(ctx, abierto, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion);
   pasos.crear_carpeta(nombre);
   if (espejo) {
     fat.crear_carpeta(nombre, nivel, padre);
-    Bitacora_registro(ctx, "COPIA:Crear carpeta", 1, ruta, descripcion, 0, disco);
+    registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion);
   }
   c.linea("Se creo el directorio exitosamente");
 }
 
-void crear_archivo(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
-                   const std::string& ruta, const Disco& disco) {
+void crear_archivo(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long long nivel,
+                   const std::string& padre, const std::string& ruta, const Disco& disco) {
   Consola& c = ctx.consola;
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
   if (!leido) return;
@@ -82,14 +82,14 @@ void crear_archivo(Contexto& ctx, long long inodo, long long nivel, const std::s
   bool espejo = espejo_en_carpeta(fat, nivel, padre);
   bool espacio =
       pasos.hay_espacio(nombre, false, largo) && (!espejo || fat.hay_espacio_crear(largo));
-  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
   login_espejo(ctx, disco);
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
-  Bitacora_registro(ctx, "Crear archivo", 0, ruta, descripcion, 1, disco);
+  registrar(ctx, abierto, Lado::kActiva, "Crear archivo", 0, ruta, descripcion);
   pasos.crear_archivo(nombre, contenido);
   if (espejo) {
-    Bitacora_registro(ctx, "COPIA:Crear archivo", 0, ruta, descripcion, 0, disco);
+    registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion);
     fat.crear_archivo(nombre, contenido, nivel, padre);
   }
   c.linea("Se creo el archivo exitosamente");
@@ -99,18 +99,18 @@ void crear_archivo(Contexto& ctx, long long inodo, long long nivel, const std::s
 
 void EXT3crear_data(Contexto& ctx, std::string_view tipo, long long inodo, long long nivel,
                     const std::string& padre, const std::string& ruta, const Disco& disco) {
-  Retencion abierta = retener_disco(ctx, disco);
+  DiscoAbierto abierto = abrir_disco(ctx, disco);
   espejo::banner(ctx.consola, kSistema, tipo == "dir" ? "CREAR DIRECTORIO" : "CREAR ARCHIVO");
   if (tipo == "dir") {
-    crear_carpeta(ctx, inodo, nivel, padre, ruta, disco);
+    crear_carpeta(ctx, abierto, inodo, nivel, padre, ruta, disco);
   } else if (tipo == "file") {
-    crear_archivo(ctx, inodo, nivel, padre, ruta, disco);
+    crear_archivo(ctx, abierto, inodo, nivel, padre, ruta, disco);
   }
 }
 
 void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, long long nivel,
                        const std::string& padre, const std::string& ruta, const Disco& disco) {
-  Retencion abierta = retener_disco(ctx, disco);
+  DiscoAbierto abierto = abrir_disco(ctx, disco);
   auto leido = espejo::dialogo_eliminar(ctx.consola, kSistema, tipo);
   if (!leido) return;
   const std::string& nombre = *leido;
@@ -122,7 +122,7 @@ void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, lo
   PasosFat fat(ctx, 0, disco);
   bool espejo = padre != kPadreSinEspejo &&
                 espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
-  if (!hay_lugar(ctx, true, activa, espejo, disco)) return;
+  if (!hay_lugar(ctx, abierto, true, activa, espejo)) return;
   login_espejo(ctx, disco);
 
   pasos.eliminar(tipo, nombre, ruta);
@@ -131,7 +131,7 @@ void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, lo
 
 void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
                         const std::string& ruta, const Disco& disco) {
-  Retencion abierta = retener_disco(ctx, disco);
+  DiscoAbierto abierto = abrir_disco(ctx, disco);
   auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
   if (!nombres) return;
   const auto& [viejo, nuevo] = *nombres;
@@ -146,7 +146,7 @@ void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const s
   bool espejo =
       padre != kPadreSinEspejo && espejo::tiene(fat.buscar_entrada(nivel, padre, viejo), false);
   bool espacio = pasos.hay_espacio_renombrar(viejo, nuevo);
-  if (!hay_lugar(ctx, espacio, activa, espejo, disco)) return;
+  if (!hay_lugar(ctx, abierto, espacio, activa, espejo)) return;
   login_espejo(ctx, disco);
 
   pasos.renombrar(viejo, nuevo, path);
@@ -155,7 +155,7 @@ void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const s
 
 void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& nombre,
                      long long primer_bloque, const std::string& ruta, const Disco& disco) {
-  Retencion abierta = retener_disco(ctx, disco);
+  DiscoAbierto abierto = abrir_disco(ctx, disco);
   std::string contenido = espejo::dialogo_editar(ctx.consola);
 
   long long largo = espejo::longitud(contenido);
@@ -166,14 +166,14 @@ void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std:
   ParticionExt3 activa(ctx, 1, disco);
   bool espacio = hay_espacio_editar_en(activa, inodo, largo) &&
                  (!espejo || fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo));
-  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
   login_espejo(ctx, disco);
 
   std::string descripcion = "nuevo texto: " + contenido;
   editar_en(activa, contenido, inodo);
-  Bitacora_registro(ctx, "Editar archivo", 0, ruta, descripcion, 1, disco);
+  registrar(ctx, abierto, Lado::kActiva, "Editar archivo", 0, ruta, descripcion);
   if (espejo) {
-    Bitacora_registro(ctx, "COPIA:Editar archivo", 0, ruta, descripcion, 0, disco);
+    registrar(ctx, abierto, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion);
     fat.editar(contenido, nivel, nombre, primer_bloque);
   }
   ctx.consola.linea("Archivo editado correctamente");

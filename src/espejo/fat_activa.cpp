@@ -3,16 +3,16 @@
 // All the steps of one change share one open image.
 #include <string>
 
+#include "bitacora/bitacora.h"
+#include "espejo/apertura.h"
+#include "espejo/comun.h"
+#include "espejo/espejo.h"
 #include "ext3/carpetas.h"
 #include "ext3/entradas.h"
 #include "ext3/escritura.h"
 #include "fat/almacen.h"
 #include "fat/entradas.h"
 #include "fat/pasos.h"
-#include "bitacora/bitacora.h"
-#include "espejo/espejo.h"
-#include "espejo/comun.h"
-#include "disco/retencion.h"
 
 namespace tovarn {
 
@@ -27,8 +27,8 @@ bool espejo_en_carpeta(Contexto& ctx, long long inodo_espejo, const Disco& disco
   return espejo::ext3_es(ctx, inodo_espejo, "dir", 0, disco);
 }
 
-void crear_carpeta(Contexto& ctx, long long nivel, const std::string& padre, long long inodo_espejo,
-                   const std::string& ruta, const Disco& disco) {
+void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const std::string& padre,
+                   long long inodo_espejo, const std::string& ruta, const Disco& disco) {
   Consola& c = ctx.consola;
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
   if (!leido) return;
@@ -44,18 +44,18 @@ void crear_carpeta(Contexto& ctx, long long nivel, const std::string& padre, lon
   bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco);
   bool espacio = fat.hay_espacio_crear(-1) &&
                  (!espejo || EXT3hay_espacio_crear(ctx, inodo_espejo, nombre, true, 0, 0, disco));
-  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
 
   std::string descripcion = "Carpeta creada: " + nombre;
   fat.crear_carpeta(nombre, nivel, padre);
   if (espejo) EXT3_crear_carpeta(ctx, nombre, inodo_espejo, 0, disco);
-  Bitacora_registro(ctx, "Crear carpeta", 1, ruta, descripcion, 1, disco);
-  if (espejo) Bitacora_registro(ctx, "COPIA:Crear carpeta", 1, ruta, descripcion, 0, disco);
+  registrar(ctx, abierto, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion);
+  if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion);
   c.linea("Se creo el directorio exitosamente");
 }
 
-void crear_archivo(Contexto& ctx, long long nivel, const std::string& padre, long long inodo_espejo,
-                   const std::string& ruta, const Disco& disco) {
+void crear_archivo(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const std::string& padre,
+                   long long inodo_espejo, const std::string& ruta, const Disco& disco) {
   Consola& c = ctx.consola;
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
   if (!leido) return;
@@ -72,13 +72,13 @@ void crear_archivo(Contexto& ctx, long long nivel, const std::string& padre, lon
   bool espacio =
       fat.hay_espacio_crear(largo) &&
       (!espejo || EXT3hay_espacio_crear(ctx, inodo_espejo, nombre, false, largo, 0, disco));
-  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
   fat.crear_archivo(nombre, contenido, nivel, padre);
   if (espejo) EXT3_crear_archivo(ctx, nombre, contenido, inodo_espejo, 0, disco);
-  Bitacora_registro(ctx, "Crear archivo", 0, ruta, descripcion, 1, disco);
-  if (espejo) Bitacora_registro(ctx, "COPIA:Crear archivo", 0, ruta, descripcion, 0, disco);
+  registrar(ctx, abierto, Lado::kActiva, "Crear archivo", 0, ruta, descripcion);
+  if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion);
   c.linea("Se creo el archivo exitosamente");
 }
 
@@ -86,19 +86,19 @@ void crear_archivo(Contexto& ctx, long long nivel, const std::string& padre, lon
 
 void FATcrear_data(Contexto& ctx, std::string_view tipo, long long nivel, const std::string& padre,
                    long long inodo_espejo, const std::string& ruta, const Disco& disco) {
-  Retencion abierta = retener_disco(ctx, disco);
+  DiscoAbierto abierto = abrir_disco(ctx, disco);
   espejo::banner(ctx.consola, kSistema, tipo == "dir" ? "CREAR DIRECTORIO" : "CREAR ARCHIVO");
   if (tipo == "dir") {
-    crear_carpeta(ctx, nivel, padre, inodo_espejo, ruta, disco);
+    crear_carpeta(ctx, abierto, nivel, padre, inodo_espejo, ruta, disco);
   } else if (tipo == "file") {
-    crear_archivo(ctx, nivel, padre, inodo_espejo, ruta, disco);
+    crear_archivo(ctx, abierto, nivel, padre, inodo_espejo, ruta, disco);
   }
 }
 
 void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
                       const std::string& padre, long long inodo_espejo, const std::string& ruta,
                       const Disco& disco) {
-  Retencion abierta = retener_disco(ctx, disco);
+  DiscoAbierto abierto = abrir_disco(ctx, disco);
   auto leido = espejo::dialogo_eliminar(ctx.consola, kSistema, tipo);
   if (!leido) return;
   const std::string& nombre = *leido;
@@ -111,7 +111,7 @@ void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
   bool activa = espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
   bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
                 espejo::ext3_tiene(ctx, inodo_espejo, nombre, es_carpeta, 0, disco);
-  if (!hay_lugar(ctx, true, activa, espejo, disco)) return;
+  if (!hay_lugar(ctx, abierto, true, activa, espejo)) return;
 
   fat.eliminar(nombre, nivel, padre, es_carpeta, ruta);
   if (es_carpeta) {
@@ -123,7 +123,7 @@ void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
 
 void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
                        long long inodo_espejo, const std::string& ruta, const Disco& disco) {
-  Retencion abierta = retener_disco(ctx, disco);
+  DiscoAbierto abierto = abrir_disco(ctx, disco);
   auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
   if (!nombres) return;
   const auto& [viejo, nuevo] = *nombres;
@@ -138,7 +138,7 @@ void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
   bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
                 espejo::ext3_tiene(ctx, inodo_espejo, viejo, false, 0, disco);
   bool espacio = !espejo || EXT3hay_espacio_renombrar(ctx, inodo_espejo, viejo, nuevo, 0, disco);
-  if (!hay_lugar(ctx, espacio, activa, espejo, disco)) return;
+  if (!hay_lugar(ctx, abierto, espacio, activa, espejo)) return;
 
   fat.renombrar(viejo, nuevo, nivel, padre, path);
   if (espejo) EXT3_renombrar_archivo(ctx, viejo, nuevo, inodo_espejo, 0, path, disco);
@@ -147,7 +147,7 @@ void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
 void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
                     long long inodo_espejo, long long primer_bloque, const std::string& ruta,
                     const Disco& disco) {
-  Retencion abierta = retener_disco(ctx, disco);
+  DiscoAbierto abierto = abrir_disco(ctx, disco);
   std::string contenido = espejo::dialogo_editar(ctx.consola);
 
   long long largo = espejo::longitud(contenido);
@@ -155,11 +155,11 @@ void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
   PasosFat fat(ctx, 1, disco);
   bool espacio = fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo) &&
                  (!espejo || EXT3hay_espacio_editar(ctx, inodo_espejo, largo, 0, disco));
-  if (!hay_lugar(ctx, espacio, true, espejo, disco)) return;
+  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
 
   std::string descripcion = "nuevo texto: " + contenido;
-  Bitacora_registro(ctx, "Editar archivo", 0, ruta, descripcion, 1, disco);
-  if (espejo) Bitacora_registro(ctx, "COPIA:Editar archivo", 0, ruta, descripcion, 0, disco);
+  registrar(ctx, abierto, Lado::kActiva, "Editar archivo", 0, ruta, descripcion);
+  if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion);
   fat.editar(contenido, nivel, nombre, primer_bloque);
   if (espejo) EXT3editar(ctx, contenido, inodo_espejo, 0, disco);
   ctx.consola.linea("Archivo editado correctamente");

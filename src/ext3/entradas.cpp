@@ -2,13 +2,14 @@
 // records; the messages only on the active partition.
 #include "ext3/entradas.h"
 
+#include "bitacora/bitacora.h"
 #include "ext3/cadena.h"
 #include "ext3/carpetas.h"
 #include "ext3/liberacion.h"
 #include "ext3/lineas.h"
 #include "ext3/pasos.h"
 #include "ext3/renombre.h"
-#include "bitacora/bitacora.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 
@@ -118,11 +119,11 @@ std::string eliminar_en(ParticionExt3& p, std::string_view tipo, std::string_vie
     plan = planear_liberacion(p, carpeta ? std::string(nombre) + "/" : std::string(nombre), numero);
   }
   if (carpeta) {
-    Bitacora_registro(ctx, operacion("Eliminar carpeta", selector), 1, ruta,
-                      "Carpeta eliminada: " + std::string(nombre) + "/", selector, disco);
+    registrar_por_selector(ctx, selector, disco, operacion("Eliminar carpeta", selector), 1, ruta,
+                           "Carpeta eliminada: " + std::string(nombre) + "/");
   } else {
-    Bitacora_registro(ctx, operacion("Eliminar archivo", selector), 0, ruta,
-                      "Archivo eliminado: " + std::string(nombre), selector, disco);
+    registrar_por_selector(ctx, selector, disco, operacion("Eliminar archivo", selector), 0, ruta,
+                           "Archivo eliminado: " + std::string(nombre));
   }
   {
     Cambio c(p);
@@ -146,8 +147,8 @@ std::string renombrar_en(ParticionExt3& p, std::string_view contenido, std::stri
       decir(ctx, selector, "La seleccion es una carpeta, ERROR!");
       continue;
     }
-    Bitacora_registro(ctx, operacion("Renombrar archivo", selector), 0, ruta,
-                      "nuevo nombre: " + std::string(nuevo), selector, disco);
+    registrar_por_selector(ctx, selector, disco, operacion("Renombrar archivo", selector), 0, ruta,
+                           "nuevo nombre: " + std::string(nuevo));
     decir(ctx, selector, "Se renombro el archivo correctamente");
   }
   if (archivos.empty()) decir(ctx, selector, "Archivo no existe");

@@ -1,11 +1,11 @@
 // FAT entry operations on one folder: pick, check a name, create, delete, rename.
 #include "fat/entradas.h"
 
+#include "bitacora/bitacora.h"
 #include "fat/busqueda.h"
 #include "fat/cadena.h"
 #include "fat/eliminacion.h"
 #include "fat/pasos.h"
-#include "bitacora/bitacora.h"
 #include "menus/ayudas.h"
 
 namespace tovarn {
@@ -189,9 +189,9 @@ void PasosFat::eliminar(std::string_view nombre, long long nivel, std::string_vi
   comprobar_contadores(p);
   std::string path = std::string(nombre) + (carpeta ? "/" : "");
   PlanBorrado plan = planear_borrado(p, path, nivel + 1, h.entrada->numero, nombre);
-  Bitacora_registro(
-      ctx, operacion(carpeta ? "Eliminar carpeta" : "Eliminar archivo", selector), carpeta ? 1 : 0,
-      ruta, (carpeta ? "Carpeta eliminada: " : "Archivo eliminado: ") + path, selector, disco_);
+  registrar_por_selector(
+      ctx, selector, disco_, operacion(carpeta ? "Eliminar carpeta" : "Eliminar archivo", selector),
+      carpeta ? 1 : 0, ruta, (carpeta ? "Carpeta eliminada: " : "Archivo eliminado: ") + path);
   p.boot = p.img.leer_registro<Boot>(p.l.inicio);  // the journal has counted its record
   aplicar_borrado(p, plan);
   if (selector == 0) return;
@@ -231,8 +231,8 @@ void PasosFat::renombrar(std::string_view nombre, std::string_view nuevo, long l
   }
   h.entrada->tabla.poner(Tabla::nombre, nuevo);
   escribir_tablas(p, {{h.entrada->numero, h.entrada->tabla}});
-  Bitacora_registro(ctx, operacion("Renombrar archivo", selector), 0, ruta,
-                    "nuevo nombre: " + std::string(nuevo), selector, disco_);
+  registrar_por_selector(ctx, selector, disco_, operacion("Renombrar archivo", selector), 0, ruta,
+                         "nuevo nombre: " + std::string(nuevo));
   if (selector != 0) ctx.consola.linea("Se renombro el archivo correctamente");
 }
 

@@ -5,13 +5,10 @@
 #include <string>
 
 #include "consola/consola.h"
+#include "disco/almacen.h"
 #include "imagen/imagen.h"
 
 namespace tovarn {
-
-// Directory of the disk store and of the reports, relative to the working directory.
-inline constexpr const char* sistema = "sistema/";
-inline constexpr const char* sistema_reporte = "reporte/";
 
 struct Globales {
   std::string directorio;          // path of the image being worked on

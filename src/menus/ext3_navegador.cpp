@@ -8,17 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "espejo/apertura.h"
+#include "espejo/espejo.h"
 #include "ext3/almacen.h"
 #include "ext3/cadena.h"
 #include "ext3/contenido.h"
 #include "ext3/lineas.h"
-#include "menus/ext3_menu_carpeta.h"
 #include "ext3/particion.h"
 #include "ext3/recorridos.h"
 #include "fat/entradas.h"
-#include "espejo/espejo.h"
 #include "imagen/errores.h"
-#include "disco/retencion.h"
+#include "menus/ext3_menu_carpeta.h"
 #include "menus/menu_navegador.h"
 
 namespace tovarn {
@@ -188,7 +188,7 @@ void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long
   for (;;) {
     // One showing and its action use one open image; the showing itself reads through
     // one partition, closed before the action.
-    Retencion abierta = retener_disco(ctx, disco);
+    DiscoAbierto abierto = abrir_disco(ctx, disco);
     std::optional<ParticionExt3> p(std::in_place, ctx, 1, disco);
     Inodo actual = marcar_acceso(*p, inodo);
     ctx.consola.linea("\nSistema de archivos EXT3");

@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "espejo/apertura.h"
+#include "espejo/espejo.h"
 #include "ext3/cadena.h"
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
 #include "fat/almacen.h"
 #include "fat/particion.h"
-#include "espejo/espejo.h"
 #include "imagen/errores.h"
-#include "disco/retencion.h"
 #include "menus/menu_navegador.h"
 
 namespace tovarn {
@@ -244,7 +244,7 @@ void FATnavegador(Contexto& ctx, const std::string& ruta, long long nivel, long 
   Vista v{ruta, nivel, primer_bloque, padre, inodo_espejo, disco};
   for (;;) {
     // One showing and its action use one open image.
-    Retencion abierta = retener_disco(ctx, disco);
+    DiscoAbierto abierto = abrir_disco(ctx, disco);
     ctx.consola.linea("\nSistema de archivos FAT");
     ctx.consola.linea(ruta);
     if (primer_bloque != -1) {

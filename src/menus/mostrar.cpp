@@ -1,11 +1,11 @@
 // The boot record display and the active partition's system data display.
 #include "menus/mostrar.h"
 
+#include "bitacora/bitacora.h"
 #include "disco/mbr.h"
+#include "menus/ayudas.h"
 #include "registros/ext3.h"
 #include "registros/fat.h"
-#include "bitacora/bitacora.h"
-#include "menus/ayudas.h"
 
 namespace tovarn {
 
@@ -82,7 +82,9 @@ void pausa(Consola& c) {
 void mostrar_superbloque(Contexto& ctx, const Disco& disco, const Superbloque& sb) {
   // The next slot is found before anything is printed, so that a damaged journal
   // stops the display before its first line.
-  int siguiente_log = Bitacora_nextfree(ctx, 1, disco);
+  set_disco(ctx, disco.texto(Disco::nombre));
+  DiscoAbierto abierto(ctx.entorno, disco.texto(Disco::nombre));
+  int siguiente_log = Bitacora_nextfree(abierto, Lado::kActiva);
   Consola& c = ctx.consola;
   c.linea("\nSuperbloque:");
   mostrar_campos(c, sb, kSuperbloque);

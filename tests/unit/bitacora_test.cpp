@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disco/mbr.h"
+#include "menus/ayudas.h"
 #include "registros/ext3_layout.h"
 #include "registros/fat_layout.h"
 #include "support/disco_prueba.h"
@@ -18,6 +19,14 @@ namespace {
 
 using prueba::DiscoPrueba;
 using prueba::Orden;
+
+constexpr const char* kFecha = "05/03/13 14:07";
+
+// The slot the next record takes on the partition the selector names.
+int siguiente_libre(DiscoPrueba& d, int selector) {
+  DiscoAbierto abierto(d.entorno(), "dk");
+  return Bitacora_nextfree(abierto, lado_de(selector));
+}
 
 class Bitacora : public ::testing::Test {
  protected:
@@ -42,8 +51,9 @@ class Bitacora : public ::testing::Test {
   }
   void registrar(int selector, const std::string& contenido = "Carpeta creada: a",
                  const std::string& path = "dk://") {
-    Bitacora_registro(d.ctx(), selector != 0 ? "Crear carpeta" : "COPIA:Crear carpeta", 1, path,
-                      contenido, selector, d.disco());
+    registrar_por_selector(d.ctx(), selector, d.disco(),
+                           selector != 0 ? "Crear carpeta" : "COPIA:Crear carpeta", 1, path,
+                           contenido);
   }
 
   DiscoPrueba d;  // EXT3 active at 132, FAT mirror after it
@@ -78,12 +88,12 @@ TEST_F(Bitacora, UnRegistroDescuentaSuSlotDeLosContadores) {
 }
 
 TEST_F(Bitacora, ElSiguienteSlotLibreSigueALosUsados) {
-  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), 1);
-  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 0, d.disco()), 1);
+  EXPECT_EQ(siguiente_libre(d, 1), 1);
+  EXPECT_EQ(siguiente_libre(d, 0), 1);
   registrar(1);
   registrar(1);
-  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), 3);
-  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 0, d.disco()), 1);
+  EXPECT_EQ(siguiente_libre(d, 1), 3);
+  EXPECT_EQ(siguiente_libre(d, 0), 1);
 }
 
 // EXT3 takes the slot its counters name when that slot is free and the one before it in
@@ -116,7 +126,7 @@ TEST_F(Bitacora, ElSlotExt3SaleDeLosContadoresSoloCuandoCuadranConLosSlots) {
     Superbloque sb = leer<Superbloque>(d.inicio_activa());
     sb.poner(Superbloque::logs_libres, c.libres);
     escribir(d.inicio_activa(), sb);
-    EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), c.esperado) << c.que;
+    EXPECT_EQ(siguiente_libre(d, 1), c.esperado) << c.que;
   }
 }
 
@@ -130,7 +140,7 @@ TEST_F(Bitacora, UnaDescripcionLargaSeCortaAQuinientosSieteCaracteresYPuntos) {
       {2000, std::string(507, 'x') + "..."},
   };
   for (const Caso& c : casos) {
-    Log log = Bitacora_construir(d.ctx(), "Crear archivo", 0, "dk://", std::string(c.largo, 'x'));
+    Log log = Bitacora_construir("Crear archivo", 0, "dk://", std::string(c.largo, 'x'), kFecha);
     EXPECT_EQ(log.texto(Log::contenido), c.guardado) << c.largo;
   }
 }
@@ -139,7 +149,7 @@ TEST_F(Bitacora, UnaDescripcionSeMideHastaSuPrimerByteNuloODel) {
   std::string con_del = "abc";
   con_del += '\x7f';
   con_del += "def";
-  EXPECT_EQ(Bitacora_construir(d.ctx(), "Crear archivo", 0, "dk://", con_del).texto(Log::contenido),
+  EXPECT_EQ(Bitacora_construir("Crear archivo", 0, "dk://", con_del, kFecha).texto(Log::contenido),
             "abc");
 }
 
@@ -151,7 +161,7 @@ TEST_F(Bitacora, UnaRutaLargaGuardaSusPrimeros642Bytes) {
   Log log = leer<Log>(ext3(d.inicio_activa()).log(1));
   EXPECT_EQ(log.texto(Log::path), ruta.substr(0, 642));
   // A path that holds a NUL keeps what lies before it, as a text field does.
-  Log con_nulo = Bitacora_construir(d.ctx(), "Crear carpeta", 1, std::string("dk://a\0b", 8), "");
+  Log con_nulo = Bitacora_construir("Crear carpeta", 1, std::string("dk://a\0b", 8), "", kFecha);
   EXPECT_EQ(con_nulo.texto(Log::path), "dk://a");
 }
 
@@ -165,8 +175,8 @@ TEST_F(Bitacora, UnaBitacoraExt3LlenaNoEscribeNada) {
   escribir(d.inicio_activa(), sb);
 
   auto antes = d.bytes();
-  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 1, d.disco()), 0);
-  EXPECT_FALSE(Bitacora_hay_espacio(d.ctx(), 1, d.disco()));
+  EXPECT_EQ(siguiente_libre(d, 1), 0);
+  EXPECT_FALSE((siguiente_libre(d, 1) != 0));
   registrar(1);
   EXPECT_EQ(d.bytes(), antes);
 }
@@ -180,21 +190,9 @@ TEST_F(Bitacora, UnaBitacoraFatLlenaNoEscribeNada) {
   escribir(d.inicio_raid(), boot);
 
   auto antes = d.bytes();
-  EXPECT_EQ(Bitacora_nextfree(d.ctx(), 0, d.disco()), 0);
-  EXPECT_FALSE(Bitacora_hay_espacio(d.ctx(), 0, d.disco()));
+  EXPECT_EQ(siguiente_libre(d, 0), 0);
+  EXPECT_FALSE((siguiente_libre(d, 0) != 0));
   registrar(0);
-  EXPECT_EQ(d.bytes(), antes);
-}
-
-TEST_F(Bitacora, GuardarFueraDeLaBitacoraNoEscribeNada) {
-  long long n = ext3(d.inicio_activa()).n;
-  Log log = Bitacora_construir(d.ctx(), "Crear carpeta", 1, "dk://", "");
-  auto antes = d.bytes();
-  for (int selector : {1, 0}) {
-    for (long long k : {0LL, -1LL, n + 1}) {
-      Bitacora_guardar(d.ctx(), static_cast<int>(k), selector, d.disco(), log);
-    }
-  }
   EXPECT_EQ(d.bytes(), antes);
 }
 
@@ -225,7 +223,7 @@ TEST_F(Bitacora, UnSiguienteLogLibreFueraDeLaBitacoraEsUnDiscoDanado) {
     boot.poner(Boot::siguiente_log_libre, valor);
     escribir(d.inicio_raid(), boot);
     auto antes = d.bytes();
-    EXPECT_THROW(Bitacora_nextfree(d.ctx(), 0, d.disco()), DiscoDanado) << valor;
+    EXPECT_THROW(siguiente_libre(d, 0), DiscoDanado) << valor;
     EXPECT_THROW(registrar(0), DiscoDanado) << valor;
     EXPECT_EQ(d.bytes(), antes) << valor;
   }

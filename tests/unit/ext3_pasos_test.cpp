@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bitacora/bitacora.h"
+#include "espejo/comun.h"
 #include "ext3/almacen.h"
 #include "ext3/carpetas.h"
 #include "ext3/contenido.h"
@@ -13,8 +15,7 @@
 #include "ext3/escritura.h"
 #include "ext3/pasos.h"
 #include "ext3_prueba.h"
-#include "bitacora/bitacora.h"
-#include "espejo/comun.h"
+#include "menus/ayudas.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -34,7 +35,7 @@ class AltaEnPasosExt3 : public Ext3Prueba, public ::testing::WithParamInterface<
     }
   }
   void diario() {
-    Bitacora_registro(ctx(), "Crear", GetParam().carpeta, "/", "nuevo", sel(), disco());
+    registrar_por_selector(ctx(), sel(), disco(), "Crear", GetParam().carpeta, "/", "nuevo");
   }
   std::string contenido() { return std::string(static_cast<std::size_t>(GetParam().largo), 'c'); }
 };

@@ -5,10 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "bitacora/bitacora.h"
 #include "fat/almacen.h"
 #include "fat/entradas.h"
 #include "fat/pasos.h"
-#include "bitacora/bitacora.h"
+#include "menus/ayudas.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {
@@ -29,7 +30,7 @@ void preparar(DiscoFat& d) {
 }
 
 void journal(DiscoFat& d) {
-  Bitacora_registro(d.ctx(), "Editar archivo", 0, "/", "nuevo texto", 1, d.disco());
+  registrar_por_selector(d.ctx(), 1, d.disco(), "Editar archivo", 0, "/", "nuevo texto");
 }
 
 const Accion kAcciones[] = {

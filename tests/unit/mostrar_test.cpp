@@ -1,14 +1,15 @@
 // The boot record and system data displays, line by line.
 #include "menus/mostrar.h"
+#include "menus/ayudas.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "bitacora/bitacora.h"
 #include "menus/menu_disco.h"
 #include "registros/ext3.h"
-#include "bitacora/bitacora.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 
@@ -113,7 +114,7 @@ TEST_F(Mostrar, LosDatosExt3CuentanLosLogsConLaBitacora) {
   mostrar_datos_sistema(d.ctx(), d.disco());
   EXPECT_EQ(d.salida(), superbloque_fresco(1));
 
-  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: a", 1, d.disco());
+  registrar_por_selector(d.ctx(), 1, d.disco(), "Crear carpeta", 1, "dk://", "Carpeta creada: a");
   d.entrada("\n\n");
   mostrar_datos_sistema(d.ctx(), d.disco());
   EXPECT_EQ(d.salida(), superbloque_fresco(2));

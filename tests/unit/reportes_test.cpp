@@ -1,5 +1,6 @@
 // The report files: their names, their content and the lines around them.
 #include "reportes/reportes.h"
+#include "menus/ayudas.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "bitacora/bitacora.h"
 #include "disco/mbr.h"
 #include "menus/menu_disco.h"
 #include "registros/ext3.h"
 #include "registros/fat_layout.h"
-#include "bitacora/bitacora.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 
@@ -129,10 +130,11 @@ TEST_F(Reportes, ElReporteDeDatosFatDeUnaParticionNuevaTiene1425Ceros) {
 
 TEST_F(Reportes, ElReporteDeBitacoraMuestraUnBloquePorRegistro) {
   DiscoPrueba d;
-  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: a", 1, d.disco());
-  Bitacora_registro(d.ctx(), "Crear archivo", 0, "dk://a/", "Archivo creado: b Contenido: hola", 1,
-                    d.disco());
-  Bitacora_registro(d.ctx(), "COPIA:Crear carpeta", 1, "dk://", "Carpeta creada: a", 0, d.disco());
+  registrar_por_selector(d.ctx(), 1, d.disco(), "Crear carpeta", 1, "dk://", "Carpeta creada: a");
+  registrar_por_selector(d.ctx(), 1, d.disco(), "Crear archivo", 0, "dk://a/",
+                         "Archivo creado: b Contenido: hola");
+  registrar_por_selector(d.ctx(), 0, d.disco(), "COPIA:Crear carpeta", 1, "dk://",
+                         "Carpeta creada: a");
   d.entrada("\n\n");
   Bitacora_reporte(d.ctx(), d.disco());
   const std::string ruta = "reporte/EXT3dk_bitacora_05_03_13-14_07.txt";
@@ -165,8 +167,8 @@ TEST_F(Reportes, ElReporteDeBitacoraMuestraUnBloquePorRegistro) {
 
 TEST_F(Reportes, LaBitacoraSeDetieneTrasLosRegistrosQueCuentaElSuperbloque) {
   DiscoPrueba d;
-  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: a", 1, d.disco());
-  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: b", 1, d.disco());
+  registrar_por_selector(d.ctx(), 1, d.disco(), "Crear carpeta", 1, "dk://", "Carpeta creada: a");
+  registrar_por_selector(d.ctx(), 1, d.disco(), "Crear carpeta", 1, "dk://", "Carpeta creada: b");
   // The counters say one record is in use: only the first is shown.
   Superbloque sb = prueba::registro_en<Superbloque>(d.bytes(), d.inicio_activa());
   sb.poner(Superbloque::logs_libres, 1455);
@@ -316,7 +318,7 @@ TEST_F(Reportes, UnaCuentaDeRegistrosFueraDeLaParticionEsUnDiscoDanado) {
 
 TEST_F(Reportes, UnaLecturaFallidaNoDejaUnReporteAMediasNiTocaElAnterior) {
   DiscoPrueba d;
-  Bitacora_registro(d.ctx(), "Crear carpeta", 1, "dk://", "Carpeta creada: a", 1, d.disco());
+  registrar_por_selector(d.ctx(), 1, d.disco(), "Crear carpeta", 1, "dk://", "Carpeta creada: a");
   const std::string ruta = "reporte/EXT3dk_bitacora_05_03_13-14_07.txt";
   std::ofstream(ruta, std::ios::binary) << "Reporte de bitacora:\n\n\n";
   // Reads 1 to 3 are the boot record, the superblock and the boot record again for the

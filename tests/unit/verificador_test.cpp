@@ -1,5 +1,6 @@
 // The disk verifier on in-memory images: sound disks pass, each fault is reported.
 #include "verificador/verificador.h"
+#include "menus/ayudas.h"
 
 #include <gtest/gtest.h>
 
@@ -278,8 +279,9 @@ class Poblado {
 
  private:
   void registrar(const std::string& operacion, int es_carpeta, const std::string& descripcion) {
-    Bitacora_registro(ctx(), operacion, es_carpeta, "dk://", descripcion, 1, disco());
-    Bitacora_registro(ctx(), "COPIA:" + operacion, es_carpeta, "dk://", descripcion, 0, disco());
+    registrar_por_selector(ctx(), 1, disco(), operacion, es_carpeta, "dk://", descripcion);
+    registrar_por_selector(ctx(), 0, disco(), "COPIA:" + operacion, es_carpeta, "dk://",
+                           descripcion);
   }
 };
 

@@ -1,0 +1,48 @@
+// The disk of one user action: its image open, and where its two partitions lie.
+//
+// A user action (one showing of a navigator and the choice made there, one mirrored
+// change, one report, one display) opens its disk once and hands it down; everything
+// below works on it instead of finding the image again from a path. Nothing survives
+// from one action to the next: each opens the disk anew and reads what the last wrote.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "disco/mbr.h"
+#include "imagen/imagen.h"
+
+namespace tovarn {
+
+// Which of the disk's two partitions: the active one (the boot record's
+// `inicio_activa`, with the file system `sistema_archivos` names) or its mirror.
+enum class Lado { kActiva, kEspejo };
+
+// The side an older partition selector names: non-zero the active partition, 0 its
+// mirror (for the operations that still take a selector).
+inline Lado lado_de(int selector) {
+  return selector != 0 ? Lado::kActiva : Lado::kEspejo;
+}
+
+class DiscoAbierto {
+ public:
+  // Opens disk `nombre` of the store through `entorno` and holds it for the action: any
+  // other opening of the same image meanwhile shares this one. DiscoDanado when the
+  // image cannot be opened.
+  DiscoAbierto(EntornoImagenes& entorno, std::string_view nombre);
+
+  Imagen& imagen() { return imagen_; }
+  // The disk's name, as the store knows it.
+  const std::string& nombre() const { return nombre_; }
+
+  // Where the partition of that side lies and which file system it carries, from the
+  // boot record as it stands; DiscoDanado when its start lies outside the image.
+  Particion particion(Lado lado);
+
+ private:
+  std::string nombre_;
+  Retencion retencion_;  // declared before the image: released after it
+  Imagen imagen_;
+};
+
+}  // namespace tovarn
