@@ -8,7 +8,6 @@
 #include <climits>
 #include <sstream>
 
-#include "imagen/errores.h"
 
 namespace tovarn {
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -21,6 +22,13 @@
 #include <string_view>
 
 namespace tovarn {
+
+// Standard input has ended: the dialogue in progress is abandoned at that read and
+// the run ends with the shutdown banner (caught in the program's entry point).
+class FinDeEntrada : public std::exception {
+ public:
+  const char* what() const noexcept override { return "fin de la entrada"; }
+};
 
 class Consola {
  public:

@@ -12,6 +12,14 @@
 
 namespace tovarn {
 
+// The run must end at once with the given exit status (a store that cannot be made).
+class SalidaPrograma : public std::exception {
+ public:
+  explicit SalidaPrograma(int estado) : estado(estado) {}
+  const char* what() const noexcept override { return "salida del programa"; }
+  int estado;
+};
+
 // The separator line of the store's and the disk's menus and dialogues (22 asterisks).
 inline constexpr const char* kLineaEstrellas = "**********************";
 
