@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "menus/menu_principal.h"
+#include "tovarn.h"
 
 int main(int argc, char** argv) {
   // Every user action takes and frees buffers of up to a few hundred KiB: they stay in
