@@ -26,7 +26,6 @@ using fat_interno::ParticionFat;
 namespace {
 
 constexpr const char* kEstrellas = "**********************";
-constexpr std::size_t kNombreMaximo = 51;
 
 }  // namespace
 
@@ -41,7 +40,7 @@ void banner(Consola& c, std::string_view sistema, std::string_view titulo) {
 bool nombre_valido(Consola& c, std::string_view nombre) {
   // A NUL or a byte 127 would also end the name where every length is measured, cutting
   // the entry line that holds it.
-  if (!nombre.empty() && nombre.size() <= kNombreMaximo &&
+  if (!nombre.empty() && nombre.size() <= kNombreEntradaMaximo &&
       nombre.find('/') == std::string_view::npos && !tiene_control(nombre)) {
     return true;
   }

@@ -1,5 +1,6 @@
 // The yes-or-no question and the credential word, asked again until answered well.
 #include "menus/fat_preguntas.h"
+#include "registros/fat.h"
 
 namespace tovarn::fat_interno {
 

@@ -8,9 +8,6 @@
 
 namespace tovarn::fat_interno {
 
-// The longest user name or password a boot field holds.
-inline constexpr std::size_t kCredencialMaxima = 51;
-
 // Prints `pregunta`, "1. Si" and "2. No" as lines and reads a number until it is 1 or 2
 // ("Error" after any other), and returns it.
 int preguntar_si_no(Consola& consola, std::string_view pregunta);

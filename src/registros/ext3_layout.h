@@ -10,14 +10,19 @@
 // n = (partition size - 185) / 1440; the partition uses n * 1440 + 185 bytes.
 #pragma once
 
-#include "registros/ext3.h"
 #include "imagen/imagen.h"
+#include "registros/ext3.h"
+#include "registros/log.h"
 
 namespace tovarn {
 
-inline constexpr long long kExt3Cabecera = 185;
-inline constexpr long long kExt3Unidad = 1440;  // 1 + 1 + 133 + 67 + 1238
-inline constexpr long long kTamanoLog = 1238;
+inline constexpr long long kExt3Cabecera = Superbloque::kTamano;
+inline constexpr long long kTamanoInodo = Inodo::kTamano;
+inline constexpr long long kTamanoBloque = Bloque::kTamano;
+inline constexpr long long kTamanoLog = Log::kTamano;
+// What one more of each numbered thing takes: a byte of each bitmap, an inode, a block
+// and a journal slot (1440 bytes).
+inline constexpr long long kExt3Unidad = 1 + 1 + kTamanoInodo + kTamanoBloque + kTamanoLog;
 
 struct Ext3Layout {
   long long inicio = 0;  // P, absolute
@@ -31,14 +36,14 @@ struct Ext3Layout {
 
   // Relative region starts, as the superblock stores them.
   long long rel_inodos() const { return kExt3Cabecera + 2 * n; }
-  long long rel_bloques() const { return kExt3Cabecera + 135 * n; }
-  long long rel_bitacora() const { return kExt3Cabecera + 202 * n; }
+  long long rel_bloques() const { return rel_inodos() + kTamanoInodo * n; }
+  long long rel_bitacora() const { return rel_bloques() + kTamanoBloque * n; }
 
   // Absolute positions.
   long long bitmap_inodos() const { return inicio + kExt3Cabecera; }
   long long bitmap_bloques() const { return inicio + kExt3Cabecera + n; }
-  long long inodo(long long k) const { return inicio + rel_inodos() + (k - 1) * Inodo::kTamano; }
-  long long bloque(long long k) const { return inicio + rel_bloques() + (k - 1) * Bloque::kTamano; }
+  long long inodo(long long k) const { return inicio + rel_inodos() + (k - 1) * kTamanoInodo; }
+  long long bloque(long long k) const { return inicio + rel_bloques() + (k - 1) * kTamanoBloque; }
   long long log(long long k) const { return inicio + rel_bitacora() + (k - 1) * kTamanoLog; }
 
   bool inodo_valido(long long k) const { return k >= 1 && k <= n; }

@@ -67,6 +67,15 @@ struct Tabla : Registro<161> {
                                       primer_bloque, nivel,  fecha_creacion, fecha_modificacion};
 };
 
+// The longest entry name: what a table record's `nombre` holds with its terminator (51
+// bytes). Every entry name, on either file system, keeps to it, so that the mirror can
+// hold it.
+inline constexpr std::size_t kNombreEntradaMaximo = Tabla::nombre.ancho - 1;
+
+// The longest user name or password: what the boot's fields hold with a terminator.
+inline constexpr std::size_t kCredencialMaxima = Boot::usuario.ancho - 1;
+static_assert(Boot::password.ancho == Boot::usuario.ancho);
+
 struct Datos : Registro<72> {
   static constexpr Campo estado{"estado", 0, 3};
   static constexpr Campo data{"data", 3, 51};

@@ -8,14 +8,19 @@
 // n = (partition size - 345) / 1471; the partition uses n * 1471 + 345 bytes.
 #pragma once
 
-#include "registros/fat.h"
 #include "imagen/imagen.h"
+#include "registros/fat.h"
+#include "registros/log.h"
 
 namespace tovarn {
 
-inline constexpr long long kFatCabecera = 345;
-inline constexpr long long kFatUnidad = 1471;  // 161 + 72 + 1238
-inline constexpr long long kFatTamanoLog = 1238;
+inline constexpr long long kFatCabecera = Boot::kTamano;
+inline constexpr long long kTamanoTabla = Tabla::kTamano;
+inline constexpr long long kTamanoDatos = Datos::kTamano;
+inline constexpr long long kFatTamanoLog = Log::kTamano;
+// What one more of each numbered thing takes: a table record, a data record and a
+// journal slot (1471 bytes).
+inline constexpr long long kFatUnidad = kTamanoTabla + kTamanoDatos + kFatTamanoLog;
 // The largest depth a `nivel` field holds.
 inline constexpr long long kFatNivelMaximo = 999;
 
@@ -30,11 +35,11 @@ struct FatLayout {
   long long usados() const { return n * kFatUnidad + kFatCabecera; }
 
   long long rel_tablas() const { return kFatCabecera; }
-  long long rel_bloques() const { return kFatCabecera + 161 * n; }
-  long long rel_log() const { return kFatCabecera + 233 * n; }
+  long long rel_bloques() const { return rel_tablas() + kTamanoTabla * n; }
+  long long rel_log() const { return rel_bloques() + kTamanoDatos * n; }
 
-  long long tabla(long long k) const { return inicio + rel_tablas() + (k - 1) * Tabla::kTamano; }
-  long long datos(long long k) const { return inicio + rel_bloques() + (k - 1) * Datos::kTamano; }
+  long long tabla(long long k) const { return inicio + rel_tablas() + (k - 1) * kTamanoTabla; }
+  long long datos(long long k) const { return inicio + rel_bloques() + (k - 1) * kTamanoDatos; }
   long long log(long long k) const { return inicio + rel_log() + (k - 1) * kFatTamanoLog; }
 
   bool valido(long long k) const { return k >= 1 && k <= n; }

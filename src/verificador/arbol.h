@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "registros/fat.h"
+
 namespace tovarn::verificacion {
 
 struct EntradaArbol {
@@ -47,7 +49,8 @@ inline std::string ruta_hija(std::string_view carpeta, std::string_view nombre) 
 
 // A name a folder entry may have: 1 to 51 bytes and no "/".
 inline bool nombre_entrada_valido(std::string_view nombre) {
-  return !nombre.empty() && nombre.size() <= 51 && nombre.find('/') == std::string_view::npos;
+  return !nombre.empty() && nombre.size() <= kNombreEntradaMaximo &&
+         nombre.find('/') == std::string_view::npos;
 }
 
 }  // namespace tovarn::verificacion
