@@ -5,12 +5,13 @@
 #include <string>
 
 #include "consola/consola.h"
+#include "disco/almacen.h"
 #include "imagen/imagen.h"
 
 namespace tovarn {
 
-// Directory of the disk store and of the reports, relative to the working directory.
-inline constexpr const char* sistema = "sistema/";
+// Directory of the reports, relative to the working directory (the disk store's is
+// `sistema`, in disco/almacen.h).
 inline constexpr const char* sistema_reporte = "reporte/";
 
 struct Globales {
