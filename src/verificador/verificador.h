@@ -35,7 +35,7 @@ struct Verificacion {
 
 // Verifies disk `nombre` of the store (the image "sistema/" + nombre) through `entorno`,
 // handing each problem's line (without its line end) to `al_hallar` in the order found.
-// Only kSano, kConProblemas and kIlegible come after lines may have been handed over.
+// Lines are handed over only before a verdict of kConProblemas or kIlegible.
 Verificacion verificar_disco(const std::string& nombre, EntornoImagenes& entorno,
                              const verificacion::AlHallar& al_hallar);
 
