@@ -5,7 +5,7 @@
 #include <string>
 
 #include "consola/consola.h"
-#include "verificador/verificador.h"
+#include "menus/verificar.h"
 
 namespace tovarn {
 
@@ -58,7 +58,7 @@ bool atender_argumentos(int argc, char** argv, std::ostream& salida, std::ostrea
   if (verificar) {
     std::istringstream sin_entrada;
     Consola consola(sin_entrada, salida);
-    estado = verificar_disco(argv[2], consola);
+    estado = verificar_en_consola(argv[2], consola);
   } else if (ayuda) {
     salida << kUso << kAyuda;
   } else {

@@ -1,7 +1,6 @@
 // The header and boot record checks.
 #include "verificador/cabecera.h"
 
-#include "menus/contexto.h"
 #include "registros/ext3_layout.h"
 #include "registros/fat_layout.h"
 #include "registros/texto.h"

@@ -1,11 +1,11 @@
-// Printing the verifier's problems.
+// Handing on the verifier's problems, and making image texts fit for a line.
 #include "verificador/informe.h"
 
 namespace tovarn::verificacion {
 
 void Informe::problema(const std::string& texto) {
   ++problemas_;
-  consola_.linea(texto);
+  al_hallar_(texto);
 }
 
 namespace {

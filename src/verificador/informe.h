@@ -1,25 +1,30 @@
-// The verifier's report: one printed line per problem found, and their count.
+// The verifier's report: one line per problem found, handed on as it is found, and
+// their count.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "consola/consola.h"
 #include "registros/registro.h"
 
 namespace tovarn::verificacion {
 
+// Receives one problem's line, without its line end.
+using AlHallar = std::function<void(std::string_view linea)>;
+
 class Informe {
  public:
-  explicit Informe(Consola& consola) : consola_(consola) {}
+  // `al_hallar` must outlive the report.
+  explicit Informe(const AlHallar& al_hallar) : al_hallar_(al_hallar) {}
 
-  // Prints one problem as a line of its own.
+  // Hands one problem on as a line of its own.
   void problema(const std::string& texto);
   long long problemas() const { return problemas_; }
 
  private:
-  Consola& consola_;
+  const AlHallar& al_hallar_;
   long long problemas_ = 0;
 };
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "imagen/imagen_memoria.h"
+#include "menus/verificar.h"
 #include "support/disco_prueba.h"
 #include "support/fuzz_sesion.h"
-#include "verificador/verificador.h"
 
 namespace tovarn::prueba {
 

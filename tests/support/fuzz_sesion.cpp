@@ -4,12 +4,12 @@
 #include <exception>
 #include <sstream>
 
-#include "menus/menu_disco.h"
 #include "consola/consola.h"
-#include "menus/contexto.h"
 #include "imagen/errores.h"
+#include "menus/contexto.h"
+#include "menus/menu_disco.h"
+#include "menus/verificar.h"
 #include "support/fuzz_directorio.h"
-#include "verificador/verificador.h"
 
 namespace tovarn::prueba {
 
@@ -71,7 +71,7 @@ int verificar_sesion(EntornoMemoria& entorno, std::string& informe, std::string&
   Consola consola(in, out);
   int estado = kVerificacionImposible;
   try {
-    estado = verificar_disco(kDiscoFuzz, consola, entorno);
+    estado = verificar_en_consola(kDiscoFuzz, consola, entorno);
   } catch (const std::exception& e) {
     fallo = std::string("una excepcion salio del verificador: ") + e.what();
   }

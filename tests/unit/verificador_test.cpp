@@ -1,4 +1,5 @@
-// The disk verifier on in-memory images: sound disks pass, each fault is reported.
+// The disk verifier on in-memory images: sound disks pass, each fault is reported, and
+// the command prints what the verifier hands over.
 #include "verificador/verificador.h"
 #include "menus/ayudas.h"
 
@@ -17,6 +18,7 @@
 #include "fat/entradas.h"
 #include "menus/contexto.h"
 #include "menus/menu_disco.h"
+#include "menus/verificar.h"
 #include "registros/disco.h"
 #include "registros/ext3_layout.h"
 #include "registros/fat_layout.h"
@@ -33,7 +35,7 @@ struct Resultado {
 
 Resultado verificar(DiscoPrueba& d, const std::string& nombre = "dk") {
   d.salida();
-  int estado = verificar_disco(nombre, d.ctx().consola, d.entorno());
+  int estado = verificar_en_consola(nombre, d.ctx().consola, d.entorno());
   return {estado, d.salida()};
 }
 
@@ -603,6 +605,80 @@ TEST(VerificadorParticiones, BytesAlAzarEnLasRegionesSiempreTerminanEnUnInforme)
     }
     Resultado r = verificar(base.d);
     EXPECT_TRUE(r.estado == kVerificacionConProblemas || r.estado == kVerificacionSana) << r.salida;
+  }
+}
+
+// ---- The verdict and the lines handed over, which the command prints. ----
+
+struct Hallazgos {
+  Verificacion v;
+  std::vector<std::string> lineas;
+};
+
+Hallazgos hallar(DiscoPrueba& d, const std::string& nombre = "dk") {
+  Hallazgos h;
+  h.v = verificar_disco(nombre, d.entorno(),
+                        [&h](std::string_view linea) { h.lineas.emplace_back(linea); });
+  return h;
+}
+
+TEST(VerificadorVeredicto, CadaProblemaSeEntregaEnOrdenYElComandoLosImprimeAsiConSuCuenta) {
+  Poblado p;
+  p.archivo(Poblado::kRaiz, "extra", "x", false, true);
+  p.carpeta(Poblado::kRaiz, "solo", true, false);
+  Hallazgos h = hallar(p.d);
+  EXPECT_EQ(p.d.salida(), "");  // the verifier itself prints nothing
+  EXPECT_EQ(h.v.veredicto, Veredicto::kConProblemas);
+  ASSERT_GE(h.lineas.size(), 2u);
+  EXPECT_EQ(h.v.problemas, static_cast<long long>(h.lineas.size()));
+  std::string esperada;
+  for (const std::string& l : h.lineas) {
+    EXPECT_EQ(l.find('\n'), std::string::npos) << l;
+    esperada += l + "\n";
+  }
+  esperada += "Se encontraron " + std::to_string(h.lineas.size()) + " problemas en el disco dk\n";
+  EXPECT_EQ(verificar(p.d).salida, esperada);
+
+  Poblado sano;
+  h = hallar(sano.d);
+  EXPECT_EQ(h.v.veredicto, Veredicto::kSano);
+  EXPECT_EQ(h.v.problemas, 0);
+  EXPECT_TRUE(h.lineas.empty());
+}
+
+TEST(VerificadorVeredicto, LoQueNoSePuedeVerificarTieneSuVeredictoSinLineasNiSalida) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(DiscoPrueba&, Reserva&)> preparar;
+    const char* disco;
+    Veredicto veredicto;
+    const char* motivo;  // nullptr: any non-empty reason; "" : none
+  } casos[] = {
+      {"un nombre no valido", [](DiscoPrueba&, Reserva&) {}, "a/b", Veredicto::kNombreNoValido, ""},
+      {"un disco que no existe", [](DiscoPrueba&, Reserva&) {}, "dw", Veredicto::kNoExiste, ""},
+      {"un disco retenido",
+       [](DiscoPrueba& d, Reserva& r) { r = d.entorno().reservar(d.ctx().g.directorio); }, "dk",
+       Veredicto::kEnUso, ""},
+      {"mas corto que una cabecera", [](DiscoPrueba& d, Reserva&) { d.bytes().resize(40); }, "dk",
+       Veredicto::kNoValido, "es mas corto que una cabecera de disco"},
+      {"un fallo de lectura", [](DiscoPrueba& d, Reserva&) { d.entorno().fallar_lectura = 1; },
+       "dk", Veredicto::kIlegible, nullptr},
+  };
+  for (const Caso& c : casos) {
+    DiscoPrueba d(Orden::kNinguna);
+    Reserva reserva;
+    c.preparar(d, reserva);
+    d.salida();
+    Hallazgos h = hallar(d, c.disco);
+    EXPECT_EQ(d.salida(), "") << c.nombre;
+    EXPECT_EQ(h.v.veredicto, c.veredicto) << c.nombre;
+    EXPECT_EQ(h.v.problemas, 0) << c.nombre;
+    EXPECT_TRUE(h.lineas.empty()) << c.nombre;
+    if (c.motivo != nullptr) {
+      EXPECT_EQ(h.v.motivo, c.motivo) << c.nombre;
+    } else {
+      EXPECT_FALSE(h.v.motivo.empty()) << c.nombre;
+    }
   }
 }
 
