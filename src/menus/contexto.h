@@ -11,11 +11,10 @@
 namespace tovarn {
 
 struct Globales {
-  std::string directorio;          // path of the image being worked on
-  std::string directorio_reporte;  // path of the report being written
-  std::string fecha;               // the last date stamp taken
-  int login = 0;                   // 1 while the FAT partition may be used in this mount
-  int ifor = 0;                    // loop counter of the zero fill and the formatters
+  std::string directorio;  // path of the image being worked on
+  std::string fecha;       // the last date stamp taken
+  int login = 0;           // 1 while the FAT partition may be used in this mount
+  int ifor = 0;            // loop counter of the zero fill and the formatters
 };
 
 // The console writes out the held images' pending writes before it prints or reads

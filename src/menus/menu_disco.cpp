@@ -8,7 +8,7 @@
 #include "menus/montaje.h"
 #include "menus/mostrar.h"
 #include "menus/particiones.h"
-#include "reportes/reportes.h"
+#include "menus/menu_reportes.h"
 #include "menus/ayudas.h"
 #include "imagen/errores.h"
 

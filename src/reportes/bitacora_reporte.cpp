@@ -1,13 +1,14 @@
 // The journal report: one block per record in use of the active partition's journal.
 #include <string>
 
+#include "bitacora/bitacora.h"
 #include "disco/mbr.h"
 #include "registros/ext3_layout.h"
 #include "registros/fat_layout.h"
-#include "bitacora/bitacora.h"
-#include "reportes/marco.h"
+#include "registros/log.h"
+#include "registros/texto.h"
+#include "reportes/archivo.h"
 #include "reportes/reportes.h"
-#include "menus/ayudas.h"
 
 namespace tovarn {
 
@@ -49,20 +50,22 @@ void escribir_bloque(std::ostream& out, long long k, std::span<const unsigned ch
 
 }  // namespace
 
-void Bitacora_reporte(Contexto& ctx, const Disco& disco) {
-  set_disco(ctx, disco.texto(Disco::nombre));
-  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+ResultadoReporte Bitacora_reporte(EntornoImagenes& entorno, const std::string& imagen,
+                                  const Disco& disco, std::string_view fecha) {
+  Imagen img(entorno.abrir(imagen));
   Diario d = diario_activo(img);
-  escribir_reporte(ctx, disco, "bitacora", [&](std::ostream& out) {
-    out << "Reporte de bitacora:\n" << '\n';
-    long long mostrados = 0;
-    Bitacora_recorrer(img, d.inicio, d.slots, [&](long long k, std::span<const unsigned char> r) {
-      if (leer_numero_campo(r, Log::estado) != 1) return true;
-      escribir_bloque(out, k, r);
-      return ++mostrados != d.en_uso;
-    });
-    out << '\n';
-  });
+  std::string ruta = ruta_reporte(entorno, imagen, disco, "bitacora", fecha);
+  return {ruta, escribir_reporte(entorno, ruta, [&](std::ostream& out) {
+            out << "Reporte de bitacora:\n" << '\n';
+            long long mostrados = 0;
+            Bitacora_recorrer(img, d.inicio, d.slots,
+                              [&](long long k, std::span<const unsigned char> r) {
+                                if (leer_numero_campo(r, Log::estado) != 1) return true;
+                                escribir_bloque(out, k, r);
+                                return ++mostrados != d.en_uso;
+                              });
+            out << '\n';
+          })};
 }
 
 }  // namespace tovarn

@@ -5,16 +5,15 @@
 
 #include "disco/mbr.h"
 #include "registros/fat_layout.h"
-#include "reportes/marco.h"
+#include "reportes/archivo.h"
 #include "reportes/reportes.h"
 #include "reportes/valores.h"
-#include "menus/ayudas.h"
 
 namespace tovarn {
 
-void FAT_reporte_datos(Contexto& ctx, const Disco& disco) {
-  set_disco(ctx, disco.texto(Disco::nombre));
-  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+ResultadoReporte FAT_reporte_datos(EntornoImagenes& entorno, const std::string& imagen,
+                                   const Disco& disco, std::string_view fecha) {
+  Imagen img(entorno.abrir(imagen));
   Boot boot;
   FatLayout l = abrir_fat(img, ubicar_particion(img, 1).inicio, &boot);
   // The record count is taken from the journal counters, which must describe the
@@ -23,22 +22,23 @@ void FAT_reporte_datos(Contexto& ctx, const Disco& disco) {
   if (cuantos < 0 || cuantos > l.n) {
     throw DiscoDanado("cantidad de registros de datos invalida: " + std::to_string(cuantos));
   }
-  escribir_reporte(ctx, disco, "bloques", [&](std::ostream& out) {
-    out << "Reporte de bloques de datos:\n" << '\n';
-    ListaValores valores(out);
-    constexpr long long kTamano = Datos::kTamano;
-    constexpr long long kPorLectura = (1 << 20) / kTamano;
-    std::vector<unsigned char> buf;
-    for (long long k = 1; k <= cuantos; k += kPorLectura) {
-      long long trozo = std::min(kPorLectura, cuantos - k + 1);
-      buf.resize(static_cast<std::size_t>(trozo * kTamano));
-      img.leer(l.datos(k), buf);
-      for (long long i = 0; i < trozo; ++i) {
-        valores.agregar(static_cast<char>(buf[i * kTamano + Datos::estado.offset]));
-      }
-    }
-    valores.cerrar();
-  });
+  std::string ruta = ruta_reporte(entorno, imagen, disco, "bloques", fecha);
+  return {ruta, escribir_reporte(entorno, ruta, [&](std::ostream& out) {
+            out << "Reporte de bloques de datos:\n" << '\n';
+            ListaValores valores(out);
+            constexpr long long kTamano = Datos::kTamano;
+            constexpr long long kPorLectura = (1 << 20) / kTamano;
+            std::vector<unsigned char> buf;
+            for (long long k = 1; k <= cuantos; k += kPorLectura) {
+              long long trozo = std::min(kPorLectura, cuantos - k + 1);
+              buf.resize(static_cast<std::size_t>(trozo * kTamano));
+              img.leer(l.datos(k), buf);
+              for (long long i = 0; i < trozo; ++i) {
+                valores.agregar(static_cast<char>(buf[i * kTamano + Datos::estado.offset]));
+              }
+            }
+            valores.cerrar();
+          })};
 }
 
 }  // namespace tovarn

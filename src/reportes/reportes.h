@@ -1,4 +1,6 @@
-// The reports menu and the report files under "reporte/".
+// The report files under "reporte/": each report's content, read from the disk's image,
+// its path, and its writing. Nothing here talks to the person: a report returns what
+// became of it, and the reports menu tells the person.
 //
 // Every report concerns the active partition and is written straight into its own
 // file, "reporte/" + "EXT3" or "FAT" + disk name + "_" + report name + "_" + date +
@@ -9,31 +11,42 @@
 // refused; "reporte/" itself may be one.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "menus/contexto.h"
+#include "disco/almacen.h"
+#include "imagen/imagen.h"
 #include "registros/disco.h"
 
 namespace tovarn {
 
-// The reports menu (disk menu option 6). A FAT partition asks for its login first
-// while `login` is 0, and leaving its menu sets `login` back to 0.
-void reportes(Contexto& ctx, const Disco& disco);
+// What became of one report: written whole and put in place at `ruta`, or refused
+// there (its file could not be created, written whole or put in place: a full file
+// system, a symbolic link or a folder at the path), an earlier report at the path then
+// staying as it was.
+struct ResultadoReporte {
+  std::string ruta;
+  bool escrito;
+};
 
-// directorio_reporte <- the path of report `nombre` of the disk, from the boot record's
-// file system and the current report date.
-void set_disco_reporte(Contexto& ctx, std::string_view nombre, const Disco& disco);
+// The path of report `nombre` of disk `disco` made at report date `fecha`
+// ("%d_%m_%y-%H_%M"): "reporte/", then "EXT3" when the boot record of the image at
+// `imagen` names EXT3 and "FAT" otherwise, the disk's name, "_", `nombre`, "_", `fecha`
+// and ".txt".
+std::string ruta_reporte(EntornoImagenes& entorno, const std::string& imagen, const Disco& disco,
+                         std::string_view nombre, std::string_view fecha);
 
-// Makes sure "reporte/" exists (at most five tries, "no" after each). When it cannot
-// be made, prints a line end and "No se pudo crear el directorio reporte/" and
-// returns false.
-bool inicializacion_reporte(Contexto& ctx);
-
-// The four reports. A damaged image throws DiscoDanado before anything is printed
-// about the report, and leaves what lay at the report's path as it was.
-void EXT3_reporte_inodos(Contexto& ctx, const Disco& disco);
-void EXT3_reporte_bloques(Contexto& ctx, const Disco& disco);
-void FAT_reporte_datos(Contexto& ctx, const Disco& disco);
-void Bitacora_reporte(Contexto& ctx, const Disco& disco);
+// The four reports of the active partition of the image at `imagen`, the image of disk
+// `disco`, opened through `entorno`, at report date `fecha`. A damaged image throws
+// DiscoDanado (the temporary file, when one was made, is removed) and leaves what lay at
+// the report's path as it was.
+ResultadoReporte EXT3_reporte_inodos(EntornoImagenes& entorno, const std::string& imagen,
+                                     const Disco& disco, std::string_view fecha);
+ResultadoReporte EXT3_reporte_bloques(EntornoImagenes& entorno, const std::string& imagen,
+                                      const Disco& disco, std::string_view fecha);
+ResultadoReporte FAT_reporte_datos(EntornoImagenes& entorno, const std::string& imagen,
+                                   const Disco& disco, std::string_view fecha);
+ResultadoReporte Bitacora_reporte(EntornoImagenes& entorno, const std::string& imagen,
+                                  const Disco& disco, std::string_view fecha);
 
 }  // namespace tovarn

@@ -1,15 +1,15 @@
-// The report files: their names, their content and the lines around them.
+// The report files: their names, their content, and what becomes of them when they
+// cannot be written.
 #include "reportes/reportes.h"
 #include "menus/ayudas.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bitacora/bitacora.h"
@@ -17,6 +17,7 @@
 #include "menus/menu_disco.h"
 #include "registros/ext3.h"
 #include "registros/fat_layout.h"
+#include "reportes_prueba.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 
@@ -25,31 +26,25 @@ namespace {
 
 namespace fs = std::filesystem;
 using prueba::DiscoPrueba;
+using prueba::kFechaReporte;
 using prueba::Orden;
 
-// Each case runs in a fresh working directory, where "reporte/" is made.
-class Reportes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ::setenv("SOURCE_DATE_EPOCH", prueba::kEpocaFija, 1);
-    antes_ = fs::current_path();
-    std::string plantilla = (fs::temp_directory_path() / "tovarn-reportes-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
-    dir_ = plantilla;
-    fs::current_path(dir_);
-    fs::create_directory("reporte");
-  }
-  void TearDown() override {
-    fs::current_path(antes_);
-    fs::remove_all(dir_);
-  }
+using Reporte = ResultadoReporte (*)(EntornoImagenes& entorno, const std::string& imagen,
+                                     const Disco& disco, std::string_view fecha);
 
-  static std::string leer(const std::string& ruta) {
-    std::ifstream f(ruta, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+class Reportes : public prueba::ReportesPrueba {
+ protected:
+  // Report `reporte` of the test disk, at the fixed clock's report date.
+  static ResultadoReporte hacer(DiscoPrueba& d, Reporte reporte) {
+    return reporte(d.entorno(), d.ctx().g.directorio, d.disco(), kFechaReporte);
   }
+  // The outcome as one text, to compare whole.
+  static std::string desenlace(const ResultadoReporte& r) {
+    return (r.escrito ? "escrito en " : "rechazado en ") + r.ruta;
+  }
+  static std::string escrito(const std::string& ruta) { return "escrito en " + ruta; }
+  static std::string rechazado(const std::string& ruta) { return "rechazado en " + ruta; }
+
   static std::vector<std::string> lineas(const std::string& texto) {
     std::vector<std::string> v;
     std::istringstream s(texto);
@@ -62,27 +57,12 @@ class Reportes : public ::testing::Test {
     for (std::string x; std::getline(s, x, ',');) v.push_back(x);
     return v;
   }
-  static std::string marco(const std::string& ruta) {
-    return "Reporte creado en:\n-------------\n" + ruta +
-           "\n-------------\nPresione una tecla para continuar...\n";
-  }
-  std::vector<std::string> archivos() {
-    std::vector<std::string> v;
-    for (const auto& e : fs::directory_iterator("reporte")) v.push_back(e.path().string());
-    return v;
-  }
-
- private:
-  fs::path antes_;
-  fs::path dir_;
 };
 
 TEST_F(Reportes, ElReporteDeInodosDeUnDiscoNuevoTiene1456ValoresEnLineasDe51) {
   DiscoPrueba d;
-  d.entrada("\n\n");
-  EXT3_reporte_inodos(d.ctx(), d.disco());
   const std::string ruta = "reporte/EXT3dk_inodos_05_03_13-14_07.txt";
-  EXPECT_EQ(d.salida(), marco(ruta));
+  EXPECT_EQ(desenlace(hacer(d, EXT3_reporte_inodos)), escrito(ruta));
   std::string texto = leer(ruta);
   ASSERT_TRUE(texto.starts_with("Reporte de inodos:\n\n"));
   EXPECT_TRUE(texto.ends_with("0\n"));
@@ -105,10 +85,8 @@ TEST_F(Reportes, ElReporteDeBloquesMuestraElBitmapDeBloques) {
   // Mark block 3 in use, so that the report is seen to come from the block bitmap.
   std::vector<unsigned char> uno{1};
   Imagen(d.entorno().abrir(d.ctx().g.directorio)).escribir(d.inicio_activa() + 185 + 1456 + 2, uno);
-  d.entrada("\n\n");
-  EXT3_reporte_bloques(d.ctx(), d.disco());
   const std::string ruta = "reporte/EXT3dk_bloques_05_03_13-14_07.txt";
-  EXPECT_EQ(d.salida(), marco(ruta));
+  EXPECT_EQ(desenlace(hacer(d, EXT3_reporte_bloques)), escrito(ruta));
   std::string texto = leer(ruta);
   ASSERT_TRUE(texto.starts_with("Reporte de bloques:\n\n1,0,1,0,0,"));
   EXPECT_EQ(lineas(texto).size(), 31u);
@@ -116,10 +94,8 @@ TEST_F(Reportes, ElReporteDeBloquesMuestraElBitmapDeBloques) {
 
 TEST_F(Reportes, ElReporteDeDatosFatDeUnaParticionNuevaTiene1425Ceros) {
   DiscoPrueba d(Orden::kFatExt3);
-  d.entrada("\n\n");
-  FAT_reporte_datos(d.ctx(), d.disco());
   const std::string ruta = "reporte/FATdk_bloques_05_03_13-14_07.txt";
-  EXPECT_EQ(d.salida(), marco(ruta));
+  EXPECT_EQ(desenlace(hacer(d, FAT_reporte_datos)), escrito(ruta));
   std::string esperado = "Reporte de bloques de datos:\n\n";
   for (int i = 1; i <= 1425; ++i) {
     esperado += '0';
@@ -135,10 +111,8 @@ TEST_F(Reportes, ElReporteDeBitacoraMuestraUnBloquePorRegistro) {
                          "Archivo creado: b Contenido: hola");
   registrar_por_selector(d.ctx(), 0, d.disco(), "COPIA:Crear carpeta", 1, "dk://",
                          "Carpeta creada: a");
-  d.entrada("\n\n");
-  Bitacora_reporte(d.ctx(), d.disco());
   const std::string ruta = "reporte/EXT3dk_bitacora_05_03_13-14_07.txt";
-  EXPECT_EQ(d.salida(), marco(ruta));
+  EXPECT_EQ(desenlace(hacer(d, Bitacora_reporte)), escrito(ruta));
   EXPECT_EQ(leer(ruta),
             "Reporte de bitacora:\n\n"
             "\n--\nLog: 1\n"
@@ -157,9 +131,9 @@ TEST_F(Reportes, ElReporteDeBitacoraMuestraUnBloquePorRegistro) {
 
   // After the swap the FAT journal, with its "COPIA:" record, is the one shown.
   editar_arranque(d.ctx(), d.disco());
-  d.entrada("\n\n");
-  Bitacora_reporte(d.ctx(), d.disco());
-  std::string fat = leer("reporte/FATdk_bitacora_05_03_13-14_07.txt");
+  const std::string ruta_fat = "reporte/FATdk_bitacora_05_03_13-14_07.txt";
+  EXPECT_EQ(desenlace(hacer(d, Bitacora_reporte)), escrito(ruta_fat));
+  std::string fat = leer(ruta_fat);
   EXPECT_NE(fat.find("Log: 1\nEl tipo de operación a realizada: COPIA:Crear carpeta\n"),
             std::string::npos);
   EXPECT_EQ(fat.find("Log: 2"), std::string::npos);
@@ -173,8 +147,7 @@ TEST_F(Reportes, LaBitacoraSeDetieneTrasLosRegistrosQueCuentaElSuperbloque) {
   Superbloque sb = prueba::registro_en<Superbloque>(d.bytes(), d.inicio_activa());
   sb.poner(Superbloque::logs_libres, 1455);
   Imagen(d.entorno().abrir(d.ctx().g.directorio)).escribir_registro(d.inicio_activa(), sb);
-  d.entrada("\n\n");
-  Bitacora_reporte(d.ctx(), d.disco());
+  hacer(d, Bitacora_reporte);
   std::string texto = leer("reporte/EXT3dk_bitacora_05_03_13-14_07.txt");
   EXPECT_NE(texto.find("Log: 1"), std::string::npos);
   EXPECT_EQ(texto.find("Log: 2"), std::string::npos);
@@ -183,39 +156,11 @@ TEST_F(Reportes, LaBitacoraSeDetieneTrasLosRegistrosQueCuentaElSuperbloque) {
 TEST_F(Reportes, UnSegundoReporteEnElMismoMinutoReemplazaAlPrimero) {
   DiscoPrueba d;
   std::ofstream("reporte/EXT3dk_inodos_05_03_13-14_07.txt") << std::string(100000, 'x');
-  d.entrada("\n\n");
-  EXT3_reporte_inodos(d.ctx(), d.disco());
+  hacer(d, EXT3_reporte_inodos);
   std::string texto = leer("reporte/EXT3dk_inodos_05_03_13-14_07.txt");
   EXPECT_TRUE(texto.starts_with("Reporte de inodos:\n\n1,0,"));
   EXPECT_EQ(texto.find('x'), std::string::npos);
   EXPECT_EQ(archivos(), std::vector<std::string>{"reporte/EXT3dk_inodos_05_03_13-14_07.txt"});
-}
-
-// A fault of the file system, at each step of writing the report file.
-struct FalloDeReporte {
-  const char* que;
-  void (*armar)(EntornoMemoria&);
-};
-
-const FalloDeReporte kFallosDeReporte[] = {
-    {"creacion rechazada", [](EntornoMemoria& e) { e.fallar_creacion_reporte = true; }},
-    {"primera escritura sin espacio", [](EntornoMemoria& e) { e.fallar_escritura_reporte = 1; }},
-    {"cierre fallido", [](EntornoMemoria& e) { e.fallar_cierre_reporte = true; }},
-};
-
-TEST_F(Reportes, UnReporteQueNoSeEscribeEnteroNoSeAnunciaYDejaElAnterior) {
-  const std::string ruta = "reporte/EXT3dk_inodos_05_03_13-14_07.txt";
-  const std::string anterior = "Reporte de inodos:\n\n1,1,0\n";
-  for (const FalloDeReporte& f : kFallosDeReporte) {
-    DiscoPrueba d;
-    std::ofstream(ruta, std::ios::binary) << anterior;
-    f.armar(d.entorno());
-    d.entrada("\n\n");
-    EXT3_reporte_inodos(d.ctx(), d.disco());
-    EXPECT_EQ(d.salida(), "Error: no se pudo crear el reporte " + ruta + "\n") << f.que;
-    EXPECT_EQ(leer(ruta), anterior) << f.que;
-    EXPECT_EQ(archivos(), std::vector<std::string>{ruta}) << f.que;
-  }
 }
 
 TEST_F(Reportes, UnaEscrituraSinEspacioAMitadDeUnReporteGrandeNoDejaNada) {
@@ -223,17 +168,13 @@ TEST_F(Reportes, UnaEscrituraSinEspacioAMitadDeUnReporteGrandeNoDejaNada) {
   // file: the second write fails, after the first reached the temporary file.
   DiscoPrueba d(Orden::kFatExt3, 128);
   d.entorno().fallar_escritura_reporte = 2;
-  d.entrada("\n\n");
-  FAT_reporte_datos(d.ctx(), d.disco());
-  EXPECT_EQ(d.salida(),
-            "Error: no se pudo crear el reporte reporte/FATdk_bloques_05_03_13-14_07.txt\n");
+  const std::string ruta = "reporte/FATdk_bloques_05_03_13-14_07.txt";
+  EXPECT_EQ(desenlace(hacer(d, FAT_reporte_datos)), rechazado(ruta));
   EXPECT_TRUE(archivos().empty());
 
   // Without the fault the same report is written whole.
-  d.entrada("\n\n");
-  FAT_reporte_datos(d.ctx(), d.disco());
-  EXPECT_EQ(d.salida(), marco("reporte/FATdk_bloques_05_03_13-14_07.txt"));
-  std::string texto = leer("reporte/FATdk_bloques_05_03_13-14_07.txt");
+  EXPECT_EQ(desenlace(hacer(d, FAT_reporte_datos)), escrito(ruta));
+  std::string texto = leer(ruta);
   EXPECT_GT(texto.size(), 64u * 1024);
   EXPECT_TRUE(texto.ends_with("0\n"));
   EXPECT_EQ(archivos().size(), 1u);
@@ -271,9 +212,7 @@ TEST_F(Reportes, UnReporteNuncaSeEscribeAtravesDeUnEnlaceNiSobreUnaCarpeta) {
   for (const Caso& c : casos) {
     DiscoPrueba d;
     c.plantar(ruta);
-    d.entrada("\n\n");
-    EXT3_reporte_inodos(d.ctx(), d.disco());
-    EXPECT_EQ(d.salida(), "Error: no se pudo crear el reporte " + ruta + "\n") << c.que;
+    EXPECT_EQ(desenlace(hacer(d, EXT3_reporte_inodos)), rechazado(ruta)) << c.que;
     c.comprobar(ruta);
     EXPECT_EQ(archivos(), std::vector<std::string>{ruta}) << c.que;
     fs::remove(ruta);
@@ -286,20 +225,17 @@ TEST_F(Reportes, LaCarpetaDeReportesPuedeSerUnEnlace) {
   fs::create_directory("otra");
   fs::create_directory_symlink("otra", "reporte");
   DiscoPrueba d;
-  d.entrada("\n\n");
-  EXT3_reporte_inodos(d.ctx(), d.disco());
-  EXPECT_EQ(d.salida(), marco("reporte/EXT3dk_inodos_05_03_13-14_07.txt"));
+  EXPECT_EQ(desenlace(hacer(d, EXT3_reporte_inodos)),
+            escrito("reporte/EXT3dk_inodos_05_03_13-14_07.txt"));
   EXPECT_TRUE(leer("otra/EXT3dk_inodos_05_03_13-14_07.txt").starts_with("Reporte de inodos:\n"));
   EXPECT_EQ(archivos().size(), 1u);
 }
 
-TEST_F(Reportes, UnReporteQueNoSePuedeCrearSoloLoDice) {
+TEST_F(Reportes, UnReporteSinSuCarpetaSeRechazaSinCrearla) {
   DiscoPrueba d;
   fs::remove("reporte");
-  d.entrada("\n\n");
-  EXT3_reporte_inodos(d.ctx(), d.disco());
-  EXPECT_EQ(d.salida(),
-            "Error: no se pudo crear el reporte reporte/EXT3dk_inodos_05_03_13-14_07.txt\n");
+  EXPECT_EQ(desenlace(hacer(d, EXT3_reporte_inodos)),
+            rechazado("reporte/EXT3dk_inodos_05_03_13-14_07.txt"));
   EXPECT_FALSE(fs::exists("reporte"));
 }
 
@@ -309,10 +245,8 @@ TEST_F(Reportes, UnaCuentaDeRegistrosFueraDeLaParticionEsUnDiscoDanado) {
   boot.poner(Boot::logs_libres, 1425);
   boot.poner(Boot::logs_usados, 1);
   Imagen(d.entorno().abrir(d.ctx().g.directorio)).escribir_registro(d.inicio_activa(), boot);
-  d.entrada("\n\n");
-  EXPECT_THROW(FAT_reporte_datos(d.ctx(), d.disco()), DiscoDanado);
-  EXPECT_THROW(Bitacora_reporte(d.ctx(), d.disco()), DiscoDanado);
-  EXPECT_EQ(d.salida(), "");
+  EXPECT_THROW(hacer(d, FAT_reporte_datos), DiscoDanado);
+  EXPECT_THROW(hacer(d, Bitacora_reporte), DiscoDanado);
   EXPECT_TRUE(archivos().empty());
 }
 
@@ -324,104 +258,19 @@ TEST_F(Reportes, UnaLecturaFallidaNoDejaUnReporteAMediasNiTocaElAnterior) {
   // Reads 1 to 3 are the boot record, the superblock and the boot record again for the
   // file's name; read 4 is the journal, after the file has been created.
   d.entorno().fallar_lectura = 4;
-  d.entrada("\n\n");
-  EXPECT_THROW(Bitacora_reporte(d.ctx(), d.disco()), DiscoDanado);
-  EXPECT_EQ(d.salida(), "");
+  EXPECT_THROW(hacer(d, Bitacora_reporte), DiscoDanado);
   EXPECT_EQ(leer(ruta), "Reporte de bitacora:\n\n\n");
   EXPECT_EQ(archivos(), std::vector<std::string>{ruta});
 }
 
-TEST_F(Reportes, ElNombreDelReporteSigueAlSistemaActivo) {
+TEST_F(Reportes, ElNombreDelReporteSigueAlSistemaActivoYLaFechaDada) {
   DiscoPrueba d;
-  set_disco_reporte(d.ctx(), "inodos", d.disco());
-  EXPECT_EQ(d.ctx().g.directorio_reporte, "reporte/EXT3dk_inodos_05_03_13-14_07.txt");
+  EXPECT_EQ(ruta_reporte(d.entorno(), d.ctx().g.directorio, d.disco(), "inodos", kFechaReporte),
+            "reporte/EXT3dk_inodos_05_03_13-14_07.txt");
   editar_arranque(d.ctx(), d.disco());
-  set_disco_reporte(d.ctx(), "bitacora", d.disco());
-  EXPECT_EQ(d.ctx().g.directorio_reporte, "reporte/FATdk_bitacora_05_03_13-14_07.txt");
-}
-
-TEST_F(Reportes, UnDirectorioDeReportesImposibleSeIntentaCincoVeces) {
-  DiscoPrueba d;
-  fs::remove("reporte");
-  std::ofstream("reporte") << "no es un directorio";
-  EXPECT_FALSE(inicializacion_reporte(d.ctx()));
-  EXPECT_EQ(d.salida(), "nonononono\nNo se pudo crear el directorio reporte/\n");
-  fs::remove("reporte");
-  EXPECT_TRUE(inicializacion_reporte(d.ctx()));
-  EXPECT_TRUE(fs::is_directory("reporte"));
-  EXPECT_EQ(d.salida(), "");
-}
-
-constexpr const char* kMenuExt3 =
-    "\n**********************\nREPORTES\n**********************\n"
-    "1. Reporte del Bitmap de tabla de i-nodos\n2. Reporte del Bitmap de bloque de datos\n"
-    "3. Reporte de Bitácora.\n\nMas\n4. Regresar \n";
-constexpr const char* kMenuFat =
-    "1. Reporte de Bloques de datos\n2. Reporte de Bitácora.\n\nMas\n3. Regresar \n";
-constexpr const char* kCabeceraReportes =
-    "\n**********************\nREPORTES\n**********************\n";
-constexpr const char* kLoginLibre = "\nInicio de sistema de archivos FAT...\nIniciando...\n";
-
-TEST_F(Reportes, RegresarDelMenuExt3NoEscribeNada) {
-  DiscoPrueba d;
-  d.ctx().g.login = 1;
-  d.entrada("5\n0\n4\n");
-  reportes(d.ctx(), d.disco());
-  EXPECT_EQ(d.salida(), std::string(kMenuExt3) +
-                            "Seleccione una opcion valida\nSeleccione una opcion valida\n");
-  EXPECT_TRUE(archivos().empty());
-  EXPECT_EQ(d.ctx().g.login, 1);  // the EXT3 menu leaves the login alone
-}
-
-TEST_F(Reportes, ElMenuExt3VuelveTrasCadaReporte) {
-  DiscoPrueba d;
-  d.entrada("1\n\n2\n\n3\n\n4\n");
-  reportes(d.ctx(), d.disco());
-  EXPECT_EQ(d.salida(), std::string(kMenuExt3) + marco("reporte/EXT3dk_inodos_05_03_13-14_07.txt") +
-                            kMenuExt3 + marco("reporte/EXT3dk_bloques_05_03_13-14_07.txt") +
-                            kMenuExt3 + marco("reporte/EXT3dk_bitacora_05_03_13-14_07.txt") +
-                            kMenuExt3);
-  EXPECT_EQ(archivos().size(), 3u);
-}
-
-TEST_F(Reportes, ElMenuFatPideElLoginUnaVezYRegresarLoBorra) {
-  DiscoPrueba d(Orden::kFatExt3);
-  d.entrada("1\n\n2\n\n9\n3\n");
-  reportes(d.ctx(), d.disco());
-  EXPECT_EQ(d.salida(), std::string(kCabeceraReportes) + kLoginLibre + kMenuFat +
-                            marco("reporte/FATdk_bloques_05_03_13-14_07.txt") + kCabeceraReportes +
-                            kMenuFat + marco("reporte/FATdk_bitacora_05_03_13-14_07.txt") +
-                            kCabeceraReportes + kMenuFat + "Seleccione una opcion valida\n");
-  EXPECT_EQ(d.ctx().g.login, 0);
-  EXPECT_EQ(archivos().size(), 2u);
-}
-
-TEST_F(Reportes, UnLoginFallidoVuelveSinReportes) {
-  DiscoPrueba d(Orden::kFatExt3, 4, "1\nana\nsecreta\n");
-  d.entrada("pepe\nsecreta\n2\n");
-  reportes(d.ctx(), d.disco());
-  std::string s = d.salida();
-  EXPECT_NE(s.find("Usuario incorrecto\n"), std::string::npos);
-  EXPECT_TRUE(s.ends_with("Cerrando Sistema de archivos FAT...\n"));
-  EXPECT_EQ(s.find("1. Reporte de Bloques de datos"), std::string::npos);
-  EXPECT_EQ(d.ctx().g.login, 0);
-  EXPECT_TRUE(archivos().empty());
-
-  // Authenticated, the reports never show the password.
-  d.entrada("ana\nsecreta\n1\n\n2\n\n3\n");
-  reportes(d.ctx(), d.disco());
-  EXPECT_EQ(d.salida().find("secreta"), std::string::npos);
-  for (const auto& a : archivos()) EXPECT_EQ(leer(a).find("secreta"), std::string::npos) << a;
-  EXPECT_EQ(archivos().size(), 2u);
-}
-
-TEST_F(Reportes, SinDirectorioDeReportesElMenuNoSeMuestra) {
-  DiscoPrueba d;
-  fs::remove("reporte");
-  std::ofstream("reporte") << "no es un directorio";
-  d.entrada("1\n");
-  reportes(d.ctx(), d.disco());
-  EXPECT_EQ(d.salida(), "nonononono\nNo se pudo crear el directorio reporte/\n");
+  EXPECT_EQ(
+      ruta_reporte(d.entorno(), d.ctx().g.directorio, d.disco(), "bitacora", "31_12_99-23_59"),
+      "reporte/FATdk_bitacora_31_12_99-23_59.txt");
 }
 
 }  // namespace

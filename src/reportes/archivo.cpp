@@ -1,5 +1,5 @@
-// The report frame and the report file's path.
-#include "reportes/marco.h"
+// A report file's path and its writing.
+#include "reportes/archivo.h"
 
 #include <memory>
 #include <streambuf>
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "disco/mbr.h"
-#include "reportes/reportes.h"
 #include "imagen/archivo_reporte.h"
-#include "menus/ayudas.h"
+#include "registros/texto.h"
+#include "reportes/reportes.h"
 
 namespace tovarn {
 
@@ -54,42 +54,29 @@ class SalidaReporte : public std::streambuf {
 
 }  // namespace
 
-void set_disco_reporte(Contexto& ctx, std::string_view nombre, const Disco& disco) {
-  set_disco(ctx, disco.texto(Disco::nombre));
+std::string ruta_reporte(EntornoImagenes& entorno, const std::string& imagen, const Disco& disco,
+                         std::string_view nombre, std::string_view fecha) {
   Mbr mbr;
   {
-    Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+    Imagen img(entorno.abrir(imagen));
     mbr = leer_mbr(img);
   }
-  settime_reporte(ctx);
   const char* plantilla =
       mbr.es(Mbr::sistema_archivos, "EXT3") ? "%sEXT3%s_%s_%s.txt" : "%sFAT%s_%s_%s.txt";
-  ctx.g.directorio_reporte = formato(plantilla, sistema_reporte, disco.texto(Disco::nombre).c_str(),
-                                     std::string(nombre).c_str(), ctx.g.fecha.c_str());
+  return formato(plantilla, sistema_reporte, disco.texto(Disco::nombre).c_str(),
+                 std::string(nombre).c_str(), std::string(fecha).c_str());
 }
 
-void escribir_reporte(Contexto& ctx, const Disco& disco, std::string_view nombre,
+bool escribir_reporte(EntornoImagenes& entorno, const std::string& ruta,
                       const std::function<void(std::ostream&)>& contenido) {
-  Consola& c = ctx.consola;
-  set_disco_reporte(ctx, nombre, disco);
-  const std::string ruta = ctx.g.directorio_reporte;
-  bool creado = false;
   // A throw from `contenido` destroys the unpublished file, which removes it.
-  if (std::unique_ptr<ArchivoReporte> archivo = ctx.entorno.crear_reporte(ruta)) {
-    SalidaReporte salida(*archivo);
-    std::ostream out(&salida);
-    contenido(out);
-    out.flush();
-    creado = salida.bien() && archivo->publicar();
-  }
-  if (creado) {
-    c.linea("Reporte creado en:\n-------------");
-    c.escribir(formato("%s\n-------------\n", ruta.c_str()));
-    c.linea("Presione una tecla para continuar...");
-  } else {
-    c.escribir(formato("Error: no se pudo crear el reporte %s\n", ruta.c_str()));
-  }
-  c.esperar_tecla();
+  std::unique_ptr<ArchivoReporte> archivo = entorno.crear_reporte(ruta);
+  if (!archivo) return false;
+  SalidaReporte salida(*archivo);
+  std::ostream out(&salida);
+  contenido(out);
+  out.flush();
+  return salida.bien() && archivo->publicar();
 }
 
 }  // namespace tovarn

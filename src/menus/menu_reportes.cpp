@@ -1,9 +1,13 @@
-// The reports menu and the check of the report directory.
-#include "reportes/reportes.h"
+// The reports menu, the check of the report directory and the lines around each report.
+#include "menus/menu_reportes.h"
+
+#include <string>
+#include <string_view>
 
 #include "disco/mbr.h"
-#include "menus/fat_login.h"
 #include "menus/ayudas.h"
+#include "menus/fat_login.h"
+#include "reportes/reportes.h"
 
 namespace tovarn {
 
@@ -13,6 +17,26 @@ Mbr mbr_actual(Contexto& ctx, const Disco& disco) {
   set_disco(ctx, disco.texto(Disco::nombre));
   Imagen img(ctx.entorno.abrir(ctx.g.directorio));
   return leer_mbr(img);
+}
+
+using Reporte = ResultadoReporte (*)(EntornoImagenes& entorno, const std::string& imagen,
+                                     const Disco& disco, std::string_view fecha);
+
+// Makes one report of the disk, dated now, then tells where it is or that it could not
+// be made, and waits for a key.
+void hacer_reporte(Contexto& ctx, const Disco& disco, Reporte reporte) {
+  Consola& c = ctx.consola;
+  set_disco(ctx, disco.texto(Disco::nombre));
+  settime_reporte(ctx);
+  const ResultadoReporte r = reporte(ctx.entorno, ctx.g.directorio, disco, ctx.g.fecha);
+  if (r.escrito) {
+    c.linea("Reporte creado en:\n-------------");
+    c.escribir(formato("%s\n-------------\n", r.ruta.c_str()));
+    c.linea("Presione una tecla para continuar...");
+  } else {
+    c.escribir(formato("Error: no se pudo crear el reporte %s\n", r.ruta.c_str()));
+  }
+  c.esperar_tecla();
 }
 
 // One turn of the EXT3 menu; false when the user goes back.
@@ -25,13 +49,13 @@ bool menu_ext3(Contexto& ctx, const Disco& disco) {
   c.escribir(formato("%d. Regresar \n", 4));
   switch (c.leer_opcion(4)) {
     case 1:
-      EXT3_reporte_inodos(ctx, disco);
+      hacer_reporte(ctx, disco, EXT3_reporte_inodos);
       return true;
     case 2:
-      EXT3_reporte_bloques(ctx, disco);
+      hacer_reporte(ctx, disco, EXT3_reporte_bloques);
       return true;
     case 3:
-      Bitacora_reporte(ctx, disco);
+      hacer_reporte(ctx, disco, Bitacora_reporte);
       return true;
     default:
       return false;
@@ -53,10 +77,10 @@ bool menu_fat(Contexto& ctx, const Disco& disco) {
   c.escribir(formato("%d. Regresar \n", 3));
   switch (c.leer_opcion(3)) {
     case 1:
-      FAT_reporte_datos(ctx, disco);
+      hacer_reporte(ctx, disco, FAT_reporte_datos);
       return true;
     case 2:
-      Bitacora_reporte(ctx, disco);
+      hacer_reporte(ctx, disco, Bitacora_reporte);
       return true;
     default:
       ctx.g.login = 0;
