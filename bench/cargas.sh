@@ -7,9 +7,12 @@
 # the ratios (ours / peer) and the program's peak resident memory.
 # Usage: bash bench/cargas.sh PATH_TO_TOVARN [RUNS]
 #   CARGA_OPCIONES="--carpetas 30 ..." passes other sizes to bench/carga.py.
+#   TOVARN_ANTES=OTHER_TOVARN also times another build of the program (one from before a
+#   change) in the same rounds, and prints the ratio of the two.
 set -euo pipefail
 
 tovarn=$(realpath "${1:?usage: cargas.sh PATH_TO_TOVARN [RUNS]}")
+antes=${TOVARN_ANTES:+$(realpath "$TOVARN_ANTES")}
 runs=${2:-5}
 here=$(dirname "$(realpath "$0")")
 export PATH="$PATH:/usr/sbin:/sbin"
@@ -48,9 +51,9 @@ done
 # A fresh image for each workload; none of this is timed.
 preparar() {
   case $1 in
-    ext3 | fat)
+    ext3 | fat | ext3-antes | fat-antes)
       rm -rf "$work/run" && mkdir -p "$work/run/sistema"
-      cp "$work/prep-$1/sistema/bench" "$work/run/sistema/bench" ;;
+      cp "$work/prep-${1%-antes}/sistema/bench" "$work/run/sistema/bench" ;;
     debugfs)
       rm -f "$work/ext3.img" && truncate -s 128M "$work/ext3.img"
       mke2fs -q -t ext3 -F "$work/ext3.img" ;;
@@ -64,6 +67,7 @@ preparar() {
 correr() {
   case $1 in
     ext3 | fat) (cd "$work/run" && "$tovarn" <"$carga/sesion-$1.in" >"$2") ;;
+    ext3-antes | fat-antes) (cd "$work/run" && "$antes" <"$carga/sesion-${1%-antes}.in" >"$2") ;;
     debugfs) debugfs -w -f "$carga/debugfs.cmd" "$work/ext3.img" >"$2" 2>"$2.err" ;;
     mtools) sh -e "$carga/mtools.sh" >"$2" ;;
   esac
@@ -90,9 +94,11 @@ e2fsck -fn "$work/ext3.img" >/dev/null 2>&1 || fallo "debugfs left a damaged fil
 preparar mtools
 correr mtools "$work/out" || fallo "mtools: a command failed"
 
+todos="ext3 fat debugfs mtools"
+[ -z "$antes" ] || todos="$todos ext3-antes fat-antes"
 declare -A tiempos
 for ((i = 0; i < runs; i++)); do
-  for w in ext3 fat debugfs mtools; do
+  for w in $todos; do
     preparar "$w"
     t0=$(ahora_us)
     correr "$w" /dev/null
@@ -102,7 +108,7 @@ for ((i = 0; i < runs; i++)); do
 done
 
 declare -A med
-for w in ext3 fat debugfs mtools; do
+for w in $todos; do
   # shellcheck disable=SC2086
   med[$w]=$(mediana ${tiempos[$w]})
 done
@@ -116,3 +122,9 @@ for w in ext3 fat; do
     "vs debugfs -f $(ms "${med[debugfs]}") ratio $(razon "${med[$w]}" "${med[debugfs]}");" \
     "vs mtools $(ms "${med[mtools]}") ratio $(razon "${med[$w]}" "${med[mtools]}")"
 done
+if [ -n "$antes" ]; then
+  for w in ext3 fat; do
+    echo "  $w activa: this build $(ms "${med[$w]}") vs $antes $(ms "${med[$w-antes]}")," \
+      "ratio $(razon "${med[$w]}" "${med[$w-antes]}")"
+  done
+fi

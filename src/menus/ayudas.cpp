@@ -11,7 +11,7 @@
 namespace tovarn {
 
 void settime(Contexto& ctx) {
-  ctx.g.fecha = formato_fecha(momento_actual());
+  ctx.g.fecha = fecha_actual();
 }
 
 void settime_reporte(Contexto& ctx) {

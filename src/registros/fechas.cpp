@@ -8,8 +8,8 @@ namespace tovarn {
 
 namespace {
 
-// SOURCE_DATE_EPOCH when it holds a whole number of seconds (digits only) that the
-// calendar can show; anything else is ignored.
+// SOURCE_DATE_EPOCH when it holds a whole number of seconds (digits only) that a
+// time_t holds; whether the calendar can show it is asked when it is converted.
 bool segundos_fijos(std::time_t& segundos) {
   const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
   if (epoch == nullptr || *epoch == '\0') return false;
@@ -20,9 +20,8 @@ bool segundos_fijos(std::time_t& segundos) {
     s = s * 10 + (*p - '0');
   }
   if (s > std::numeric_limits<std::time_t>::max()) return false;
-  std::tm t{};
   segundos = static_cast<std::time_t>(s);
-  return gmtime_r(&segundos, &t) != nullptr;
+  return true;
 }
 
 std::string con_strftime(const std::tm& t, const char* plantilla) {
@@ -30,14 +29,50 @@ std::string con_strftime(const std::tm& t, const char* plantilla) {
   return std::string(buf, std::strftime(buf, sizeof buf, plantilla, &t));
 }
 
+// Which second a stamp shows, and whether it is a fixed one (read as UTC).
+struct Segundo {
+  bool fijo = false;
+  std::time_t segundos = 0;
+  bool operator==(const Segundo&) const = default;
+};
+
+Segundo segundo_actual() {
+  Segundo s;
+  s.fijo = segundos_fijos(s.segundos);
+  if (!s.fijo) s.segundos = std::time(nullptr);
+  return s;
+}
+
+// The calendar form of a second; a fixed second the calendar cannot show is ignored and
+// the clock's moment taken instead (`ignorado` then says so).
+std::tm calendario(const Segundo& s, bool* ignorado = nullptr) {
+  std::tm t{};
+  if (s.fijo && gmtime_r(&s.segundos, &t) != nullptr) return t;
+  if (ignorado != nullptr) *ignorado = s.fijo;
+  std::time_t ahora = s.fijo ? std::time(nullptr) : s.segundos;
+  return localtime_r(&ahora, &t) != nullptr ? t : std::tm{};
+}
+
 }  // namespace
 
 std::tm momento_actual() {
-  std::tm t{};
-  std::time_t s = 0;
-  if (segundos_fijos(s)) return gmtime_r(&s, &t) != nullptr ? t : std::tm{};
-  s = std::time(nullptr);
-  return localtime_r(&s, &t) != nullptr ? t : std::tm{};
+  return calendario(segundo_actual());
+}
+
+std::string fecha_actual() {
+  // Every change takes several stamps (about 4,800 in the long EXT3 session of
+  // bench/carga.py): converting and formatting each anew cost 10 M of its 150 M
+  // instructions. The text of the last second formatted is kept instead.
+  static Segundo ultimo{false, -1};
+  static std::string texto;
+  const Segundo ahora = segundo_actual();
+  if (!(ahora == ultimo)) {
+    bool ignorado = false;
+    texto = formato_fecha(calendario(ahora, &ignorado));
+    // A fixed second that was ignored names no moment: the clock's is formatted anew.
+    ultimo = ignorado ? Segundo{false, -1} : ahora;
+  }
+  return texto;
 }
 
 std::string formato_fecha(const std::tm& t) {

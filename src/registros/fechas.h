@@ -15,4 +15,7 @@ std::tm momento_actual();
 std::string formato_fecha(const std::tm& t);
 std::string formato_fecha_reporte(const std::tm& t);
 
+// formato_fecha of the current moment.
+std::string fecha_actual();
+
 }  // namespace tovarn
