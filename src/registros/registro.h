@@ -56,7 +56,8 @@ namespace registro_interno {
 // The length of the text at f in a field of `ancho` bytes: up to its first NUL or the
 // field's end. Fields are short, so eight bytes are looked at a time inline rather than
 // through a library call; the lowest byte the zero test marks is the first NUL (a false
-// mark can only follow a true one).
+// mark can only follow a true one). With memchr instead, the long FAT session of
+// bench/carga.py took 4.6 M more of its 190 M instructions (2.5%).
 inline std::size_t largo_texto(const unsigned char* f, std::size_t ancho) {
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
