@@ -22,7 +22,8 @@ class TextoMenu {
   // "n. texto\n". Every showing of a folder writes one such line per entry, so the
   // number goes through to_chars, inline: through snprintf the long sessions of
   // bench/cargas.sh (300 entries in one folder) took 1.4x (EXT3) and 1.8x (FAT) the
-  // instructions and 1.2x and 1.3x the time (callgrind; medians of 21 runs).
+  // instructions and 1.1x and 1.3x the time (callgrind; medians of 41 runs), through
+  // to_chars 1.01x the instructions of digits written by hand.
   void opcion(long long n, std::string_view texto) {
     constexpr std::size_t kNumero = 20;  // any long long's digits and sign
     char* p = texto_.reservar(kNumero + texto.size() + 3);
