@@ -1,12 +1,11 @@
 // The entry lines of a folder's menu, written in one pass over the folder content.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 #include <vector>
 
 #include "ext3/lineas.h"
-#include "consola/texto_creciente.h"
+#include "menus/menu_navegador.h"
 
 namespace tovarn {
 
@@ -19,11 +18,11 @@ class MenuDeCarpeta {
  public:
   explicit MenuDeCarpeta(std::string_view contenido);
 
-  std::string_view texto() const { return texto_.texto(); }
+  std::string_view texto() const { return menu_.texto(); }
   const std::vector<LineaCarpeta>& lineas() const { return lineas_; }
 
  private:
-  TextoCreciente texto_;
+  TextoMenu menu_;
   std::vector<LineaCarpeta> lineas_;
 };
 

@@ -3,6 +3,7 @@
 // filed under, and a file's first data record).
 #include "menus/ext3_navegador.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,15 +25,6 @@
 namespace tovarn {
 
 namespace {
-
-void anadir_menu(TextoMenu& m, int f) {
-  m.opciones_navegador(f);
-  m.grupo("Funciones especiales");
-  m.opcion(f + 8, "Rutas inodos y bloques de archivos y carpetas");
-  m.opcion(f + 9, "Mostrar bloque segun id");
-  m.grupo("Mas");
-  m.opcion(f + 10, "Regresar ");
-}
 
 struct Vista {
   const std::string& ruta;
@@ -67,30 +59,72 @@ void entrar(Contexto& ctx, const Vista& v, const Seleccion& s) {
                 espejo->texto(Tabla::nombre), v.disco);
 }
 
-void buscar(Contexto& ctx, const Vista& v, const char* titulo, const char* pregunta, int tipo) {
-  Consola& c = ctx.consola;
-  c.linea(titulo);
-  c.linea(pregunta);
-  std::string palabra = c.leer_palabra();
-  c.linea("Buscando...\n::::::::::\n");
-  EXT3buscar_carpeta_folder(ctx, v.ruta, v.inodo, palabra, tipo, 1, v.disco);
-  c.linea("\n::::::::::\n...finalizado");
-}
+// What the folder view's options do on this file system.
+struct AccionesExt3 {
+  using Vista = tovarn::Vista;
 
-void mostrar_bloque(Contexto& ctx, const Vista& v) {
-  Consola& c = ctx.consola;
-  c.linea("\n::::::Mostrar bloque segun id::::::\n");
-  c.linea("Ingrese id del bloque:");
-  int numero = c.leer_numero();
-  while (numero < 1) {
-    c.linea("Ingrese un numero valido");
-    numero = c.leer_numero();
+  static void crear_carpeta(Contexto& ctx, const Vista& v) { crear(ctx, v, "dir"); }
+  static void crear_archivo(Contexto& ctx, const Vista& v) { crear(ctx, v, "file"); }
+  static void eliminar_carpeta(Contexto& ctx, const Vista& v) { eliminar(ctx, v, "dir"); }
+  static void eliminar_archivo(Contexto& ctx, const Vista& v) { eliminar(ctx, v, "file"); }
+  static void renombrar(Contexto& ctx, const Vista& v) {
+    EXT3renombrar_data(ctx, v.inodo, v.nivel, v.padre, v.ruta, v.disco);
   }
-  c.linea("Analizando...\n::::::::::\n");
-  Bloque b = EXT3obtener_bloque(ctx, numero, 1, v.disco);
-  EXT3_bloque_mostrar_informacion(ctx, numero, b);
-  c.linea("\n::::::::::\n...finalizado");
-}
+  static void listar(Contexto& ctx, const Vista& v) {
+    dialogo_listar(ctx.consola, [&] { EXT3listar_recursivo(ctx, v.ruta, v.inodo, v.disco); });
+  }
+  static void buscar_carpeta(Contexto& ctx, const Vista& v) { buscar(ctx, v, 1); }
+  static void buscar_archivo(Contexto& ctx, const Vista& v) { buscar(ctx, v, 0); }
+
+  static void rutas_inodos_bloques(Contexto& ctx, const Vista& v) {
+    Consola& c = ctx.consola;
+    c.linea("\n::::::Rutas inodos bloques::::::\n");
+    c.linea("Ingrese ruta:");
+    std::string path = c.leer_palabra();
+    c.linea("Analizando...\n::::::::::\n");
+    EXT3ruta_inodos_bloques(ctx, v.ruta, v.inodo, path, v.disco);
+    c.linea("\n::::::::::\n...finalizado");
+  }
+
+  static void mostrar_bloque(Contexto& ctx, const Vista& v) {
+    Consola& c = ctx.consola;
+    c.linea("\n::::::Mostrar bloque segun id::::::\n");
+    c.linea("Ingrese id del bloque:");
+    int numero = c.leer_numero();
+    while (numero < 1) {
+      c.linea("Ingrese un numero valido");
+      numero = c.leer_numero();
+    }
+    c.linea("Analizando...\n::::::::::\n");
+    Bloque b = EXT3obtener_bloque(ctx, numero, 1, v.disco);
+    EXT3_bloque_mostrar_informacion(ctx, numero, b);
+    c.linea("\n::::::::::\n...finalizado");
+  }
+
+ private:
+  static void crear(Contexto& ctx, const Vista& v, const char* tipo) {
+    EXT3crear_data(ctx, tipo, v.inodo, v.nivel, v.padre, v.ruta, v.disco);
+  }
+  static void eliminar(Contexto& ctx, const Vista& v, const char* tipo) {
+    EXT3eliminar_data(ctx, tipo, v.inodo, v.nivel, v.padre, v.ruta, v.disco);
+  }
+  static void buscar(Contexto& ctx, const Vista& v, int tipo) {
+    dialogo_buscar(ctx.consola, tipo, [&](const std::string& palabra) {
+      EXT3buscar_carpeta_folder(ctx, v.ruta, v.inodo, palabra, tipo, 1, v.disco);
+    });
+  }
+};
+
+// The folder view's options, after its entry lines: the shared ones, then this
+// navigator's own.
+constexpr std::array<OpcionCarpeta<Vista>, 3> kPropias{{
+    {8, "Funciones especiales", "Rutas inodos y bloques de archivos y carpetas",
+     AccionesExt3::rutas_inodos_bloques},
+    {9, "", "Mostrar bloque segun id", AccionesExt3::mostrar_bloque},
+    {10, "Mas", "Regresar ", nullptr},
+}};
+constexpr auto kOpciones = unir_opciones(opciones_comunes<AccionesExt3>(), kPropias);
+static_assert(opciones_en_orden(kOpciones));
 
 // The entry lines a navigator showed last, with the content they were written from. Most
 // showings find the folder as it was (a file made in a subfolder leaves this one alone):
@@ -124,10 +158,10 @@ bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
   if (lineas.size() < 2) throw DiscoDanado("carpeta sin las lineas . y ..");
   int f = static_cast<int>(lineas.size()) + 1;
   TextoMenu m;
-  anadir_menu(m, f);
+  anadir_opciones(m, f, kOpciones);
   c.escribir(entradas.texto());
   m.imprimir(c);
-  int opcion = c.leer_opcion(f + 10);
+  int opcion = c.leer_opcion(ultima_opcion(f, kOpciones));
   if (opcion > 2 && opcion < f) {
     const LineaCarpeta& l = lineas[static_cast<std::size_t>(opcion - 1)];
     Seleccion s{p->inodo(leer_numero_campo(l)), std::string(l.nombre)};
@@ -139,35 +173,9 @@ bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
 
   if (opcion <= 2) {
     c.linea("¡Alerta RAID!\nDireccion no compatible con sistema FAT");
-  } else if (opcion == f || opcion == f + 4) {
-    EXT3crear_data(ctx, opcion == f ? "dir" : "file", v.inodo, v.nivel, v.padre, v.ruta, v.disco);
-  } else if (opcion == f + 1 || opcion == f + 5) {
-    EXT3eliminar_data(ctx, opcion == f + 1 ? "dir" : "file", v.inodo, v.nivel, v.padre, v.ruta,
-                      v.disco);
-  } else if (opcion == f + 6) {
-    EXT3renombrar_data(ctx, v.inodo, v.nivel, v.padre, v.ruta, v.disco);
-  } else if (opcion == f + 2) {
-    c.linea("\n::::::Directorio recursivo::::::\n");
-    EXT3listar_recursivo(ctx, v.ruta, v.inodo, v.disco);
-    c.linea("\n\n::::::::::::");
-  } else if (opcion == f + 3) {
-    buscar(ctx, v, "\n::::::Buscar directorio::::::\n",
-           "Ingrese nombre de la carpeta a buscar:", 1);
-  } else if (opcion == f + 7) {
-    buscar(ctx, v, "\n::::::Buscar archivo::::::\n", "Ingrese nombre del archivo a buscar:", 0);
-  } else if (opcion == f + 8) {
-    c.linea("\n::::::Rutas inodos bloques::::::\n");
-    c.linea("Ingrese ruta:");
-    std::string path = c.leer_palabra();
-    c.linea("Analizando...\n::::::::::\n");
-    EXT3ruta_inodos_bloques(ctx, v.ruta, v.inodo, path, v.disco);
-    c.linea("\n::::::::::\n...finalizado");
-  } else if (opcion == f + 9) {
-    mostrar_bloque(ctx, v);
-  } else {
-    return false;
+    return true;
   }
-  return true;
+  return elegir_opcion(ctx, v, f, opcion, kOpciones);
 }
 
 void vista_archivo(Contexto& ctx, const Vista& v, const Inodo& archivo,

@@ -3,6 +3,7 @@
 #include "menus/fat_navegador.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <span>
@@ -121,12 +122,6 @@ void buscar(Consola& c, const Arbol& arbol, const std::string& ruta, long long n
   });
 }
 
-void anadir_menu(TextoMenu& m, int f) {
-  m.opciones_navegador(f);
-  m.grupo("Mas");
-  m.opcion(f + 8, "Regresar ");
-}
-
 struct Vista {
   const std::string& ruta;
   long long nivel;
@@ -175,16 +170,47 @@ void entrar(Contexto& ctx, const Vista& v, const Tabla& entrada) {
                v.disco);
 }
 
-void buscar_desde(Contexto& ctx, const Vista& v, const char* titulo, const char* pregunta,
-                  int tipo) {
-  Consola& c = ctx.consola;
-  c.linea(titulo);
-  c.linea(pregunta);
-  std::string palabra = c.leer_palabra();
-  c.linea("Buscando...\n::::::::::\n");
-  FATbuscar_carpeta_folder(ctx, v.ruta, v.nivel, v.primer_bloque, v.padre, palabra, tipo, v.disco);
-  c.linea("\n::::::::::\n...finalizado");
-}
+// What the folder view's options do on this file system.
+struct AccionesFat {
+  using Vista = tovarn::Vista;
+
+  static void crear_carpeta(Contexto& ctx, const Vista& v) { crear(ctx, v, "dir"); }
+  static void crear_archivo(Contexto& ctx, const Vista& v) { crear(ctx, v, "file"); }
+  static void eliminar_carpeta(Contexto& ctx, const Vista& v) { eliminar(ctx, v, "dir"); }
+  static void eliminar_archivo(Contexto& ctx, const Vista& v) { eliminar(ctx, v, "file"); }
+  static void renombrar(Contexto& ctx, const Vista& v) {
+    FATrenombrar_data(ctx, v.nivel, v.padre, v.inodo_espejo, v.ruta, v.disco);
+  }
+  static void listar(Contexto& ctx, const Vista& v) {
+    dialogo_listar(ctx.consola, [&] {
+      FATlistar_recursivo(ctx, v.ruta, v.nivel, v.primer_bloque, v.padre, v.disco);
+    });
+  }
+  static void buscar_carpeta(Contexto& ctx, const Vista& v) { buscar(ctx, v, 1); }
+  static void buscar_archivo(Contexto& ctx, const Vista& v) { buscar(ctx, v, 0); }
+
+ private:
+  static void crear(Contexto& ctx, const Vista& v, const char* tipo) {
+    FATcrear_data(ctx, tipo, v.nivel, v.padre, v.inodo_espejo, v.ruta, v.disco);
+  }
+  static void eliminar(Contexto& ctx, const Vista& v, const char* tipo) {
+    FATeliminar_data(ctx, tipo, v.nivel, v.padre, v.inodo_espejo, v.ruta, v.disco);
+  }
+  static void buscar(Contexto& ctx, const Vista& v, int tipo) {
+    dialogo_buscar(ctx.consola, tipo, [&](const std::string& palabra) {
+      FATbuscar_carpeta_folder(ctx, v.ruta, v.nivel, v.primer_bloque, v.padre, palabra, tipo,
+                               v.disco);
+    });
+  }
+};
+
+// The folder view's options, after its entry lines: the shared ones, then this
+// navigator's own.
+constexpr std::array<OpcionCarpeta<Vista>, 1> kPropias{{
+    {8, "Mas", "Regresar ", nullptr},
+}};
+constexpr auto kOpciones = unir_opciones(opciones_comunes<AccionesFat>(), kPropias);
+static_assert(opciones_en_orden(kOpciones));
 
 // One showing of a folder; false when the user leaves it.
 bool vista_carpeta(Contexto& ctx, const Vista& v) {
@@ -196,9 +222,9 @@ bool vista_carpeta(Contexto& ctx, const Vista& v) {
   TextoMenu m;
   std::vector<long long> entradas = entradas_de(*p, v.nivel, v.padre, m);
   int f = static_cast<int>(entradas.size()) + 1;
-  anadir_menu(m, f);
+  anadir_opciones(m, f, kOpciones);
   m.imprimir(c);
-  int opcion = c.leer_opcion(f + 8);
+  int opcion = c.leer_opcion(ultima_opcion(f, kOpciones));
   if (opcion < f) {
     Tabla entrada = registro_tabla(*p, entradas[static_cast<std::size_t>(opcion - 1)]);
     p.reset();
@@ -207,28 +233,7 @@ bool vista_carpeta(Contexto& ctx, const Vista& v) {
   }
   p.reset();
 
-  if (opcion == f || opcion == f + 4) {
-    FATcrear_data(ctx, opcion == f ? "dir" : "file", v.nivel, v.padre, v.inodo_espejo, v.ruta,
-                  v.disco);
-  } else if (opcion == f + 1 || opcion == f + 5) {
-    FATeliminar_data(ctx, opcion == f + 1 ? "dir" : "file", v.nivel, v.padre, v.inodo_espejo,
-                     v.ruta, v.disco);
-  } else if (opcion == f + 6) {
-    FATrenombrar_data(ctx, v.nivel, v.padre, v.inodo_espejo, v.ruta, v.disco);
-  } else if (opcion == f + 2) {
-    c.linea("\n::::::Directorio recursivo::::::\n");
-    FATlistar_recursivo(ctx, v.ruta, v.nivel, v.primer_bloque, v.padre, v.disco);
-    c.linea("\n\n::::::::::::");
-  } else if (opcion == f + 3) {
-    buscar_desde(ctx, v, "\n::::::Buscar directorio::::::\n",
-                 "Ingrese nombre de la carpeta a buscar:", 1);
-  } else if (opcion == f + 7) {
-    buscar_desde(ctx, v, "\n::::::Buscar archivo::::::\n",
-                 "Ingrese nombre del archivo a buscar:", 0);
-  } else {
-    return false;
-  }
-  return true;
+  return elegir_opcion(ctx, v, f, opcion, kOpciones);
 }
 
 void vista_archivo(Contexto& ctx, const Vista& v) {

@@ -1,16 +1,9 @@
-// The navigators' shared menu text, option groups and file view.
+// The navigators' shared menu text and file view.
 #include "menus/menu_navegador.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <utility>
 
 namespace tovarn {
-
-char* TextoMenu::numero_largo(char* p, long long n) {
-  return std::to_chars(p, p + kNumero, n).ptr;
-}
 
 void TextoMenu::grupo(std::string_view texto) {
   char* p = texto_.reservar(texto.size() + 2);
@@ -19,19 +12,6 @@ void TextoMenu::grupo(std::string_view texto) {
   p += texto.size();
   *p++ = '\n';
   texto_.hasta(p);
-}
-
-void TextoMenu::opciones_navegador(long long f) {
-  grupo("Directorios");
-  opcion(f, "Crear directorio");
-  opcion(f + 1, "Eliminar directorio");
-  opcion(f + 2, "Listar directorio recursivo");
-  opcion(f + 3, "Buscar directorio");
-  grupo("Archivos");
-  opcion(f + 4, "Crear y guardar archivo");
-  opcion(f + 5, "Eliminar archivo");
-  opcion(f + 6, "Renombrar archivo");
-  opcion(f + 7, "Buscar archivo");
 }
 
 bool vista_de_archivo(Consola& c, std::string_view contenido) {
