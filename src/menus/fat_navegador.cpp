@@ -70,9 +70,9 @@ struct Arbol {
   long long entradas = 0;  // used table records
 };
 
-Arbol leer_arbol(Contexto& ctx, const Disco& disco) {
+Arbol leer_arbol(DiscoAbierto& abierto) {
   Arbol arbol;
-  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+  ParticionFat p = abrir_particion_fat(abierto, Lado::kActiva);
   recorrer_tabla(p, [&](long long, const Tabla& t) {
     arbol.hijos[{t.numero(Tabla::nivel), t.texto(Tabla::padre)}].push_back(
         {t.texto(Tabla::nombre), es_carpeta(t)});
@@ -175,24 +175,24 @@ void entrar(Contexto& ctx, const Vista& v, const Tabla& entrada) {
                v.disco);
 }
 
-void buscar_desde(Contexto& ctx, const Vista& v, const char* titulo, const char* pregunta,
-                  int tipo) {
+void buscar_desde(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const char* titulo,
+                  const char* pregunta, int tipo) {
   Consola& c = ctx.consola;
   c.linea(titulo);
   c.linea(pregunta);
   std::string palabra = c.leer_palabra();
   c.linea("Buscando...\n::::::::::\n");
-  FATbuscar_carpeta_folder(ctx, v.ruta, v.nivel, v.primer_bloque, v.padre, palabra, tipo, v.disco);
+  FATbuscar_carpeta_folder(ctx, abierto, v.ruta, v.nivel, v.primer_bloque, v.padre, palabra, tipo);
   c.linea("\n::::::::::\n...finalizado");
 }
 
 // One showing of a folder; false when the user leaves it.
-bool vista_carpeta(Contexto& ctx, const Vista& v) {
+bool vista_carpeta(Contexto& ctx, DiscoAbierto& abierto, const Vista& v) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
   // The partition stays open until the choice is made, so that entering an entry reads
   // nothing again; it is closed before any action, all of which open their own.
-  std::optional<ParticionFat> p(abrir_particion_fat(ctx, 1, v.disco));
+  std::optional<ParticionFat> p(abrir_particion_fat(abierto, Lado::kActiva));
   TextoMenu m;
   std::vector<long long> entradas = entradas_de(*p, v.nivel, v.padre, m);
   int f = static_cast<int>(entradas.size()) + 1;
@@ -217,13 +217,13 @@ bool vista_carpeta(Contexto& ctx, const Vista& v) {
     FATrenombrar_data(ctx, v.nivel, v.padre, v.inodo_espejo, v.ruta, v.disco);
   } else if (opcion == f + 2) {
     c.linea("\n::::::Directorio recursivo::::::\n");
-    FATlistar_recursivo(ctx, v.ruta, v.nivel, v.primer_bloque, v.padre, v.disco);
+    FATlistar_recursivo(ctx, abierto, v.ruta, v.nivel, v.primer_bloque, v.padre);
     c.linea("\n\n::::::::::::");
   } else if (opcion == f + 3) {
-    buscar_desde(ctx, v, "\n::::::Buscar directorio::::::\n",
+    buscar_desde(ctx, abierto, v, "\n::::::Buscar directorio::::::\n",
                  "Ingrese nombre de la carpeta a buscar:", 1);
   } else if (opcion == f + 7) {
-    buscar_desde(ctx, v, "\n::::::Buscar archivo::::::\n",
+    buscar_desde(ctx, abierto, v, "\n::::::Buscar archivo::::::\n",
                  "Ingrese nombre del archivo a buscar:", 0);
   } else {
     return false;
@@ -231,8 +231,8 @@ bool vista_carpeta(Contexto& ctx, const Vista& v) {
   return true;
 }
 
-void vista_archivo(Contexto& ctx, const Vista& v) {
-  if (vista_de_archivo(ctx.consola, FATloaddata(ctx, v.primer_bloque, 1, v.disco))) {
+void vista_archivo(Contexto& ctx, DiscoAbierto& abierto, const Vista& v) {
+  if (vista_de_archivo(ctx.consola, FATloaddata(abierto, Lado::kActiva, v.primer_bloque))) {
     FATeditar_data(ctx, v.nivel, v.padre, v.inodo_espejo, v.primer_bloque, v.ruta, v.disco);
   }
 }
@@ -248,24 +248,24 @@ void FATnavegador(Contexto& ctx, const std::string& ruta, long long nivel, long 
     ctx.consola.linea("\nSistema de archivos FAT");
     ctx.consola.linea(ruta);
     if (primer_bloque != -1) {
-      vista_archivo(ctx, v);
+      vista_archivo(ctx, abierto, v);
       return;
     }
-    if (!vista_carpeta(ctx, v)) return;
+    if (!vista_carpeta(ctx, abierto, v)) return;
   }
 }
 
-void FATlistar_recursivo(Contexto& ctx, std::string_view ruta, long long nivel,
-                         long long primer_bloque, std::string_view padre, const Disco& disco) {
+void FATlistar_recursivo(Contexto& ctx, DiscoAbierto& abierto, std::string_view ruta,
+                         long long nivel, long long primer_bloque, std::string_view padre) {
   if (primer_bloque != -1) return;
-  listar(ctx.consola, leer_arbol(ctx, disco), std::string(ruta), nivel, std::string(padre));
+  listar(ctx.consola, leer_arbol(abierto), std::string(ruta), nivel, std::string(padre));
 }
 
-void FATbuscar_carpeta_folder(Contexto& ctx, std::string_view ruta, long long nivel,
-                              long long primer_bloque, std::string_view padre,
-                              std::string_view nombre, int tipo, const Disco& disco) {
+void FATbuscar_carpeta_folder(Contexto& ctx, DiscoAbierto& abierto, std::string_view ruta,
+                              long long nivel, long long primer_bloque, std::string_view padre,
+                              std::string_view nombre, int tipo) {
   if (primer_bloque != -1) return;
-  buscar(ctx.consola, leer_arbol(ctx, disco), std::string(ruta), nivel, std::string(padre), nombre,
+  buscar(ctx.consola, leer_arbol(abierto), std::string(ruta), nivel, std::string(padre), nombre,
          tipo);
 }
 
