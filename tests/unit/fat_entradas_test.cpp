@@ -184,6 +184,29 @@ TEST_F(EntradasFat, EliminarYRenombrarDicenLoQueEncuentran) {
   }
 }
 
+// The lines are printed as the search meets what they tell: a damage found after them
+// leaves them printed, and nothing written.
+TEST_F(EntradasFat, UnAvisoDadoAntesDeUnDanoQuedaImpreso) {
+  coherente = false;
+  archivo("x", "hola");
+  carpeta("y");
+  archivo("z", contenido(120), 2, "y");
+  Tabla y = tabla(2);
+  y.poner(Tabla::nombre, "x");  // a folder x after the file x, in the same folder
+  poner_tabla(2, y);
+  Tabla z = tabla(3);
+  z.poner(Tabla::padre, "x");
+  poner_tabla(3, z);
+  Datos d = datos(4);
+  d.poner(Datos::siguiente, 2);  // z's chain 2, 3, 4 loops back
+  poner_datos(4, d);
+  salida();
+  auto antes = bytes();
+  EXPECT_THROW(fat_eliminar(ctx(), disco(), Lado::kActiva, "x", 1, "", true, "dk://"), DiscoDanado);
+  EXPECT_EQ(salida(), "La seleccion es un archivo, ERROR!\n");
+  EXPECT_EQ(bytes(), antes);
+}
+
 TEST_F(EntradasFat, EliminarUnArchivoLiberaSuEntradaYSuCadena) {
   archivo("doc", contenido(120));
   salida();
