@@ -6,18 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "fat/almacen.h"
-#include "fat/entradas.h"
+#include "espejo/apertura.h"
+#include "fat/pasos.h"
 #include "registros/fat_layout.h"
 #include "support/disco_prueba.h"
+#include "support/fat_pasos_prueba.h"
 
 namespace tovarn::prueba {
 namespace {
 
 constexpr long long kLibres = 20;  // data records left free at the region's end
 
-// A disk whose FAT table holds n - 1 folders at the top level and one file whose chain
-// takes all but the last kLibres data records, written straight into the image.
+// A disk whose FAT table holds n - 2 folders at the top level, one free record and one
+// file whose chain takes all but the last kLibres data records, written straight into
+// the image.
 struct DiscoLleno {
   explicit DiscoLleno(int megas) : disco(Orden::kFatExt3, megas) {
     auto& img = disco.bytes();
@@ -28,7 +30,7 @@ struct DiscoLleno {
     auto poner = [&](long long offset, const auto& r) {
       std::copy(r.bytes.begin(), r.bytes.end(), img.begin() + offset);
     };
-    for (long long k = 1; k < l.n; ++k) {
+    for (long long k = 1; k < l.n - 1; ++k) {
       Tabla t;
       t.poner(Tabla::estado, "1");
       t.poner(Tabla::nombre, "carpeta" + std::to_string(k));
@@ -53,9 +55,9 @@ struct DiscoLleno {
       d.poner(Datos::siguiente, k < usados ? k + 1 : 0);
       poner(l.datos(k), d);
     }
-    boot.poner(Boot::tablas_usadas, l.n);
-    boot.poner(Boot::tablas_libres, "0");
-    boot.poner(Boot::siguiente_tabla_libre, "0");
+    boot.poner(Boot::tablas_usadas, l.n - 1);
+    boot.poner(Boot::tablas_libres, "1");
+    boot.poner(Boot::siguiente_tabla_libre, l.n - 1);
     boot.poner(Boot::bloques_usados, usados);
     boot.poner(Boot::bloques_libres, kLibres);
     boot.poner(Boot::siguiente_bloque_libre, usados + 1);
@@ -74,46 +76,55 @@ DiscoLleno& disco_lleno(int megas) {
 }
 
 const std::string kContenido(639, 'c');
+const AvisosFat kSinAvisos = [](std::string_view) {};
 
-void BM_FATguardar_639(benchmark::State& state) {
+// A file of 639 characters made in the free table record and deleted again, each as one
+// action of its own.
+void BM_FAT_crear_y_eliminar_639(benchmark::State& state) {
   DiscoLleno& d = disco_lleno(static_cast<int>(state.range(0)));
-  const long long primero = d.l.n - kLibres + 1;
   for (auto _ : state) {
-    FATguardar(d.disco.ctx(), kContenido, 1, d.disco.disco());
-    FAT_delete_all_data(d.disco.ctx(), primero, 1, d.disco.disco());
+    {
+      DiscoAbierto abierto = abrir_disco(d.disco.ctx(), d.disco.disco());
+      PasosFat(abierto, Lado::kActiva).crear_archivo("nuevo", kContenido, 1, "", "01/01/01 00:00");
+    }
+    DiscoAbierto abierto = abrir_disco(d.disco.ctx(), d.disco.disco());
+    PasosFat fat(abierto, Lado::kActiva);
+    fat.eliminar(*fat.planear_eliminar("nuevo", 1, "", false, kSinAvisos), kSinAvisos);
   }
-  state.SetLabel("guardar y liberar, n = " + std::to_string(d.l.n));
+  state.SetLabel("crear y eliminar, n = " + std::to_string(d.l.n));
 }
-BENCHMARK(BM_FATguardar_639)->Arg(4)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FAT_crear_y_eliminar_639)->Arg(4)->Arg(128)->Unit(benchmark::kMicrosecond);
 
 void BM_FATloaddata_639(benchmark::State& state) {
   DiscoLleno& d = disco_lleno(static_cast<int>(state.range(0)));
-  const long long primero = d.l.n - kLibres + 1;
-  FATguardar(d.disco.ctx(), kContenido, 1, d.disco.disco());
+  fat_crear_archivo(d.disco.ctx(), d.disco.disco(), Lado::kActiva, "nuevo", kContenido, 1, "");
+  const long long primero =
+      fat_buscar_entrada(d.disco.ctx(), d.disco.disco(), Lado::kActiva, 1, "", "nuevo")
+          ->numero(Tabla::primer_bloque);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(FATloaddata(d.disco.ctx(), primero, 1, d.disco.disco()));
+    benchmark::DoNotOptimize(fat_contenido(d.disco.ctx(), d.disco.disco(), Lado::kActiva, primero));
   }
-  FAT_delete_all_data(d.disco.ctx(), primero, 1, d.disco.disco());
+  fat_eliminar(d.disco.ctx(), d.disco.disco(), Lado::kActiva, "nuevo", 1, "", false, "dk://");
   state.SetLabel("n = " + std::to_string(d.l.n));
 }
 BENCHMARK(BM_FATloaddata_639)->Arg(4)->Arg(128)->Unit(benchmark::kMicrosecond);
 
-void BM_FATget_tabla_ultima(benchmark::State& state) {
+// The lookup of the last folder: a scan of the whole table.
+void BM_FATbuscar_entrada_ultima(benchmark::State& state) {
   DiscoLleno& d = disco_lleno(static_cast<int>(state.range(0)));
-  const int ultima = static_cast<int>(d.l.n - 1);
+  const std::string ultima = "carpeta" + std::to_string(d.l.n - 2);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        FATget_tabla_from_seleccion(d.disco.ctx(), ultima, 1, "", 1, d.disco.disco()));
+        fat_buscar_entrada(d.disco.ctx(), d.disco.disco(), Lado::kActiva, 1, "", ultima));
   }
-  state.SetLabel("posicion " + std::to_string(ultima));
+  state.SetLabel(ultima);
 }
-BENCHMARK(BM_FATget_tabla_ultima)->Arg(4)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FATbuscar_entrada_ultima)->Arg(4)->Arg(128)->Unit(benchmark::kMicrosecond);
 
 void BM_FATrepetido_carpeta_llena(benchmark::State& state) {
   DiscoLleno& d = disco_lleno(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        FATrepetido_carpeta_folder(d.disco.ctx(), 1, "", "nueva", d.disco.disco()));
+    benchmark::DoNotOptimize(fat_repetido(d.disco.ctx(), d.disco.disco(), 1, "", "nueva"));
   }
   state.SetLabel(std::to_string(d.l.n) + " entradas");
 }

@@ -16,10 +16,10 @@
 #include "espejo/espejo.h"
 #include "ext3/almacen.h"
 #include "ext3/contenido.h"
-#include "fat/entradas.h"
 #include "menus/ayudas.h"
 #include "menus/contexto.h"
 #include "support/disco_prueba.h"
+#include "support/fat_pasos_prueba.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -203,7 +203,8 @@ class Banco {
       Seleccion s = EXT3get_inodo_from_seleccion(ctx_, linea, lado_ext3, raiz, disco());
       if (s.nombre == nombre) inodo = s.inodo.numero(Inodo::id);
     }
-    auto tabla = FATbuscar_entrada(ctx_, 1, "", nombre, ext3_ ? kEspejo : kActiva, disco());
+    auto tabla =
+        fat_buscar_entrada(ctx_, disco(), lado_de(ext3_ ? kEspejo : kActiva), 1, "", nombre);
     return {inodo, tabla ? tabla->numero(Tabla::primer_bloque) : -1};
   }
   void editar(const std::string& nombre, const VistaArchivo& v, const std::string& texto) {

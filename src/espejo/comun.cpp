@@ -4,13 +4,11 @@
 #include <array>
 
 #include "bitacora/bitacora.h"
+#include "espejo/apertura.h"
 #include "ext3/carpetas.h"
 #include "ext3/mapa.h"
 #include "ext3/particion.h"
 #include "ext3/pasos.h"
-#include "fat/busqueda.h"
-#include "fat/entradas.h"
-#include "fat/particion.h"
 #include "fat/pasos.h"
 #include "menus/contexto.h"
 #include "menus/fat_login.h"
@@ -18,10 +16,6 @@
 #include "registros/texto.h"
 
 namespace tovarn::espejo {
-
-using fat_interno::abrir_particion_fat;
-using fat_interno::buscar_archivo;
-using fat_interno::ParticionFat;
 
 namespace {
 
@@ -87,12 +81,6 @@ bool profundidad_valida(Consola& c, long long nivel) {
   return false;
 }
 
-bool carpeta_unica_en_fat(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
-                          const Disco& disco) {
-  return carpeta_unica_en_fat(ctx.consola,
-                              FATexiste_carpeta_nivel(ctx, nombre, nivel, selector, disco));
-}
-
 bool carpeta_unica_en_fat(Consola& c, bool existe) {
   if (!existe) return true;
   c.linea("¡Alerta RAID!\nYa existe una carpeta con ese nombre en el mismo nivel del sistema FAT");
@@ -111,19 +99,8 @@ bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool 
   return PasosEnCarpeta(ctx, carpeta, selector, disco).tiene(nombre, es_carpeta);
 }
 
-bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::string_view nombre,
-               bool es_carpeta, int selector, const Disco& disco) {
-  return tiene(FATbuscar_entrada(ctx, nivel, padre, nombre, selector, disco), es_carpeta);
-}
-
 bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta) {
   return entrada && (entrada->numero(Tabla::primer_bloque) == -1) == es_carpeta;
-}
-
-bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, int selector,
-                        const Disco& disco) {
-  PasosFat fat(ctx, selector, disco);
-  return fat_carpeta_existe(fat, nivel, padre);
 }
 
 bool fat_carpeta_existe(PasosFat& fat, long long nivel, std::string_view padre) {
@@ -131,9 +108,50 @@ bool fat_carpeta_existe(PasosFat& fat, long long nivel, std::string_view padre) 
   return nivel >= 2 && fat.existe_carpeta_nivel(padre, nivel - 1);
 }
 
-bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
-                        long long primer_bloque, int selector, const Disco& disco) {
-  return PasosFat(ctx, selector, disco).archivo_existe(nivel, nombre, primer_bloque);
+AvisosFat avisos(Consola& c) {
+  return [&c](std::string_view linea) { c.linea(linea); };
+}
+
+int repetido_en_fat(Consola& c, PasosFat& fat, long long nivel, std::string_view padre,
+                    std::string_view nombre, bool& carpeta_en_nivel) {
+  int repetido = fat.repetido(nivel, padre, nombre, carpeta_en_nivel, avisos(c));
+  if (repetido == 1) {
+    c.linea("Enter para continuar");
+    c.esperar_tecla();
+  }
+  return repetido;
+}
+
+namespace {
+
+// A journal record's operation: "COPIA:" before it on the mirror.
+std::string operacion(std::string_view nombre, Lado lado) {
+  return (lado == Lado::kActiva ? "" : "COPIA:") + std::string(nombre);
+}
+
+}  // namespace
+
+void eliminar_en_fat(Contexto& ctx, DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
+                     long long nivel, std::string_view padre, bool carpeta, std::string_view ruta) {
+  Consola& c = ctx.consola;
+  std::optional<EliminacionFat> e = fat.planear_eliminar(nombre, nivel, padre, carpeta, avisos(c));
+  if (!e) return;
+  registrar(ctx, abierto, fat.lado(),
+            operacion(carpeta ? "Eliminar carpeta" : "Eliminar archivo", fat.lado()),
+            carpeta ? 1 : 0, ruta,
+            (carpeta ? "Carpeta eliminada: " : "Archivo eliminado: ") + e->path);
+  fat.eliminar(*e, avisos(c));
+  if (fat.lado() != Lado::kActiva) return;
+  c.linea(carpeta ? "Se elimino la carpeta correctamente" : "Se elimino el archivo correctamente");
+}
+
+void renombrar_en_fat(Contexto& ctx, DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
+                      std::string_view nuevo, long long nivel, std::string_view padre,
+                      std::string_view path) {
+  if (!fat.renombrar(nombre, nuevo, nivel, padre, avisos(ctx.consola))) return;
+  registrar(ctx, abierto, fat.lado(), operacion("Renombrar archivo", fat.lado()), 0, path,
+            "nuevo nombre: " + std::string(nuevo));
+  if (fat.lado() == Lado::kActiva) ctx.consola.linea("Se renombro el archivo correctamente");
 }
 
 bool hay_lugar(Contexto& ctx, DiscoAbierto& abierto, bool espacio, bool bitacora_activa,
@@ -150,8 +168,8 @@ bool hay_lugar(Contexto& ctx, DiscoAbierto& abierto, bool espacio, bool bitacora
   return true;
 }
 
-void login_espejo(Contexto& ctx, const Disco& disco) {
-  while (ctx.g.login == 0) FATlogin(ctx, 0, disco);
+void login_espejo(Contexto& ctx, DiscoAbierto& abierto) {
+  while (ctx.g.login == 0) FATlogin(ctx, abierto, Lado::kEspejo);
 }
 
 long long longitud(std::string_view contenido) {

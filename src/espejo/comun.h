@@ -8,13 +8,10 @@
 #include <string_view>
 
 #include "disco/disco_abierto.h"
+#include "fat/pasos.h"
 #include "menus/contexto.h"
 #include "registros/disco.h"
 #include "registros/fat.h"
-
-namespace tovarn {
-class PasosFat;
-}  // namespace tovarn
 
 namespace tovarn::espejo {
 
@@ -46,10 +43,7 @@ bool nombre_valido(Consola& c, std::string_view nombre);
 bool profundidad_valida(Consola& c, long long nivel);
 // FAT files a folder's entries under the folder's name and depth, so a second folder of
 // one name at one depth would share the first one's entries. False, with the alert,
-// when the FAT partition already holds such a folder anywhere.
-bool carpeta_unica_en_fat(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
-                          const Disco& disco);
-// The same rule when the caller already knows whether such a folder exists.
+// when the FAT partition already holds such a folder anywhere (`existe`).
 bool carpeta_unica_en_fat(Consola& c, bool existe);
 
 // Whether inode `inodo` of the selected EXT3 partition is in use as `tipo` ("dir" or
@@ -61,19 +55,27 @@ bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool 
                 int selector, const Disco& disco);
 // Whether a FAT entry found by name is of the kind asked for (none is not).
 bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta);
-// Whether FAT folder (nivel, padre) holds an entry `nombre` of the kind asked for.
-bool fat_tiene(Contexto& ctx, long long nivel, std::string_view padre, std::string_view nombre,
-               bool es_carpeta, int selector, const Disco& disco);
 // Whether FAT folder (nivel, padre) exists: the top level, or a folder called `padre`
 // at depth nivel - 1.
-bool fat_carpeta_existe(Contexto& ctx, long long nivel, std::string_view padre, int selector,
-                        const Disco& disco);
-// The same on the partition of a change's FAT steps.
 bool fat_carpeta_existe(PasosFat& fat, long long nivel, std::string_view padre);
-// Whether the FAT file of a file view (the view's nivel, the file's name and first data
-// record) exists, as the edit looks it up.
-bool fat_archivo_existe(Contexto& ctx, long long nivel, std::string_view nombre,
-                        long long primer_bloque, int selector, const Disco& disco);
+
+// The lines the FAT steps tell, printed as they come.
+AvisosFat avisos(Consola& c);
+// The FAT name check of a creation or a rename: 1 when `nombre` is taken in folder
+// (nivel, padre), after the in-use lines, "Enter para continuar" and a key; else 0.
+// `carpeta_en_nivel` as PasosFat::repetido sets it.
+int repetido_en_fat(Consola& c, PasosFat& fat, long long nivel, std::string_view padre,
+                    std::string_view nombre, bool& carpeta_en_nivel);
+// Deletes the folder (or file) `nombre` of FAT folder (nivel, padre) on the side of
+// `fat`: plans the release (every check), journals it on that side ("COPIA:" on the
+// mirror) under `ruta`, writes it and, on the active side, prints its lines.
+void eliminar_en_fat(Contexto& ctx, DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
+                     long long nivel, std::string_view padre, bool carpeta, std::string_view ruta);
+// Renames the file `nombre` of FAT folder (nivel, padre) to `nuevo` on the side of
+// `fat`, then journals it under `path` and, on the active side, prints the outcome.
+void renombrar_en_fat(Contexto& ctx, DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
+                      std::string_view nuevo, long long nivel, std::string_view padre,
+                      std::string_view path);
 
 // The check before the first write: `espacio` says whether every partition the change
 // writes has room; each journal flagged must have a free slot. Prints the refusal (room
@@ -83,7 +85,7 @@ bool hay_lugar(Contexto& ctx, DiscoAbierto& abierto, bool espacio, bool bitacora
 
 // The FAT mirror's login of the EXT3 family: asked until it succeeds, once per mount,
 // right after a change's room check and before its first write on either partition.
-void login_espejo(Contexto& ctx, const Disco& disco);
+void login_espejo(Contexto& ctx, DiscoAbierto& abierto);
 
 // The length of a content as the stores count it.
 long long longitud(std::string_view contenido);

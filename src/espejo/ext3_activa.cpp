@@ -19,9 +19,8 @@
 #include "ext3/escritura.h"
 #include "ext3/particion.h"
 #include "ext3/pasos.h"
-#include "fat/almacen.h"
-#include "fat/entradas.h"
 #include "fat/pasos.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 
@@ -45,7 +44,7 @@ void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long l
   const std::string& nombre = *leido;
   PasosEnCarpeta pasos(ctx, inodo, 1, disco);
   if (pasos.repetido(nombre) == 1) return;
-  PasosFat fat(ctx, 0, disco);
+  PasosFat fat(abierto, Lado::kEspejo);
   if (!espejo::carpeta_unica_en_fat(c, fat.existe_carpeta_nivel(nombre, nivel))) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Guardando...");
@@ -53,13 +52,14 @@ void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long l
   bool espejo = espejo_en_carpeta(fat, nivel, padre);
   bool espacio = pasos.hay_espacio(nombre, true, 0) && (!espejo || fat.hay_espacio_crear(-1));
   if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
-  login_espejo(ctx, disco);
+  login_espejo(ctx, abierto);
 
   std::string descripcion = "Carpeta creada: " + nombre;
   registrar(ctx, abierto, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion);
   pasos.crear_carpeta(nombre);
   if (espejo) {
-    fat.crear_carpeta(nombre, nivel, padre);
+    settime(ctx);
+    fat.crear_carpeta(nombre, nivel, padre, ctx.g.fecha);
     registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion);
   }
   c.linea("Se creo el directorio exitosamente");
@@ -78,19 +78,20 @@ void crear_archivo(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long l
   std::string contenido = c.leer_resto_linea();
 
   long long largo = espejo::longitud(contenido);
-  PasosFat fat(ctx, 0, disco);
+  PasosFat fat(abierto, Lado::kEspejo);
   bool espejo = espejo_en_carpeta(fat, nivel, padre);
   bool espacio =
       pasos.hay_espacio(nombre, false, largo) && (!espejo || fat.hay_espacio_crear(largo));
   if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
-  login_espejo(ctx, disco);
+  login_espejo(ctx, abierto);
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
   registrar(ctx, abierto, Lado::kActiva, "Crear archivo", 0, ruta, descripcion);
   pasos.crear_archivo(nombre, contenido);
   if (espejo) {
     registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion);
-    fat.crear_archivo(nombre, contenido, nivel, padre);
+    settime(ctx);
+    fat.crear_archivo(nombre, contenido, nivel, padre, ctx.g.fecha);
   }
   c.linea("Se creo el archivo exitosamente");
 }
@@ -119,14 +120,14 @@ void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, lo
   // A deletion frees room; it needs a journal slot only where it will find its entry.
   PasosEnCarpeta pasos(ctx, inodo, 1, disco);
   bool activa = pasos.tiene(nombre, es_carpeta);
-  PasosFat fat(ctx, 0, disco);
+  PasosFat fat(abierto, Lado::kEspejo);
   bool espejo = padre != kPadreSinEspejo &&
                 espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
   if (!hay_lugar(ctx, abierto, true, activa, espejo)) return;
-  login_espejo(ctx, disco);
+  login_espejo(ctx, abierto);
 
   pasos.eliminar(tipo, nombre, ruta);
-  if (espejo) fat.eliminar(nombre, nivel, padre, es_carpeta, ruta);
+  if (espejo) espejo::eliminar_en_fat(ctx, abierto, fat, nombre, nivel, padre, es_carpeta, ruta);
 }
 
 void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
@@ -142,15 +143,15 @@ void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const s
 
   // The FAT mirror renames in place; the EXT3 folder content may grow.
   bool activa = pasos.tiene(viejo, false);
-  PasosFat fat(ctx, 0, disco);
+  PasosFat fat(abierto, Lado::kEspejo);
   bool espejo =
       padre != kPadreSinEspejo && espejo::tiene(fat.buscar_entrada(nivel, padre, viejo), false);
   bool espacio = pasos.hay_espacio_renombrar(viejo, nuevo);
   if (!hay_lugar(ctx, abierto, espacio, activa, espejo)) return;
-  login_espejo(ctx, disco);
+  login_espejo(ctx, abierto);
 
   pasos.renombrar(viejo, nuevo, path);
-  if (espejo) fat.renombrar(viejo, nuevo, nivel, padre, path);
+  if (espejo) espejo::renombrar_en_fat(ctx, abierto, fat, viejo, nuevo, nivel, padre, path);
 }
 
 void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& nombre,
@@ -159,7 +160,7 @@ void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std:
   std::string contenido = espejo::dialogo_editar(ctx.consola);
 
   long long largo = espejo::longitud(contenido);
-  PasosFat fat(ctx, 0, disco);
+  PasosFat fat(abierto, Lado::kEspejo);
   bool espejo = nombre != kPadreSinEspejo && fat.archivo_existe(nivel, nombre, primer_bloque);
   // The check and the change share one partition: the mirror's checks, the journal room
   // and the mirror's login between them only read.
@@ -167,14 +168,15 @@ void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std:
   bool espacio = hay_espacio_editar_en(activa, inodo, largo) &&
                  (!espejo || fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo));
   if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
-  login_espejo(ctx, disco);
+  login_espejo(ctx, abierto);
 
   std::string descripcion = "nuevo texto: " + contenido;
   editar_en(activa, contenido, inodo);
   registrar(ctx, abierto, Lado::kActiva, "Editar archivo", 0, ruta, descripcion);
   if (espejo) {
     registrar(ctx, abierto, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion);
-    fat.editar(contenido, nivel, nombre, primer_bloque);
+    settime(ctx);
+    fat.editar(contenido, nivel, nombre, primer_bloque, ctx.g.fecha);
   }
   ctx.consola.linea("Archivo editado correctamente");
 }

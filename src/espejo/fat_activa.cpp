@@ -10,9 +10,8 @@
 #include "ext3/carpetas.h"
 #include "ext3/entradas.h"
 #include "ext3/escritura.h"
-#include "fat/almacen.h"
-#include "fat/entradas.h"
 #include "fat/pasos.h"
+#include "menus/ayudas.h"
 
 namespace tovarn {
 
@@ -34,9 +33,9 @@ void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const 
   if (!leido) return;
   const std::string& nombre = *leido;
   // One pass over the table answers both name rules.
-  PasosFat fat(ctx, 1, disco);
+  PasosFat fat(abierto, Lado::kActiva);
   bool carpeta_en_nivel = false;
-  if (fat.repetido(nivel, padre, nombre, carpeta_en_nivel) == 1) return;
+  if (espejo::repetido_en_fat(c, fat, nivel, padre, nombre, carpeta_en_nivel) == 1) return;
   if (!espejo::carpeta_unica_en_fat(c, carpeta_en_nivel)) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Guardando...");
@@ -47,7 +46,8 @@ void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const 
   if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
 
   std::string descripcion = "Carpeta creada: " + nombre;
-  fat.crear_carpeta(nombre, nivel, padre);
+  settime(ctx);
+  fat.crear_carpeta(nombre, nivel, padre, ctx.g.fecha);
   if (espejo) EXT3_crear_carpeta(ctx, nombre, inodo_espejo, 0, disco);
   registrar(ctx, abierto, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion);
   if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion);
@@ -60,9 +60,9 @@ void crear_archivo(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const 
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
   if (!leido) return;
   const std::string& nombre = *leido;
-  PasosFat fat(ctx, 1, disco);
+  PasosFat fat(abierto, Lado::kActiva);
   bool carpeta_en_nivel = false;
-  if (fat.repetido(nivel, padre, nombre, carpeta_en_nivel) == 1) return;
+  if (espejo::repetido_en_fat(c, fat, nivel, padre, nombre, carpeta_en_nivel) == 1) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Ingrese contenido:");
   std::string contenido = c.leer_resto_linea();
@@ -75,7 +75,8 @@ void crear_archivo(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const 
   if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
-  fat.crear_archivo(nombre, contenido, nivel, padre);
+  settime(ctx);
+  fat.crear_archivo(nombre, contenido, nivel, padre, ctx.g.fecha);
   if (espejo) EXT3_crear_archivo(ctx, nombre, contenido, inodo_espejo, 0, disco);
   registrar(ctx, abierto, Lado::kActiva, "Crear archivo", 0, ruta, descripcion);
   if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion);
@@ -107,13 +108,13 @@ void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
   // A deletion frees room; it needs a journal slot only where it will find its entry.
   // The EXT3 mirror is only touched when it holds the entry: a search that finds
   // nothing there would still rewrite the folder.
-  PasosFat fat(ctx, 1, disco);
+  PasosFat fat(abierto, Lado::kActiva);
   bool activa = espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
   bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
                 espejo::ext3_tiene(ctx, inodo_espejo, nombre, es_carpeta, 0, disco);
   if (!hay_lugar(ctx, abierto, true, activa, espejo)) return;
 
-  fat.eliminar(nombre, nivel, padre, es_carpeta, ruta);
+  espejo::eliminar_en_fat(ctx, abierto, fat, nombre, nivel, padre, es_carpeta, ruta);
   if (es_carpeta) {
     if (espejo) EXT3_eliminar_carpeta(ctx, nombre, inodo_espejo, 0, ruta, disco);
   } else {
@@ -127,9 +128,9 @@ void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
   auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
   if (!nombres) return;
   const auto& [viejo, nuevo] = *nombres;
-  PasosFat fat(ctx, 1, disco);
+  PasosFat fat(abierto, Lado::kActiva);
   bool carpeta_en_nivel = false;
-  if (fat.repetido(nivel, padre, nuevo, carpeta_en_nivel) == 1) return;
+  if (espejo::repetido_en_fat(ctx.consola, fat, nivel, padre, nuevo, carpeta_en_nivel) == 1) return;
   ctx.consola.linea("Renombrando archivo...");
   std::string path = ruta + viejo;
 
@@ -140,7 +141,7 @@ void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
   bool espacio = !espejo || EXT3hay_espacio_renombrar(ctx, inodo_espejo, viejo, nuevo, 0, disco);
   if (!hay_lugar(ctx, abierto, espacio, activa, espejo)) return;
 
-  fat.renombrar(viejo, nuevo, nivel, padre, path);
+  espejo::renombrar_en_fat(ctx, abierto, fat, viejo, nuevo, nivel, padre, path);
   if (espejo) EXT3_renombrar_archivo(ctx, viejo, nuevo, inodo_espejo, 0, path, disco);
 }
 
@@ -152,7 +153,7 @@ void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
 
   long long largo = espejo::longitud(contenido);
   bool espejo = espejo::ext3_es(ctx, inodo_espejo, "file", 0, disco);
-  PasosFat fat(ctx, 1, disco);
+  PasosFat fat(abierto, Lado::kActiva);
   bool espacio = fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo) &&
                  (!espejo || EXT3hay_espacio_editar(ctx, inodo_espejo, largo, 0, disco));
   if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
@@ -160,7 +161,8 @@ void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
   std::string descripcion = "nuevo texto: " + contenido;
   registrar(ctx, abierto, Lado::kActiva, "Editar archivo", 0, ruta, descripcion);
   if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion);
-  fat.editar(contenido, nivel, nombre, primer_bloque);
+  settime(ctx);
+  fat.editar(contenido, nivel, nombre, primer_bloque, ctx.g.fecha);
   if (espejo) EXT3editar(ctx, contenido, inodo_espejo, 0, disco);
   ctx.consola.linea("Archivo editado correctamente");
 }

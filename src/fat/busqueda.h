@@ -18,9 +18,6 @@ inline bool es_de_carpeta(std::span<const unsigned char> t, long long nivel,
 inline bool es_de_carpeta(const VistaTabla& t, long long nivel, std::string_view padre) {
   return es_de_carpeta(t.bytes, nivel, padre);
 }
-inline bool es_de_carpeta(const Tabla& t, long long nivel, std::string_view padre) {
-  return es_de_carpeta(t.bytes, nivel, padre);
-}
 
 // The entry is the one of folder (nivel, padre) called `nombre`: es_en_carpeta with both
 // texts prepared once for a scan.

@@ -2,7 +2,6 @@
 #include "fat/almacen.h"
 #include "fat/busqueda.h"
 #include "fat/cadena.h"
-#include "fat/entradas.h"
 #include "fat/pasos.h"
 
 namespace tovarn {
@@ -10,13 +9,13 @@ namespace tovarn {
 using namespace fat_interno;  // the partition reader and chain helpers of this directory
 
 ParticionFat& PasosFat::particion() {
-  if (!p_) p_.emplace(abrir_particion_fat(ctx_, selector_, disco_));
+  if (!p_) p_.emplace(abrir_particion_fat(disco_, lado_));
   return *p_;
 }
 
 ParticionFat& PasosFat::para_cambiar() {
   if (!p_) {
-    p_.emplace(abrir_para_cambiar(ctx_, selector_, disco_));
+    p_.emplace(abrir_para_cambiar(disco_, lado_));
   } else {
     // Only the journal may have written since: its counters are in the boot.
     p_->boot = p_->img.leer_registro<Boot>(p_->l.inicio);
@@ -25,21 +24,11 @@ ParticionFat& PasosFat::para_cambiar() {
   return *p_;
 }
 
-std::optional<Tabla> FATbuscar_entrada(Contexto& ctx, long long nivel, std::string_view padre,
-                                       std::string_view nombre, int selector, const Disco& disco) {
-  return PasosFat(ctx, selector, disco).buscar_entrada(nivel, padre, nombre);
-}
-
 std::optional<Tabla> PasosFat::buscar_entrada(long long nivel, std::string_view padre,
                                               std::string_view nombre) {
   std::optional<EntradaFat> e = buscar_en_carpeta(particion(), nivel, padre, nombre);
   if (!e) return std::nullopt;
   return e->tabla;
-}
-
-bool FATexiste_carpeta_nivel(Contexto& ctx, std::string_view nombre, long long nivel, int selector,
-                             const Disco& disco) {
-  return PasosFat(ctx, selector, disco).existe_carpeta_nivel(nombre, nivel);
 }
 
 bool PasosFat::existe_carpeta_nivel(std::string_view nombre, long long nivel) {
@@ -53,10 +42,6 @@ bool PasosFat::existe_carpeta_nivel(std::string_view nombre, long long nivel) {
   return existe;
 }
 
-bool FAThay_espacio_crear(Contexto& ctx, long long longitud, int selector, const Disco& disco) {
-  return PasosFat(ctx, selector, disco).hay_espacio_crear(longitud);
-}
-
 bool PasosFat::hay_espacio_crear(long long longitud) {
   const ParticionFat& p = particion();
   if (leer_numero_campo(p.boot.bytes, Boot::siguiente_tabla_libre) == 0 ||
@@ -66,12 +51,6 @@ bool PasosFat::hay_espacio_crear(long long longitud) {
   if (longitud < 0) return true;
   return leer_numero_campo(p.boot.bytes, Boot::siguiente_bloque_libre) != 0 &&
          leer_numero_campo(p.boot.bytes, Boot::bloques_libres) >= FATbloques_para(longitud);
-}
-
-bool FAThay_espacio_editar(Contexto& ctx, long long nivel, std::string_view nombre,
-                           long long primer_bloque, long long longitud, int selector,
-                           const Disco& disco) {
-  return PasosFat(ctx, selector, disco).hay_espacio_editar(nivel, nombre, primer_bloque, longitud);
 }
 
 bool PasosFat::hay_espacio_editar(long long nivel, std::string_view nombre, long long primer_bloque,

@@ -12,8 +12,7 @@
 
 #include "fat/almacen.h"
 #include "fat/cadena.h"
-#include "menus/contexto.h"
-#include "registros/texto.h"
+#include "imagen/errores.h"
 
 namespace tovarn::fat_interno {
 
@@ -134,24 +133,4 @@ void aplicar_borrado(ParticionFat& p, const PlanBorrado& plan) {
   guardar_boot(p);
 }
 
-void avisar_borrado(Contexto& ctx, const PlanBorrado& plan) {
-  for (const std::string& a : plan.avisos) {
-    ctx.consola.escribir(formato("%s .. eliminado\n", a.c_str()));
-  }
-}
-
 }  // namespace tovarn::fat_interno
-
-namespace tovarn {
-
-void FAT_delete_all_tabla(Contexto& ctx, std::string_view path, long long nivel_hijos,
-                          long long numero, std::string_view nombre, int selector, int aviso,
-                          const Disco& disco) {
-  fat_interno::ParticionFat p = fat_interno::abrir_para_cambiar(ctx, selector, disco);
-  fat_interno::PlanBorrado plan =
-      fat_interno::planear_borrado(p, path, nivel_hijos, numero, nombre);
-  fat_interno::aplicar_borrado(p, plan);
-  if (selector != 0 && aviso == 1) fat_interno::avisar_borrado(ctx, plan);
-}
-
-}  // namespace tovarn

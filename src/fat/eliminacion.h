@@ -27,7 +27,4 @@ PlanBorrado planear_borrado(ParticionFat& p, std::string_view path, long long ni
 // Writes the plan: its records free, the boot's counters and next-free fields.
 void aplicar_borrado(ParticionFat& p, const PlanBorrado& plan);
 
-// Prints one "%s .. eliminado" line per released entry, in release order.
-void avisar_borrado(Contexto& ctx, const PlanBorrado& plan);
-
 }  // namespace tovarn::fat_interno

@@ -1,13 +1,11 @@
-// The FAT formatter: the protection dialogue, then the partition in one sequential pass.
+// The FAT formatter: the partition in one sequential pass.
 #include "fat/formato.h"
 
-#include <string>
 #include <vector>
 
-#include "registros/fat_layout.h"
 #include "fat/particion.h"
-#include "menus/fat_preguntas.h"
-#include "menus/ayudas.h"
+#include "imagen/errores.h"
+#include "registros/disco.h"
 
 namespace tovarn {
 
@@ -15,26 +13,12 @@ using namespace fat_interno;  // the partition reader and chain helpers of this 
 
 namespace {
 
-struct Proteccion {
-  std::string usuario;
-  std::string password;
-};
-
-Proteccion preguntar_proteccion(Consola& c) {
-  Proteccion p;
-  if (preguntar_si_no(c, "Desea proteger el sistema con contraseña?") == 1) {
-    p.usuario = leer_credencial(c, "Usuario: ", false);
-    p.password = leer_credencial(c, "Password: ", true);
-  }
-  return p;
-}
-
-Boot boot_nuevo(const std::string& raiz, const Proteccion& proteccion, long long tamano,
-                const FatLayout& l, const std::string& fecha) {
+Boot boot_nuevo(std::string_view raiz, std::string_view usuario, std::string_view password,
+                long long tamano, const FatLayout& l, std::string_view fecha) {
   Boot b;
   b.poner(Boot::raiz, raiz);
-  b.poner(Boot::usuario, proteccion.usuario);
-  b.poner(Boot::password, proteccion.password);
+  b.poner(Boot::usuario, usuario);
+  b.poner(Boot::password, password);
   b.poner(Boot::tamano_sistema, tamano);
   b.poner(Boot::tablas_usadas, "0");
   b.poner(Boot::bloques_usados, "0");
@@ -86,30 +70,27 @@ class EscritorSecuencial {
 
 }  // namespace
 
-long long fat(Contexto& ctx, long long tamano, long long inicio, const Disco& disco) {
-  set_disco(ctx, disco.texto(Disco::nombre));
-  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+FatLayout ubicar_formato_fat(Imagen& imagen, long long tamano, long long inicio) {
   FatLayout l = FatLayout::para(inicio, FatLayout::n_para_tamano(tamano));
-  if (tamano < kFatCabecera || !img.contiene(inicio, l.usados())) {
+  if (tamano < kFatCabecera || !imagen.contiene(inicio, l.usados())) {
     throw DiscoDanado("particion FAT fuera de la imagen");
   }
-  Proteccion proteccion = preguntar_proteccion(ctx.consola);
-  settime(ctx);
-  Boot boot = boot_nuevo(disco.texto(Disco::nombre), proteccion, tamano, l, ctx.g.fecha);
+  return l;
+}
 
-  EscritorSecuencial escritor(img, inicio);
+void formatear_fat(Imagen& imagen, const FatLayout& l, long long tamano, std::string_view raiz,
+                   std::string_view usuario, std::string_view password, std::string_view fecha) {
+  Boot boot = boot_nuevo(raiz, usuario, password, tamano, l, fecha);
+  EscritorSecuencial escritor(imagen, l.inicio);
   escritor.agregar(boot, 1);
   escritor.agregar(tabla_libre(), l.n);
   escritor.agregar(datos_libre(), l.n);
   escritor.vaciar();
-  img.escribir_ceros(l.log(1), l.n * kFatTamanoLog);
-  ctx.g.ifor = static_cast<int>(l.n);
+  imagen.escribir_ceros(l.log(1), l.n * kFatTamanoLog);
 
-  Disco cabecera = img.leer_registro<Disco>(0);
+  Disco cabecera = imagen.leer_registro<Disco>(0);
   cabecera.poner(Disco::particiones, cabecera.numero(Disco::particiones) + 1);
-  img.escribir_registro(0, cabecera);
-  ctx.consola.linea("Particion FAT creada exitosamente!");
-  return l.usados();
+  imagen.escribir_registro(0, cabecera);
 }
 
 }  // namespace tovarn

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "disco/mbr.h"
-#include "menus/ayudas.h"
+#include "imagen/errores.h"
 
 namespace tovarn::fat_interno {
 
@@ -26,16 +26,14 @@ void comprobar_par(long long usados, long long libres, long long n, const char* 
 
 }  // namespace
 
-ParticionFat abrir_particion_fat(Contexto& ctx, int selector, const Disco& disco) {
-  set_disco(ctx, disco.texto(Disco::nombre));
-  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
-  Particion particion = ubicar_particion(img, selector);
+ParticionFat abrir_particion_fat(DiscoAbierto& disco, Lado lado) {
+  Particion particion = disco.particion(lado);
   if (particion.sistema != SistemaArchivos::kFat) {
     throw DiscoDanado("la particion seleccionada no es FAT");
   }
   Boot boot;
-  FatLayout l = abrir_fat(img, particion.inicio, &boot);
-  return ParticionFat{std::move(img), l, boot};
+  FatLayout l = abrir_fat(disco.imagen(), particion.inicio, &boot);
+  return ParticionFat{disco.imagen(), l, boot};
 }
 
 void comprobar_contadores(const ParticionFat& p) {
@@ -46,8 +44,8 @@ void comprobar_contadores(const ParticionFat& p) {
                 leer_numero_campo(b, Boot::bloques_libres), p.l.n, "bloques");
 }
 
-ParticionFat abrir_para_cambiar(Contexto& ctx, int selector, const Disco& disco) {
-  ParticionFat p = abrir_particion_fat(ctx, selector, disco);
+ParticionFat abrir_para_cambiar(DiscoAbierto& disco, Lado lado) {
+  ParticionFat p = abrir_particion_fat(disco, lado);
   comprobar_contadores(p);
   return p;
 }

@@ -1,4 +1,4 @@
-// One FAT partition opened for one operation: the image, the layout and the boot, with
+// One FAT partition opened for one operation: the open disk's image, the layout and the boot, with
 // the table and data regions read in large runs and records written in coalesced runs.
 #pragma once
 
@@ -13,11 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "registros/fat_layout.h"
-#include "registros/fat.h"
-#include "menus/contexto.h"
-#include "registros/disco.h"
+#include "disco/disco_abierto.h"
 #include "imagen/imagen.h"
+#include "registros/fat.h"
+#include "registros/fat_layout.h"
 
 namespace tovarn::fat_interno {
 
@@ -34,23 +33,23 @@ struct VentanaRegion {
 };
 
 struct ParticionFat {
-  Imagen img;
+  Imagen& img;  // the open disk's
   FatLayout l;
   Boot boot;
   VentanaRegion tablas_leidas{};
   VentanaRegion datos_leidos{};
 };
 
-// Opens the disk's image, finds the partition the selector names and reads its boot.
-// Throws DiscoDanado when that partition does not hold FAT or its boot is not sound.
-ParticionFat abrir_particion_fat(Contexto& ctx, int selector, const Disco& disco);
+// Finds the partition of that side of the open disk and reads its boot. Throws
+// DiscoDanado when that partition does not hold FAT or its boot is not sound.
+ParticionFat abrir_particion_fat(DiscoAbierto& disco, Lado lado);
 
 // Before an operation changes counters: each used/free pair lies in 0..n and adds up to
 // n. Throws DiscoDanado otherwise, so that no change starts from counters it cannot keep.
 void comprobar_contadores(const ParticionFat& p);
 
 // abrir_particion_fat followed by comprobar_contadores: how every change opens.
-ParticionFat abrir_para_cambiar(Contexto& ctx, int selector, const Disco& disco);
+ParticionFat abrir_para_cambiar(DiscoAbierto& disco, Lado lado);
 
 void guardar_boot(ParticionFat& p);
 
@@ -107,7 +106,6 @@ struct VistaTabla {
   std::span<const unsigned char> bytes;
   std::string texto(const Campo& c) const { return leer_texto(bytes, c); }
   long long numero(const Campo& c) const { return leer_numero_campo(bytes, c); }
-  bool es(const Campo& c, std::string_view t) const { return texto_es(bytes, c, t); }
   Tabla copia() const {
     Tabla t;
     std::copy(bytes.begin(), bytes.end(), t.bytes.begin());

@@ -1,46 +1,88 @@
 // The FAT steps of one user action (the name check, the lookups, the room checks and
-// the change) on one partition opened at the first of them, so that a later step finds
-// the records an earlier one read still held. Each step does exactly what its one-call
-// counterpart does (FATrepetido_carpeta_folder, FATbuscar_entrada, FATexiste_carpeta_nivel,
-// FAThay_espacio_crear, FAThay_espacio_editar, FAT_crear_carpeta, FAT_crear_archivo,
-// FAT_eliminar_carpeta, FAT_eliminar_archivo, FAT_renombrar_archivo, FATeditar). Between
-// the steps nothing of this FAT partition but its journal (the slots and the boot's
-// journal counters) may be written, and a change is the last step: a change reads the
-// boot again before it starts.
+// the change) on one partition of the action's open disk, opened at the first of them,
+// so that a later step finds the records an earlier one read still held. Between the
+// steps nothing of this FAT partition but its journal (the slots and the boot's journal
+// counters) may be written, and a change is the last step: a change reads the boot again
+// before it starts.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "disco/disco_abierto.h"
+#include "fat/eliminacion.h"
 #include "fat/particion.h"
+#include "registros/fat.h"
 
 namespace tovarn {
 
+// Receives, in order and as they are found, the lines a step has to tell. A deletion and
+// a rename tell theirs only on the active side.
+using AvisosFat = std::function<void(std::string_view linea)>;
+
+// A deletion planned by PasosFat::planear_eliminar: what it releases, and the path its
+// journal record names (the entry's name, with "/" for a folder).
+struct EliminacionFat {
+  fat_interno::PlanBorrado plan;
+  std::string path;
+};
+
 class PasosFat {
  public:
-  PasosFat(Contexto& ctx, int selector, const Disco& disco)
-      : ctx_(ctx), selector_(selector), disco_(disco) {}
+  PasosFat(DiscoAbierto& disco, Lado lado) : disco_(disco), lado_(lado) {}
 
+  Lado lado() const { return lado_; }
+
+  // Whether folder (nivel, padre) holds `nombre` ("." and ".." always count as taken):
+  // 1, with the in-use line handed to `avisar` once for each entry of that name there
+  // (once for "." or ".."); else 0. Also tells, from the same pass over the table,
+  // whether any folder called `nombre` lies at depth `nivel` (set when it returns 0).
   int repetido(long long nivel, std::string_view padre, std::string_view nombre,
-               bool& carpeta_en_nivel);
+               bool& carpeta_en_nivel, const AvisosFat& avisar);
+  // The entry of folder (nivel, padre) called `nombre`, or nullopt.
   std::optional<Tabla> buscar_entrada(long long nivel, std::string_view padre,
                                       std::string_view nombre);
+  // Whether any folder called `nombre` lies at depth `nivel`, whatever its parent.
   bool existe_carpeta_nivel(std::string_view nombre, long long nivel);
   // The file of a file view (its nivel, the file's name and first data record).
   bool archivo_existe(long long nivel, std::string_view nombre, long long primer_bloque);
+  // Whether there is a free table record and the data records a new file of `longitud`
+  // characters needs (a folder: longitud < 0, no data record).
   bool hay_espacio_crear(long long longitud);
+  // Whether the file (nivel of the view, nombre, primer_bloque) can take a content of
+  // `longitud` characters, counting the records its old chain gives back.
   bool hay_espacio_editar(long long nivel, std::string_view nombre, long long primer_bloque,
                           long long longitud);
 
-  void crear_carpeta(std::string_view nombre, long long nivel, std::string_view padre);
+  // Creations take the boot's next free table record (and a file its data records from
+  // the next free one), dated `fecha`; callers check room first, and a partition
+  // without it throws DiscoDanado with nothing written.
+  void crear_carpeta(std::string_view nombre, long long nivel, std::string_view padre,
+                     std::string_view fecha);
   void crear_archivo(std::string_view nombre, std::string_view contenido, long long nivel,
-                     std::string_view padre);
-  void eliminar(std::string_view nombre, long long nivel, std::string_view padre, bool carpeta,
-                std::string_view ruta);
-  void renombrar(std::string_view nombre, std::string_view nuevo, long long nivel,
-                 std::string_view padre, std::string_view ruta);
+                     std::string_view padre, std::string_view fecha);
+  // Finds the folder (or file) `nombre` of folder (nivel, padre) and plans its release
+  // (every check), writing nothing. Each entry of that name of the other kind met first
+  // hands "La seleccion es un archivo, ERROR!" (or "... una carpeta ...") to `avisar`,
+  // and none of that name at all "Directorio no existe" (or "Archivo no existe");
+  // nullopt when there is none of the kind asked for.
+  std::optional<EliminacionFat> planear_eliminar(std::string_view nombre, long long nivel,
+                                                 std::string_view padre, bool carpeta,
+                                                 const AvisosFat& avisar);
+  // Writes a planned release (the boot read again: the journal may have counted a record
+  // meanwhile), then hands one "<path> .. eliminado" line per released entry.
+  void eliminar(const EliminacionFat& eliminacion, const AvisosFat& avisar);
+  // Renames the file `nombre` of folder (nivel, padre) to `nuevo` in place; false, with
+  // the lines planear_eliminar hands for a file, when there is no such file.
+  bool renombrar(std::string_view nombre, std::string_view nuevo, long long nivel,
+                 std::string_view padre, const AvisosFat& avisar);
+  // Replaces the content of the file of a file view (`nivel` is the view's depth, the
+  // file's nivel + 1), dated `fecha`. A file that no record matches frees and writes
+  // nothing.
   void editar(std::string_view contenido, long long nivel, std::string_view nombre,
-              long long primer_bloque);
+              long long primer_bloque, std::string_view fecha);
 
  private:
   // The partition, opened on first need.
@@ -48,9 +90,8 @@ class PasosFat {
   // The partition for a change: its boot read again and its counters checked.
   fat_interno::ParticionFat& para_cambiar();
 
-  Contexto& ctx_;
-  int selector_;
-  const Disco& disco_;
+  DiscoAbierto& disco_;
+  Lado lado_;
   std::optional<fat_interno::ParticionFat> p_;
 };
 

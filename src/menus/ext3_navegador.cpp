@@ -17,7 +17,7 @@
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
 #include "ext3/recorridos.h"
-#include "fat/entradas.h"
+#include "fat/pasos.h"
 #include "imagen/errores.h"
 #include "menus/ext3_menu_carpeta.h"
 #include "menus/menu_navegador.h"
@@ -38,7 +38,7 @@ struct Vista {
 // Enters the entry picked. The mirror's place is the FAT entry of the same name in the
 // mirror folder, not the one at the same position: the two partitions list a folder in
 // different orders once a freed FAT record has been reused.
-void entrar(Contexto& ctx, const Vista& v, const Seleccion& s) {
+void entrar(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const Seleccion& s) {
   long long hijo = s.inodo.numero(Inodo::id);
   if (hijo == v.inodo) return;
   bool es_carpeta = s.inodo.es(Inodo::i_tipo, "dir");
@@ -46,7 +46,7 @@ void entrar(Contexto& ctx, const Vista& v, const Seleccion& s) {
 
   std::optional<Tabla> espejo;
   if (v.padre != kPadreSinEspejo) {
-    espejo = FATbuscar_entrada(ctx, v.nivel, v.padre, s.nombre, 0, v.disco);
+    espejo = PasosFat(abierto, Lado::kEspejo).buscar_entrada(v.nivel, v.padre, s.nombre);
   }
   // An entry of the other kind is no match: its place would lead the copies astray.
   if (espejo && espejo->es(Tabla::tipo, "dir") != es_carpeta) espejo.reset();
@@ -147,7 +147,7 @@ class MenuMostrado {
 
 // One showing of a folder, the partition `p` opened for it; false when the user leaves
 // it.
-bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
+bool vista_carpeta(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const Inodo& carpeta,
                    std::optional<ParticionExt3>& p, MenuMostrado& mostrado) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
@@ -166,7 +166,7 @@ bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
     const LineaCarpeta& l = lineas[static_cast<std::size_t>(opcion - 1)];
     Seleccion s{p->inodo(leer_numero_campo(l)), std::string(l.nombre)};
     p.reset();
-    entrar(ctx, v, s);
+    entrar(ctx, abierto, v, s);
     return true;
   }
   p.reset();
@@ -205,7 +205,7 @@ void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long
       vista_archivo(ctx, v, actual, p);
       return;
     }
-    if (!vista_carpeta(ctx, v, actual, p, mostrado)) return;
+    if (!vista_carpeta(ctx, abierto, v, actual, p, mostrado)) return;
   }
 }
 

@@ -1,6 +1,7 @@
 // The FAT login and its retry question.
 #include "menus/fat_login.h"
 
+#include "espejo/apertura.h"
 #include "fat/particion.h"
 #include "menus/fat_preguntas.h"
 
@@ -8,8 +9,9 @@ namespace tovarn {
 
 using namespace fat_interno;  // the partition reader and chain helpers of this directory
 
-void FATlogin(Contexto& ctx, int selector, const Disco& disco) {
-  Boot boot = abrir_particion_fat(ctx, selector, disco).boot;
+namespace {
+
+void dialogo(Contexto& ctx, const Boot& boot) {
   Consola& c = ctx.consola;
   c.linea("\nInicio de sistema de archivos FAT...");
   std::string usuario = boot.texto(Boot::usuario);
@@ -34,6 +36,21 @@ void FATlogin(Contexto& ctx, int selector, const Disco& disco) {
     }
   }
   c.linea(ctx.g.login == 1 ? "Iniciando..." : "Cerrando Sistema de archivos FAT...");
+}
+
+}  // namespace
+
+void FATlogin(Contexto& ctx, DiscoAbierto& abierto, Lado lado) {
+  dialogo(ctx, abrir_particion_fat(abierto, lado).boot);
+}
+
+void FATlogin(Contexto& ctx, const Disco& disco) {
+  Boot boot;
+  {
+    DiscoAbierto abierto = abrir_disco(ctx, disco);
+    boot = abrir_particion_fat(abierto, Lado::kActiva).boot;
+  }
+  dialogo(ctx, boot);
 }
 
 int probardenuevo(Contexto& ctx, int valor) {

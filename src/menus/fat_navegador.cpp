@@ -71,9 +71,9 @@ struct Arbol {
   long long entradas = 0;  // used table records
 };
 
-Arbol leer_arbol(Contexto& ctx, const Disco& disco) {
+Arbol leer_arbol(DiscoAbierto& abierto) {
   Arbol arbol;
-  ParticionFat p = abrir_particion_fat(ctx, 1, disco);
+  ParticionFat p = abrir_particion_fat(abierto, Lado::kActiva);
   recorrer_tabla(p, [&](long long, const Tabla& t) {
     arbol.hijos[{t.numero(Tabla::nivel), t.texto(Tabla::padre)}].push_back(
         {t.texto(Tabla::nombre), es_carpeta(t)});
@@ -171,54 +171,60 @@ void entrar(Contexto& ctx, const Vista& v, const Tabla& entrada) {
 }
 
 // What the folder view's options do on this file system.
-struct AccionesFat {
-  using Vista = tovarn::Vista;
+// A choice made in a folder view: the view and the showing's open disk.
+struct Eleccion {
+  const Vista& v;
+  DiscoAbierto& abierto;
+};
 
-  static void crear_carpeta(Contexto& ctx, const Vista& v) { crear(ctx, v, "dir"); }
-  static void crear_archivo(Contexto& ctx, const Vista& v) { crear(ctx, v, "file"); }
-  static void eliminar_carpeta(Contexto& ctx, const Vista& v) { eliminar(ctx, v, "dir"); }
-  static void eliminar_archivo(Contexto& ctx, const Vista& v) { eliminar(ctx, v, "file"); }
-  static void renombrar(Contexto& ctx, const Vista& v) {
-    FATrenombrar_data(ctx, v.nivel, v.padre, v.inodo_espejo, v.ruta, v.disco);
+struct AccionesFat {
+  using Vista = Eleccion;
+
+  static void crear_carpeta(Contexto& ctx, const Eleccion& e) { crear(ctx, e.v, "dir"); }
+  static void crear_archivo(Contexto& ctx, const Eleccion& e) { crear(ctx, e.v, "file"); }
+  static void eliminar_carpeta(Contexto& ctx, const Eleccion& e) { eliminar(ctx, e.v, "dir"); }
+  static void eliminar_archivo(Contexto& ctx, const Eleccion& e) { eliminar(ctx, e.v, "file"); }
+  static void renombrar(Contexto& ctx, const Eleccion& e) {
+    FATrenombrar_data(ctx, e.v.nivel, e.v.padre, e.v.inodo_espejo, e.v.ruta, e.v.disco);
   }
-  static void listar(Contexto& ctx, const Vista& v) {
+  static void listar(Contexto& ctx, const Eleccion& e) {
     dialogo_listar(ctx.consola, [&] {
-      FATlistar_recursivo(ctx, v.ruta, v.nivel, v.primer_bloque, v.padre, v.disco);
+      FATlistar_recursivo(ctx, e.abierto, e.v.ruta, e.v.nivel, e.v.primer_bloque, e.v.padre);
     });
   }
-  static void buscar_carpeta(Contexto& ctx, const Vista& v) { buscar(ctx, v, 1); }
-  static void buscar_archivo(Contexto& ctx, const Vista& v) { buscar(ctx, v, 0); }
+  static void buscar_carpeta(Contexto& ctx, const Eleccion& e) { buscar(ctx, e, 1); }
+  static void buscar_archivo(Contexto& ctx, const Eleccion& e) { buscar(ctx, e, 0); }
 
  private:
-  static void crear(Contexto& ctx, const Vista& v, const char* tipo) {
+  static void crear(Contexto& ctx, const tovarn::Vista& v, const char* tipo) {
     FATcrear_data(ctx, tipo, v.nivel, v.padre, v.inodo_espejo, v.ruta, v.disco);
   }
-  static void eliminar(Contexto& ctx, const Vista& v, const char* tipo) {
+  static void eliminar(Contexto& ctx, const tovarn::Vista& v, const char* tipo) {
     FATeliminar_data(ctx, tipo, v.nivel, v.padre, v.inodo_espejo, v.ruta, v.disco);
   }
-  static void buscar(Contexto& ctx, const Vista& v, int tipo) {
+  static void buscar(Contexto& ctx, const Eleccion& e, int tipo) {
     dialogo_buscar(ctx.consola, tipo, [&](const std::string& palabra) {
-      FATbuscar_carpeta_folder(ctx, v.ruta, v.nivel, v.primer_bloque, v.padre, palabra, tipo,
-                               v.disco);
+      FATbuscar_carpeta_folder(ctx, e.abierto, e.v.ruta, e.v.nivel, e.v.primer_bloque, e.v.padre,
+                               palabra, tipo);
     });
   }
 };
 
 // The folder view's options, after its entry lines: the shared ones, then this
 // navigator's own.
-constexpr std::array<OpcionCarpeta<Vista>, 1> kPropias{{
+constexpr std::array<OpcionCarpeta<Eleccion>, 1> kPropias{{
     {8, "Mas", "Regresar ", nullptr},
 }};
 constexpr auto kOpciones = unir_opciones(opciones_comunes<AccionesFat>(), kPropias);
 static_assert(opciones_en_orden(kOpciones));
 
 // One showing of a folder; false when the user leaves it.
-bool vista_carpeta(Contexto& ctx, const Vista& v) {
+bool vista_carpeta(Contexto& ctx, DiscoAbierto& abierto, const Vista& v) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
   // The partition stays open until the choice is made, so that entering an entry reads
   // nothing again; it is closed before any action, all of which open their own.
-  std::optional<ParticionFat> p(abrir_particion_fat(ctx, 1, v.disco));
+  std::optional<ParticionFat> p(abrir_particion_fat(abierto, Lado::kActiva));
   TextoMenu m;
   std::vector<long long> entradas = entradas_de(*p, v.nivel, v.padre, m);
   int f = static_cast<int>(entradas.size()) + 1;
@@ -233,11 +239,11 @@ bool vista_carpeta(Contexto& ctx, const Vista& v) {
   }
   p.reset();
 
-  return elegir_opcion(ctx, v, f, opcion, kOpciones);
+  return elegir_opcion(ctx, Eleccion{v, abierto}, f, opcion, kOpciones);
 }
 
-void vista_archivo(Contexto& ctx, const Vista& v) {
-  if (vista_de_archivo(ctx.consola, FATloaddata(ctx, v.primer_bloque, 1, v.disco))) {
+void vista_archivo(Contexto& ctx, DiscoAbierto& abierto, const Vista& v) {
+  if (vista_de_archivo(ctx.consola, FATloaddata(abierto, Lado::kActiva, v.primer_bloque))) {
     FATeditar_data(ctx, v.nivel, v.padre, v.inodo_espejo, v.primer_bloque, v.ruta, v.disco);
   }
 }
@@ -253,24 +259,24 @@ void FATnavegador(Contexto& ctx, const std::string& ruta, long long nivel, long 
     ctx.consola.linea("\nSistema de archivos FAT");
     ctx.consola.linea(ruta);
     if (primer_bloque != -1) {
-      vista_archivo(ctx, v);
+      vista_archivo(ctx, abierto, v);
       return;
     }
-    if (!vista_carpeta(ctx, v)) return;
+    if (!vista_carpeta(ctx, abierto, v)) return;
   }
 }
 
-void FATlistar_recursivo(Contexto& ctx, std::string_view ruta, long long nivel,
-                         long long primer_bloque, std::string_view padre, const Disco& disco) {
+void FATlistar_recursivo(Contexto& ctx, DiscoAbierto& abierto, std::string_view ruta,
+                         long long nivel, long long primer_bloque, std::string_view padre) {
   if (primer_bloque != -1) return;
-  listar(ctx.consola, leer_arbol(ctx, disco), std::string(ruta), nivel, std::string(padre));
+  listar(ctx.consola, leer_arbol(abierto), std::string(ruta), nivel, std::string(padre));
 }
 
-void FATbuscar_carpeta_folder(Contexto& ctx, std::string_view ruta, long long nivel,
-                              long long primer_bloque, std::string_view padre,
-                              std::string_view nombre, int tipo, const Disco& disco) {
+void FATbuscar_carpeta_folder(Contexto& ctx, DiscoAbierto& abierto, std::string_view ruta,
+                              long long nivel, long long primer_bloque, std::string_view padre,
+                              std::string_view nombre, int tipo) {
   if (primer_bloque != -1) return;
-  buscar(ctx.consola, leer_arbol(ctx, disco), std::string(ruta), nivel, std::string(padre), nombre,
+  buscar(ctx.consola, leer_arbol(abierto), std::string(ruta), nivel, std::string(padre), nombre,
          tipo);
 }
 

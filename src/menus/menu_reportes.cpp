@@ -66,7 +66,7 @@ bool menu_ext3(Contexto& ctx, const Disco& disco) {
 // both leave `login` at 0.
 bool menu_fat(Contexto& ctx, const Disco& disco) {
   Consola& c = ctx.consola;
-  if (ctx.g.login == 0) FATlogin(ctx, 1, disco);
+  if (ctx.g.login == 0) FATlogin(ctx, disco);
   if (ctx.g.login != 1) {
     ctx.g.login = 0;
     return false;

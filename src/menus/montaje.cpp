@@ -5,12 +5,12 @@
 #include <string>
 
 #include "disco/mbr.h"
-#include "registros/ext3_layout.h"
+#include "menus/ayudas.h"
 #include "menus/ext3_navegador.h"
-#include "registros/fat_layout.h"
 #include "menus/fat_login.h"
 #include "menus/fat_navegador.h"
-#include "menus/ayudas.h"
+#include "registros/ext3_layout.h"
+#include "registros/fat_layout.h"
 
 namespace tovarn {
 
@@ -92,7 +92,7 @@ void montar_fat(Contexto& ctx, const Disco& disco) {
     Imagen img = abrir(ctx, disco);
     abrir_fat(img, ubicar_particion(img, 1).inicio);
   }
-  FATlogin(ctx, 1, disco);
+  FATlogin(ctx, disco);
   if (ctx.g.login != 1) return;
 
   std::string ruta;

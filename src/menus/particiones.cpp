@@ -4,12 +4,12 @@
 #include <string>
 
 #include "disco/mbr.h"
-#include "menus/menu_disco.h"
 #include "ext3/formato.h"
-#include "registros/ext3_layout.h"
-#include "fat/formato.h"
-#include "registros/fat_layout.h"
 #include "menus/ayudas.h"
+#include "menus/fat_formato.h"
+#include "menus/menu_disco.h"
+#include "registros/ext3_layout.h"
+#include "registros/fat_layout.h"
 
 namespace tovarn {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fat/particion.h"
+#include "imagen/errores.h"
 
 namespace tovarn {
 

@@ -3,8 +3,8 @@
 
 #include "disco/mbr.h"
 #include "ext3/formato.h"
-#include "fat/formato.h"
 #include "menus/ayudas.h"
+#include "menus/fat_formato.h"
 
 namespace tovarn::prueba {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "ext3/entradas.h"
-#include "fat/entradas.h"
 #include "espejo/espejo.h"
+#include "ext3/entradas.h"
 #include "imagen/errores.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
+#include "support/fat_pasos_prueba.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -328,7 +328,7 @@ TEST_P(Espejo, UnaProfundidadFatDe1000SeRechaza) {
 
 TEST_P(Espejo, LaProfundidadFat999SeAcepta) {
   // With EXT3 active the FAT mirror needs the folder z at depth 998 to copy into.
-  if (ext3_activa()) FAT_crear_carpeta(d.ctx(), "z", 998, "y", 0, d.disco());
+  if (ext3_activa()) fat_crear_carpeta(d.ctx(), d.disco(), Lado::kEspejo, "z", 998, "y");
   crear(Lugar{1, 999, "z", "dk://"}, "dir", "a\n");
   Tabla t = tabla_fat(d.bytes(), ext3_activa() ? 2 : 1);
   EXPECT_EQ(t.texto(Tabla::nombre), "a");
@@ -407,7 +407,7 @@ TEST_P(Espejo, UnEspejoQueNoTieneElArchivoNoCambiaNiRegistraCopia) {
   crear(kRaiz, "file", "g\nhola\n");
   // The mirror loses f behind the program's back.
   if (ext3_activa()) {
-    FAT_eliminar_archivo(d.ctx(), "f", 1, "", 0, "dk://", d.disco());
+    fat_eliminar(d.ctx(), d.disco(), Lado::kEspejo, "f", 1, "", false, "dk://");
   } else {
     EXT3_eliminar_archivo(d.ctx(), "f", 1, 0, "dk://", d.disco());
   }

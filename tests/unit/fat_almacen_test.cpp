@@ -4,14 +4,14 @@
 #include <functional>
 
 #include "fat/almacen.h"
-#include "fat/entradas.h"
+#include "support/fat_pasos_prueba.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {
 namespace {
 
 std::string leer(DiscoFat& f, long long primero) {
-  return FATloaddata(f.ctx(), primero, 1, f.disco());
+  return fat_contenido(f.ctx(), f.disco(), Lado::kActiva, primero);
 }
 
 class AlmacenFat : public FatPrueba {
@@ -83,23 +83,22 @@ TEST_F(AlmacenFat, UnaCadenaEnLosRegistrosDesdeEl10SeLeeComoSeGuardo) {
   EXPECT_EQ(leer(10), texto);
 }
 
-TEST_F(AlmacenFat, GuardarEmpiezaEnElSiguienteBloqueLibreDelBoot) {
-  coherente = false;  // a bare chain belongs to no entry
+TEST_F(AlmacenFat, UnContenidoEmpiezaEnElSiguienteBloqueLibreDelBoot) {
   Boot b = boot();
   b.poner(Boot::siguiente_bloque_libre, 7);
   poner_boot(b);
-  FATguardar(ctx(), contenido(60), 1, disco());
+  archivo("a", contenido(60));
+  EXPECT_EQ(tabla(1).numero(Tabla::primer_bloque), 7);
   EXPECT_EQ(datos(7).numero(Datos::siguiente), 1);
   EXPECT_EQ(leer(7), contenido(60));
   EXPECT_EQ(boot().numero(Boot::siguiente_bloque_libre), 2);
   EXPECT_EQ(boot().numero(Boot::bloques_libres), 1423);
 }
 
-TEST_F(AlmacenFat, LiberarUnaCadenaLiberaTodosSusRegistros) {
-  coherente = false;  // the entry keeps naming the freed chain
+TEST_F(AlmacenFat, EliminarUnArchivoLiberaTodosLosRegistrosDeSuCadena) {
   archivo("a", contenido(120));
   archivo("b", contenido(60));
-  FAT_delete_all_data(ctx(), 1, 1, disco());
+  fat_eliminar(ctx(), disco(), Lado::kActiva, "a", 1, "", false, "dk://");
   for (long long k = 1; k <= 3; ++k) EXPECT_EQ(datos(k), libre()) << k;
   EXPECT_EQ(datos(4).texto(Datos::estado), "1");
   Boot b = boot();
@@ -111,12 +110,12 @@ TEST_F(AlmacenFat, LiberarUnaCadenaLiberaTodosSusRegistros) {
 TEST_F(AlmacenFat, EditarUnArchivoDelRegistro5SigueEnElRegistro2Libre) {
   for (const char* n : {"f1", "f2", "f3", "f4"}) archivo(n, "x");
   archivo("x", "corto");
-  FAT_eliminar_archivo(ctx(), "f2", 1, "", 1, "dk://", disco());
+  fat_eliminar(ctx(), disco(), Lado::kActiva, "f2", 1, "", false, "dk://");
   Tabla t = tabla(5);
   t.poner(Tabla::fecha_modificacion, "01/01/01 00:00");
   poner_tabla(5, t);
   std::string nuevo = contenido(100);
-  FATeditar(ctx(), nuevo, 2, "x", 1, 5, disco());
+  fat_editar(ctx(), disco(), Lado::kActiva, nuevo, 2, "x", 5);
   EXPECT_EQ(datos(5).numero(Datos::siguiente), 2);
   EXPECT_EQ(datos(2).numero(Datos::siguiente), 0);
   EXPECT_EQ(leer(5), nuevo);
@@ -128,7 +127,7 @@ TEST_F(AlmacenFat, EditarUnArchivoDelRegistro5SigueEnElRegistro2Libre) {
 TEST_F(AlmacenFat, EditarConMenosTextoDevuelveLosRegistrosSobrantes) {
   archivo("x", contenido(150));
   archivo("y", "otro");
-  FATeditar(ctx(), "breve", 2, "x", 1, 1, disco());
+  fat_editar(ctx(), disco(), Lado::kActiva, "breve", 2, "x", 1);
   EXPECT_EQ(leer(1), "breve");
   EXPECT_EQ(datos(2), libre());
   EXPECT_EQ(datos(3), libre());
@@ -139,9 +138,9 @@ TEST_F(AlmacenFat, EditarConMenosTextoDevuelveLosRegistrosSobrantes) {
 TEST_F(AlmacenFat, EditarSinRegistroQueCoincidaNoLiberaNiEscribeNada) {
   archivo("x", contenido(80));
   auto antes = bytes();
-  FATeditar(ctx(), "nuevo", 2, "otro", 1, 1, disco());  // no such name
-  FATeditar(ctx(), "nuevo", 2, "x", 1, 2, disco());     // not its first record
-  FATeditar(ctx(), "nuevo", 3, "x", 1, 1, disco());     // not its depth
+  fat_editar(ctx(), disco(), Lado::kActiva, "nuevo", 2, "otro", 1);  // no such name
+  fat_editar(ctx(), disco(), Lado::kActiva, "nuevo", 2, "x", 2);     // not its first record
+  fat_editar(ctx(), disco(), Lado::kActiva, "nuevo", 3, "x", 1);     // not its depth
   EXPECT_EQ(bytes(), antes);
 }
 
@@ -179,12 +178,15 @@ TEST_F(AlmacenFat, UnaImagenDanadaLanzaDiscoDanadoSinEscribir) {
   };
   auto leer_1 = [](DiscoFat& f) { prueba::leer(f, 1); };
   auto eliminar = [](DiscoFat& f) {
-    FAT_eliminar_archivo(f.ctx(), "a", 1, "", 1, "dk://", f.disco());
+    fat_eliminar(f.ctx(), f.disco(), Lado::kActiva, "a", 1, "", false, "dk://");
   };
-  auto editar = [](DiscoFat& f) { FATeditar(f.ctx(), "nuevo", 2, "a", 1, 1, f.disco()); };
-  auto liberar = [](DiscoFat& f) { FAT_delete_all_data(f.ctx(), 1, 1, f.disco()); };
+  auto editar = [](DiscoFat& f) {
+    fat_editar(f.ctx(), f.disco(), Lado::kActiva, "nuevo", 2, "a", 1);
+  };
   auto crear = [](DiscoFat& f) { f.archivo("b", "hola"); };
-  auto espacio = [](DiscoFat& f) { FAThay_espacio_editar(f.ctx(), 2, "a", 1, 10, 1, f.disco()); };
+  auto espacio = [](DiscoFat& f) {
+    fat_hay_espacio_editar(f.ctx(), f.disco(), Lado::kActiva, 2, "a", 1, 10);
+  };
   auto primer_bloque = [](DiscoFat& f) {
     Tabla t = f.tabla(1);
     t.poner(Tabla::primer_bloque, 5000);
@@ -195,7 +197,7 @@ TEST_F(AlmacenFat, UnaImagenDanadaLanzaDiscoDanadoSinEscribir) {
       {"cadena en bucle al eliminar", siguiente(3, 2), eliminar},
       {"cadena en bucle al editar", siguiente(3, 1), editar},
       {"cadena en bucle al medir", siguiente(2, 1), espacio},
-      {"cadena en bucle al liberar", siguiente(3, 3), liberar},
+      {"cadena en bucle sobre un registro al eliminar", siguiente(3, 3), eliminar},
       {"siguiente fuera de rango al leer", siguiente(2, 99999), leer_1},
       {"siguiente fuera de rango al eliminar", siguiente(2, 1426), eliminar},
       {"siguiente negativo al editar", siguiente(1, -4), editar},
@@ -226,10 +228,14 @@ TEST_F(AlmacenFat, UnBucleAlFinalDeUnaCadenaLargaEsDanoSinEscribir) {
   // its start, past its first 64 records, or to itself.
   auto leer_1 = [](DiscoFat& f) { prueba::leer(f, 1); };
   auto eliminar = [](DiscoFat& f) {
-    FAT_eliminar_archivo(f.ctx(), "a", 1, "", 1, "dk://", f.disco());
+    fat_eliminar(f.ctx(), f.disco(), Lado::kActiva, "a", 1, "", false, "dk://");
   };
-  auto editar = [](DiscoFat& f) { FATeditar(f.ctx(), "nuevo", 2, "a", 1, 1, f.disco()); };
-  auto espacio = [](DiscoFat& f) { FAThay_espacio_editar(f.ctx(), 2, "a", 1, 10, 1, f.disco()); };
+  auto editar = [](DiscoFat& f) {
+    fat_editar(f.ctx(), f.disco(), Lado::kActiva, "nuevo", 2, "a", 1);
+  };
+  auto espacio = [](DiscoFat& f) {
+    fat_hay_espacio_editar(f.ctx(), f.disco(), Lado::kActiva, 2, "a", 1, 10);
+  };
   const std::function<void(DiscoFat&)> operaciones[] = {leer_1, eliminar, editar, espacio};
   for (long long vuelta : {2LL, 70LL, 100LL}) {
     for (std::size_t i = 0; i < std::size(operaciones); ++i) {
@@ -259,7 +265,8 @@ TEST_F(AlmacenFat, SinRegistrosLibresGuardarNoEscribeFueraDeLaRegion) {
   EXPECT_EQ(leer(1), contenido(51 * 1425));
   auto antes = bytes();
   EXPECT_THROW(archivo("otro", "x"), DiscoDanado);
-  EXPECT_THROW(FATeditar(ctx(), contenido(51 * 1425 + 1), 2, "todo", 1, 1, disco()), DiscoDanado);
+  EXPECT_THROW(fat_editar(ctx(), disco(), Lado::kActiva, contenido(51 * 1425 + 1), 2, "todo", 1),
+               DiscoDanado);
   EXPECT_EQ(bytes(), antes);
 }
 

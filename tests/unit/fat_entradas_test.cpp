@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "fat/almacen.h"
-#include "fat/entradas.h"
 #include "registros/log.h"
+#include "support/fat_pasos_prueba.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {
@@ -12,17 +12,21 @@ namespace {
 class EntradasFat : public FatPrueba {
  protected:
   Log log(long long k) { return registro_en<Log>(bytes(), l.log(k)); }
+  // The entries of folder (nivel, padre) in record order, read from the image.
   std::vector<std::string> nombres(long long nivel, const std::string& padre) {
     std::vector<std::string> v;
-    for (int i = 1;; ++i) {
-      Tabla t = FATget_tabla_from_seleccion(ctx(), i, nivel, padre, 1, disco());
-      if (t.texto(Tabla::estado).empty()) return v;
-      v.push_back(t.texto(Tabla::nombre));
+    for (long long k = 1; k <= l.n; ++k) {
+      Tabla t = tabla(k);
+      if (t.es(Tabla::estado, "1") && t.numero(Tabla::nivel) == nivel &&
+          t.es(Tabla::padre, padre)) {
+        v.push_back(t.texto(Tabla::nombre));
+      }
     }
+    return v;
   }
   int repetido(long long nivel, const std::string& padre, const std::string& nombre) {
     entrada("\n\n");
-    return FATrepetido_carpeta_folder(ctx(), nivel, padre, nombre, disco());
+    return fat_repetido(ctx(), disco(), nivel, padre, nombre);
   }
 };
 
@@ -59,20 +63,11 @@ TEST_F(EntradasFat, UnArchivoEnUnaCarpetaNombraSuPrimerBloque) {
 
 TEST_F(EntradasFat, UnRegistroLiberadoSeReusaPrimeroYLaListaSigueElOrdenDeRegistros) {
   for (const char* n : {"a", "b", "c"}) carpeta(n);
-  FAT_eliminar_carpeta(ctx(), "a", 1, "", 1, "dk://", disco());
+  fat_eliminar(ctx(), disco(), Lado::kActiva, "a", 1, "", true, "dk://");
   carpeta("d");
   EXPECT_EQ(tabla(1).texto(Tabla::nombre), "d");
   EXPECT_EQ(nombres(1, ""), (std::vector<std::string>{"d", "b", "c"}));
   EXPECT_EQ(boot().numero(Boot::siguiente_tabla_libre), 4);
-}
-
-TEST_F(EntradasFat, MasAllaDeLaUltimaEntradaDevuelveUnRegistroEnCeros) {
-  carpeta("a");
-  carpeta("x", 2, "a");
-  for (int posicion : {0, 2, -1, 1000}) {
-    EXPECT_EQ(FATget_tabla_from_seleccion(ctx(), posicion, 1, "", 1, disco()), Tabla{}) << posicion;
-  }
-  EXPECT_EQ(FATget_tabla_from_seleccion(ctx(), 1, 2, "a", 1, disco()).texto(Tabla::nombre), "x");
 }
 
 TEST_F(EntradasFat, ElNombreEnUsoSeRechazaSeaCarpetaOArchivo) {
@@ -105,14 +100,15 @@ TEST_F(EntradasFat, EliminarUnaCarpetaAvisaPrimeroLoDeDentroYLaCarpetaAlFinal) {
   archivo("b", "hola", 3, "sub");
   archivo("fuera", "queda");
   salida();
-  FAT_eliminar_carpeta(ctx(), "docs", 1, "", 1, "dk://", disco());
+  fat_eliminar(ctx(), disco(), Lado::kActiva, "docs", 1, "", true, "dk://");
   EXPECT_EQ(salida(),
             "docs/a .. eliminado\ndocs/sub/b .. eliminado\ndocs/sub/ .. eliminado\n"
             "docs/ .. eliminado\nSe elimino la carpeta correctamente\n");
   EXPECT_EQ(nombres(1, ""), std::vector<std::string>{"fuera"});
   EXPECT_EQ(boot().numero(Boot::tablas_usadas), 1);
   EXPECT_EQ(boot().numero(Boot::bloques_usados), 1);
-  EXPECT_EQ(FATloaddata(ctx(), tabla(5).numero(Tabla::primer_bloque), 1, disco()), "queda");
+  EXPECT_EQ(fat_contenido(ctx(), disco(), Lado::kActiva, tabla(5).numero(Tabla::primer_bloque)),
+            "queda");
   Log r = log(1);
   EXPECT_EQ(r.texto(Log::tipo_operacion), "Eliminar carpeta");
   EXPECT_EQ(r.texto(Log::es_carpeta), "1");
@@ -128,9 +124,9 @@ TEST_F(EntradasFat, DosCarpetasDeUnNombreEnUnNivelCompartenSusEntradas) {
   carpeta("s", 2, "p2");
   archivo("f", "hola", 3, "s");
   EXPECT_EQ(nombres(3, "s"), std::vector<std::string>{"f"});
-  EXPECT_TRUE(FATexiste_carpeta_nivel(ctx(), "s", 2, 1, disco()));
+  EXPECT_TRUE(fat_existe_carpeta_nivel(ctx(), disco(), Lado::kActiva, "s", 2));
   salida();
-  FAT_eliminar_carpeta(ctx(), "s", 2, "p2", 1, "dk://p2/", disco());
+  fat_eliminar(ctx(), disco(), Lado::kActiva, "s", 2, "p2", true, "dk://p2/");
   EXPECT_EQ(salida(), "s/f .. eliminado\ns/ .. eliminado\nSe elimino la carpeta correctamente\n");
   EXPECT_EQ(nombres(2, "p1"), std::vector<std::string>{"s"});
   EXPECT_TRUE(nombres(3, "s").empty());
@@ -142,7 +138,7 @@ TEST_F(EntradasFat, UnaCarpetaConDosHijasDeUnNombreLasSueltaUnaVez) {
   carpeta("c", 2, "x");
   archivo("f", "hola", 3, "c");
   salida();
-  FAT_eliminar_carpeta(ctx(), "x", 1, "", 1, "dk://", disco());
+  fat_eliminar(ctx(), disco(), Lado::kActiva, "x", 1, "", true, "dk://");
   EXPECT_EQ(salida(),
             "x/c/f .. eliminado\nx/c/ .. eliminado\nx/c/ .. eliminado\nx/ .. eliminado\n"
             "Se elimino la carpeta correctamente\n");
@@ -158,23 +154,25 @@ TEST_F(EntradasFat, EliminarYRenombrarDicenLoQueEncuentran) {
     std::string salida;
   } casos[] = {
       {"carpeta que es archivo",
-       [&] { FAT_eliminar_carpeta(ctx(), "doc", 1, "", 1, "dk://", disco()); },
+       [&] { fat_eliminar(ctx(), disco(), Lado::kActiva, "doc", 1, "", true, "dk://"); },
        "La seleccion es un archivo, ERROR!\n"},
-      {"carpeta ausente", [&] { FAT_eliminar_carpeta(ctx(), "nada", 1, "", 1, "dk://", disco()); },
+      {"carpeta ausente",
+       [&] { fat_eliminar(ctx(), disco(), Lado::kActiva, "nada", 1, "", true, "dk://"); },
        "Directorio no existe\n"},
       {"archivo que es carpeta",
-       [&] { FAT_eliminar_archivo(ctx(), "dir", 1, "", 1, "dk://", disco()); },
+       [&] { fat_eliminar(ctx(), disco(), Lado::kActiva, "dir", 1, "", false, "dk://"); },
        "La seleccion es una carpeta, ERROR!\n"},
-      {"archivo ausente", [&] { FAT_eliminar_archivo(ctx(), "nada", 1, "", 1, "dk://", disco()); },
+      {"archivo ausente",
+       [&] { fat_eliminar(ctx(), disco(), Lado::kActiva, "nada", 1, "", false, "dk://"); },
        "Archivo no existe\n"},
       {"archivo en otra carpeta",
-       [&] { FAT_eliminar_archivo(ctx(), "doc", 2, "dir", 1, "dk://dir/", disco()); },
+       [&] { fat_eliminar(ctx(), disco(), Lado::kActiva, "doc", 2, "dir", false, "dk://dir/"); },
        "Archivo no existe\n"},
       {"renombrar carpeta",
-       [&] { FAT_renombrar_archivo(ctx(), "dir", "otro", 1, "", 1, "dk://dir", disco()); },
+       [&] { fat_renombrar(ctx(), disco(), Lado::kActiva, "dir", "otro", 1, "", "dk://dir"); },
        "La seleccion es una carpeta, ERROR!\n"},
       {"renombrar ausente",
-       [&] { FAT_renombrar_archivo(ctx(), "nada", "otro", 1, "", 1, "dk://nada", disco()); },
+       [&] { fat_renombrar(ctx(), disco(), Lado::kActiva, "nada", "otro", 1, "", "dk://nada"); },
        "Archivo no existe\n"},
   };
   salida();
@@ -186,10 +184,33 @@ TEST_F(EntradasFat, EliminarYRenombrarDicenLoQueEncuentran) {
   }
 }
 
+// The lines are printed as the search meets what they tell: a damage found after them
+// leaves them printed, and nothing written.
+TEST_F(EntradasFat, UnAvisoDadoAntesDeUnDanoQuedaImpreso) {
+  coherente = false;
+  archivo("x", "hola");
+  carpeta("y");
+  archivo("z", contenido(120), 2, "y");
+  Tabla y = tabla(2);
+  y.poner(Tabla::nombre, "x");  // a folder x after the file x, in the same folder
+  poner_tabla(2, y);
+  Tabla z = tabla(3);
+  z.poner(Tabla::padre, "x");
+  poner_tabla(3, z);
+  Datos d = datos(4);
+  d.poner(Datos::siguiente, 2);  // z's chain 2, 3, 4 loops back
+  poner_datos(4, d);
+  salida();
+  auto antes = bytes();
+  EXPECT_THROW(fat_eliminar(ctx(), disco(), Lado::kActiva, "x", 1, "", true, "dk://"), DiscoDanado);
+  EXPECT_EQ(salida(), "La seleccion es un archivo, ERROR!\n");
+  EXPECT_EQ(bytes(), antes);
+}
+
 TEST_F(EntradasFat, EliminarUnArchivoLiberaSuEntradaYSuCadena) {
   archivo("doc", contenido(120));
   salida();
-  FAT_eliminar_archivo(ctx(), "doc", 1, "", 1, "dk://", disco());
+  fat_eliminar(ctx(), disco(), Lado::kActiva, "doc", 1, "", false, "dk://");
   EXPECT_EQ(salida(), "doc .. eliminado\nSe elimino el archivo correctamente\n");
   EXPECT_EQ(boot().numero(Boot::bloques_usados), 0);
   EXPECT_EQ(boot().numero(Boot::siguiente_bloque_libre), 1);
@@ -202,7 +223,7 @@ TEST_F(EntradasFat, RenombrarCambiaSoloElNombreYLoAnotaEnLaBitacora) {
   archivo("viejo", "hola");
   Tabla antes = tabla(1);
   salida();
-  FAT_renombrar_archivo(ctx(), "viejo", "nuevo", 1, "", 1, "dk://viejo", disco());
+  fat_renombrar(ctx(), disco(), Lado::kActiva, "viejo", "nuevo", 1, "", "dk://viejo");
   EXPECT_EQ(salida(), "Se renombro el archivo correctamente\n");
   antes.poner(Tabla::nombre, "nuevo");
   EXPECT_EQ(tabla(1), antes);
@@ -216,14 +237,14 @@ TEST_F(EntradasFat, LasBusquedasPorNombreNoEscribenNada) {
   archivo("f", "hola", 2, "a");
   carpeta("g", 2, "a");
   auto antes = bytes();
-  auto f = FATbuscar_entrada(ctx(), 2, "a", "f", 1, disco());
+  auto f = fat_buscar_entrada(ctx(), disco(), Lado::kActiva, 2, "a", "f");
   ASSERT_TRUE(f.has_value());
   EXPECT_EQ(f->texto(Tabla::tipo), "file");
-  EXPECT_FALSE(FATbuscar_entrada(ctx(), 1, "", "f", 1, disco()).has_value());
-  EXPECT_FALSE(FATbuscar_entrada(ctx(), 2, "b", "f", 1, disco()).has_value());
-  EXPECT_TRUE(FATexiste_carpeta_nivel(ctx(), "g", 2, 1, disco()));
-  EXPECT_FALSE(FATexiste_carpeta_nivel(ctx(), "f", 2, 1, disco()));  // a file
-  EXPECT_FALSE(FATexiste_carpeta_nivel(ctx(), "g", 1, 1, disco()));  // another depth
+  EXPECT_FALSE(fat_buscar_entrada(ctx(), disco(), Lado::kActiva, 1, "", "f").has_value());
+  EXPECT_FALSE(fat_buscar_entrada(ctx(), disco(), Lado::kActiva, 2, "b", "f").has_value());
+  EXPECT_TRUE(fat_existe_carpeta_nivel(ctx(), disco(), Lado::kActiva, "g", 2));
+  EXPECT_FALSE(fat_existe_carpeta_nivel(ctx(), disco(), Lado::kActiva, "f", 2));  // a file
+  EXPECT_FALSE(fat_existe_carpeta_nivel(ctx(), disco(), Lado::kActiva, "g", 1));  // another depth
   EXPECT_EQ(bytes(), antes);
 }
 
@@ -244,10 +265,10 @@ TEST_F(EntradasFat, ElNombreEnUsoDiceEnLaMismaPasadaSiHayUnaCarpetaDeEseNombreEn
   };
   for (const auto& c : casos) {
     bool carpeta_en_nivel = true;
-    EXPECT_EQ(
-        FATrepetido_carpeta_folder(ctx(), c.nivel, c.padre, c.nombre, disco(), carpeta_en_nivel), 0)
+    EXPECT_EQ(fat_repetido(ctx(), disco(), c.nivel, c.padre, c.nombre, carpeta_en_nivel), 0)
         << c.nombre;
-    EXPECT_EQ(carpeta_en_nivel, FATexiste_carpeta_nivel(ctx(), c.nombre, c.nivel, 1, disco()))
+    EXPECT_EQ(carpeta_en_nivel,
+              fat_existe_carpeta_nivel(ctx(), disco(), Lado::kActiva, c.nombre, c.nivel))
         << c.nombre << " " << c.nivel;
   }
 }
@@ -255,8 +276,8 @@ TEST_F(EntradasFat, ElNombreEnUsoDiceEnLaMismaPasadaSiHayUnaCarpetaDeEseNombreEn
 TEST_F(EntradasFat, ConLaTablaLlenaNoHayEspacioParaCrearNiSeEscribe) {
   for (int i = 0; i < 1425; ++i) carpeta("c" + std::to_string(i));
   EXPECT_EQ(boot().numero(Boot::siguiente_tabla_libre), 0);
-  EXPECT_FALSE(FAThay_espacio_crear(ctx(), -1, 1, disco()));
-  EXPECT_FALSE(FAThay_espacio_crear(ctx(), 0, 1, disco()));
+  EXPECT_FALSE(fat_hay_espacio_crear(ctx(), disco(), Lado::kActiva, -1));
+  EXPECT_FALSE(fat_hay_espacio_crear(ctx(), disco(), Lado::kActiva, 0));
   auto antes = bytes();
   EXPECT_THROW(carpeta("otra"), DiscoDanado);
   EXPECT_THROW(archivo("otro", "x"), DiscoDanado);
@@ -274,30 +295,18 @@ TEST_F(EntradasFat, ConLosDatosCasiLlenosElEspacioCuentaLoQueDevuelveLaCadenaVie
   } casos[] = {{-1, true, true},  {0, true, true},    {51, true, true},
                {52, false, true}, {102, false, true}, {103, false, false}};
   for (const auto& c : casos) {
-    EXPECT_EQ(FAThay_espacio_crear(ctx(), c.largo, 1, disco()), c.crear) << c.largo;
+    EXPECT_EQ(fat_hay_espacio_crear(ctx(), disco(), Lado::kActiva, c.largo), c.crear) << c.largo;
     if (c.largo >= 0) {
-      EXPECT_EQ(FAThay_espacio_editar(ctx(), 2, "a", 1, c.largo, 1, disco()), c.editar_a)
+      EXPECT_EQ(fat_hay_espacio_editar(ctx(), disco(), Lado::kActiva, 2, "a", 1, c.largo),
+                c.editar_a)
           << c.largo;
     }
   }
   // An edit that finds no file changes nothing, so it needs no room.
-  EXPECT_TRUE(FAThay_espacio_editar(ctx(), 2, "nada", 1, 100000, 1, disco()));
-  FATeditar(ctx(), contenido(102), 2, "a", 1, 1, disco());
+  EXPECT_TRUE(fat_hay_espacio_editar(ctx(), disco(), Lado::kActiva, 2, "nada", 1, 100000));
+  fat_editar(ctx(), disco(), Lado::kActiva, contenido(102), 2, "a", 1);
   EXPECT_EQ(boot().numero(Boot::siguiente_bloque_libre), 0);
-  EXPECT_EQ(FATloaddata(ctx(), 1, 1, disco()), contenido(102));
-}
-
-TEST_F(EntradasFat, UnaCarpetaQueSeContieneASiMismaEsDanoYNoSeEscribe) {
-  coherente = false;
-  carpeta("a");
-  Tabla t = tabla(1);
-  t.poner(Tabla::nivel, 2);
-  t.poner(Tabla::padre, "a");
-  poner_tabla(1, t);
-  auto antes = bytes();
-  EXPECT_THROW(FAT_delete_all_tabla(ctx(), "a/", 2, 1, "a", 1, 1, disco()), DiscoDanado);
-  EXPECT_EQ(bytes(), antes);
-  EXPECT_EQ(salida(), "");
+  EXPECT_EQ(fat_contenido(ctx(), disco(), Lado::kActiva, 1), contenido(102));
 }
 
 TEST(EntradasFatDanos, DosArchivosQueCompartenUnaCadenaSonDanoAlEliminarSuCarpeta) {
@@ -323,7 +332,8 @@ TEST(EntradasFatDanos, DosArchivosQueCompartenUnaCadenaSonDanoAlEliminarSuCarpet
     f.poner_tabla(4, y);
     auto antes = f.bytes();
     f.salida();
-    EXPECT_THROW(FAT_eliminar_carpeta(f.ctx(), "d", 1, "", 1, "dk://", f.disco()), DiscoDanado);
+    EXPECT_THROW(fat_eliminar(f.ctx(), f.disco(), Lado::kActiva, "d", 1, "", true, "dk://"),
+                 DiscoDanado);
     EXPECT_EQ(f.bytes(), antes);  // not even the journal record
     EXPECT_EQ(f.salida(), "");
   }

@@ -2,10 +2,10 @@
 // journaled under "COPIA:", and its own login.
 #include <gtest/gtest.h>
 
-#include "fat/almacen.h"
-#include "fat/entradas.h"
+#include "espejo/apertura.h"
 #include "menus/fat_login.h"
 #include "registros/log.h"
+#include "support/fat_pasos_prueba.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {
@@ -27,12 +27,13 @@ TEST_F(FatEspejo, LosCambiosEnElEspejoNoImprimenYSeAnotanComoCopia) {
   carpeta("docs");
   archivo("a", contenido(120), 2, "docs");
   archivo("b", "hola", 2, "docs");
-  EXPECT_EQ(FATloaddata(ctx(), 1, 0, disco()), contenido(120));
-  FAT_renombrar_archivo(ctx(), "b", "c", 2, "docs", 0, "dk://docs/b", disco());
-  FATeditar(ctx(), "nuevo", 3, "c", 0, 4, disco());
-  FAT_eliminar_archivo(ctx(), "nada", 2, "docs", 0, "dk://docs/", disco());
-  FAT_eliminar_carpeta(ctx(), "a", 2, "docs", 0, "dk://docs/", disco());  // a file: silent
-  FAT_eliminar_carpeta(ctx(), "docs", 1, "", 0, "dk://", disco());
+  EXPECT_EQ(fat_contenido(ctx(), disco(), Lado::kEspejo, 1), contenido(120));
+  fat_renombrar(ctx(), disco(), Lado::kEspejo, "b", "c", 2, "docs", "dk://docs/b");
+  fat_editar(ctx(), disco(), Lado::kEspejo, "nuevo", 3, "c", 4);
+  fat_eliminar(ctx(), disco(), Lado::kEspejo, "nada", 2, "docs", false, "dk://docs/");
+  fat_eliminar(ctx(), disco(), Lado::kEspejo, "a", 2, "docs", true,
+               "dk://docs/");  // a file: silent
+  fat_eliminar(ctx(), disco(), Lado::kEspejo, "docs", 1, "", true, "dk://");
   EXPECT_EQ(salida(), "");
   EXPECT_EQ(log(1).texto(Log::tipo_operacion), "COPIA:Renombrar archivo");
   EXPECT_EQ(log(2).texto(Log::tipo_operacion), "COPIA:Eliminar carpeta");
@@ -42,13 +43,12 @@ TEST_F(FatEspejo, LosCambiosEnElEspejoNoImprimenYSeAnotanComoCopia) {
   EXPECT_EQ(boot().numero(Boot::bloques_usados), 0);
 }
 
-TEST_F(FatEspejo, ElRegistroPorPosicionYLasBusquedasLeenElEspejo) {
+TEST_F(FatEspejo, LasBusquedasLeenElEspejo) {
   carpeta("x");
   carpeta("y");
-  EXPECT_EQ(FATget_tabla_from_seleccion(ctx(), 2, 1, "", 0, disco()).texto(Tabla::nombre), "y");
-  EXPECT_TRUE(FATbuscar_entrada(ctx(), 1, "", "x", 0, disco()).has_value());
-  EXPECT_TRUE(FATexiste_carpeta_nivel(ctx(), "y", 1, 0, disco()));
-  EXPECT_TRUE(FAThay_espacio_crear(ctx(), 639, 0, disco()));
+  EXPECT_TRUE(fat_buscar_entrada(ctx(), disco(), Lado::kEspejo, 1, "", "x").has_value());
+  EXPECT_TRUE(fat_existe_carpeta_nivel(ctx(), disco(), Lado::kEspejo, "y", 1));
+  EXPECT_TRUE(fat_hay_espacio_crear(ctx(), disco(), Lado::kEspejo, 639));
 }
 
 class FatEspejoProtegido : public FatEspejo {
@@ -57,11 +57,12 @@ class FatEspejoProtegido : public FatEspejo {
 };
 
 TEST_F(FatEspejoProtegido, ElLoginDelEspejoPreguntaPorSuUsuario) {
+  DiscoAbierto abierto = abrir_disco(ctx(), disco());
   entrada("ana\nmal\n2\n");
-  FATlogin(ctx(), 0, disco());
+  FATlogin(ctx(), abierto, Lado::kEspejo);
   EXPECT_EQ(ctx().g.login, 0);
   entrada("ana\nsecreto\n");
-  FATlogin(ctx(), 0, disco());
+  FATlogin(ctx(), abierto, Lado::kEspejo);
   EXPECT_EQ(ctx().g.login, 1);
   EXPECT_EQ(salida(),
             "\nInicio de sistema de archivos FAT...\nEscriba nombre de usuario:\nPassword:\n"
@@ -74,8 +75,8 @@ TEST_F(FatEspejoProtegido, ElLoginDelEspejoPreguntaPorSuUsuario) {
 TEST(SelectorFat, UnaParticionQueNoEsFatSeRechaza) {
   DiscoFat f("2\n", Orden::kExt3Fat);
   auto antes = f.bytes();
-  EXPECT_THROW(FATlogin(f.ctx(), 1, f.disco()), DiscoDanado);
-  EXPECT_THROW(FAT_crear_carpeta(f.ctx(), "x", 1, "", 1, f.disco()), DiscoDanado);
+  EXPECT_THROW(FATlogin(f.ctx(), f.disco()), DiscoDanado);
+  EXPECT_THROW(fat_crear_carpeta(f.ctx(), f.disco(), Lado::kActiva, "x", 1, ""), DiscoDanado);
   EXPECT_EQ(f.bytes(), antes);
 }
 

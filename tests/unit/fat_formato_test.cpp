@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "disco/mbr.h"
-#include "fat/entradas.h"
-#include "fat/formato.h"
+#include "menus/fat_formato.h"
+#include "support/fat_pasos_prueba.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {
@@ -158,10 +158,10 @@ TEST_F(FormateoFatEnBlanco, SiLaEntradaTerminaEnLaPreguntaNoEscribeNada) {
 
 TEST(FormateoFat, UnReformateoBorraEntradasContenidosYBitacora) {
   DiscoPrueba d(Orden::kFatExt3);
-  FAT_crear_carpeta(d.ctx(), "docs", 1, "", 1, d.disco());
-  FAT_crear_archivo(d.ctx(), "a", std::string(200, 'z'), 2, "docs", 1, d.disco());
-  FAT_eliminar_archivo(d.ctx(), "a", 2, "docs", 1, "dk://docs/", d.disco());
-  FAT_crear_archivo(d.ctx(), "b", "hola", 1, "", 1, d.disco());
+  fat_crear_carpeta(d.ctx(), d.disco(), Lado::kActiva, "docs", 1, "");
+  fat_crear_archivo(d.ctx(), d.disco(), Lado::kActiva, "a", std::string(200, 'z'), 2, "docs");
+  fat_eliminar(d.ctx(), d.disco(), Lado::kActiva, "a", 2, "docs", false, "dk://docs/");
+  fat_crear_archivo(d.ctx(), d.disco(), Lado::kActiva, "b", "hola", 1, "");
   auto formateado = DiscoPrueba(Orden::kFatExt3).bytes();
   long long particiones = registro_en<Disco>(d.bytes(), 0).numero(Disco::particiones);
   d.entrada("2\n");

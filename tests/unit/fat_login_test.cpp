@@ -17,14 +17,14 @@ class LoginFat : public FatPrueba {
 
   std::string login(const std::string& respuestas) {
     entrada(respuestas);
-    FATlogin(ctx(), 1, disco());
+    FATlogin(ctx(), disco());
     return salida();
   }
 };
 
 TEST(LoginFatSinProteccion, DejaPasarSinPreguntar) {
   DiscoFat f;
-  FATlogin(f.ctx(), 1, f.disco());
+  FATlogin(f.ctx(), f.disco());
   EXPECT_EQ(f.salida(), kInicio + "Iniciando...\n");
   EXPECT_EQ(f.ctx().g.login, 1);
 }

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include "fat/almacen.h"
-#include "fat/entradas.h"
+#include "support/fat_pasos_prueba.h"
 #include "unit/fat_prueba.h"
 
 namespace tovarn::prueba {
@@ -56,9 +55,20 @@ void liberar_paso_a_paso(DiscoFat& f, long long k) {
   f.poner_boot(b);
 }
 
-::testing::AssertionResult mismos_bytes(DiscoFat& a, DiscoFat& b) {
-  auto dif = std::mismatch(a.bytes().begin(), a.bytes().end(), b.bytes().begin());
-  if (dif.first == a.bytes().end()) return ::testing::AssertionSuccess();
+// The data region and the boot's data fields: the table and the journal also hold the
+// entries and records of the change that stored or freed the chain.
+::testing::AssertionResult mismos_datos(DiscoFat& a, DiscoFat& b) {
+  for (const Campo& c :
+       {Boot::bloques_usados, Boot::bloques_libres, Boot::siguiente_bloque_libre}) {
+    if (a.boot().numero(c) != b.boot().numero(c)) {
+      return ::testing::AssertionFailure() << "difiere el campo " << c.nombre << " del boot";
+    }
+  }
+  const auto desde = a.l.datos(1);
+  const auto hasta = a.l.datos(a.l.n + 1);
+  auto dif = std::mismatch(a.bytes().begin() + desde, a.bytes().begin() + hasta,
+                           b.bytes().begin() + desde);
+  if (dif.first == a.bytes().begin() + hasta) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "difieren desde el byte " << (dif.first - a.bytes().begin());
 }
@@ -70,11 +80,11 @@ void fragmentar(DiscoFat& f) {
     f.archivo("f" + std::to_string(i), DiscoFat::contenido(largos[i]));
   }
   for (const char* n : {"f1", "f4", "f6"}) {
-    FAT_eliminar_archivo(f.ctx(), n, 1, "", 1, "dk://", f.disco());
+    fat_eliminar(f.ctx(), f.disco(), Lado::kActiva, n, 1, "", false, "dk://");
   }
 }
 
-TEST(PasoAPasoFat, GuardarDejaLosMismosBytesQueElAlgoritmoRegistroARegistro) {
+TEST(PasoAPasoFat, UnArchivoNuevoDejaLosMismosDatosQueElAlgoritmoRegistroARegistro) {
   for (std::size_t largo : {0u, 51u, 52u, 400u, 639u, 2000u}) {
     SCOPED_TRACE(largo);
     DiscoFat rapido, lento;
@@ -86,26 +96,27 @@ TEST(PasoAPasoFat, GuardarDejaLosMismosBytesQueElAlgoritmoRegistroARegistro) {
       b.poner(Boot::siguiente_bloque_libre, 40);
       f->poner_boot(b);
     }
-    FATguardar(rapido.ctx(), DiscoFat::contenido(largo), 1, rapido.disco());
+    rapido.archivo("nuevo", DiscoFat::contenido(largo));
     guardar_paso_a_paso(lento, DiscoFat::contenido(largo));
-    EXPECT_TRUE(mismos_bytes(rapido, lento));
+    EXPECT_EQ(rapido.tabla(2).numero(Tabla::primer_bloque), 40);  // the entry, in f1's record
+    EXPECT_TRUE(mismos_datos(rapido, lento));
   }
 }
 
-TEST(PasoAPasoFat, LiberarYEditarDejanLosMismosBytesQueElAlgoritmoRegistroARegistro) {
+TEST(PasoAPasoFat, EliminarYEditarDejanLosMismosDatosQueElAlgoritmoRegistroARegistro) {
   DiscoFat rapido, lento;
   fragmentar(rapido);
   fragmentar(lento);
   long long primero = rapido.tabla(3).numero(Tabla::primer_bloque);  // f2, 200 characters
   ASSERT_EQ(rapido.tabla(3).texto(Tabla::nombre), "f2");
-  FAT_delete_all_data(rapido.ctx(), primero, 1, rapido.disco());
+  fat_eliminar(rapido.ctx(), rapido.disco(), Lado::kActiva, "f2", 1, "", false, "dk://");
   liberar_paso_a_paso(lento, primero);
-  EXPECT_TRUE(mismos_bytes(rapido, lento));
+  EXPECT_TRUE(mismos_datos(rapido, lento));
 
   // An edit: its date, its old chain freed, then stored again from its first record.
   ASSERT_EQ(rapido.tabla(8).texto(Tabla::nombre), "f7");
   long long g = rapido.tabla(8).numero(Tabla::primer_bloque);
-  FATeditar(rapido.ctx(), DiscoFat::contenido(500), 2, "f7", 1, g, rapido.disco());
+  fat_editar(rapido.ctx(), rapido.disco(), Lado::kActiva, DiscoFat::contenido(500), 2, "f7", g);
   Tabla t = lento.tabla(8);
   t.poner(Tabla::fecha_modificacion, "05/03/13 14:07");
   lento.poner_tabla(8, t);
@@ -114,7 +125,8 @@ TEST(PasoAPasoFat, LiberarYEditarDejanLosMismosBytesQueElAlgoritmoRegistroARegis
   b.poner(Boot::siguiente_bloque_libre, g);
   lento.poner_boot(b);
   guardar_paso_a_paso(lento, DiscoFat::contenido(500));
-  EXPECT_TRUE(mismos_bytes(rapido, lento));
+  EXPECT_TRUE(mismos_datos(rapido, lento));
+  EXPECT_EQ(rapido.tabla(8), lento.tabla(8));
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "fat/entradas.h"
-#include "registros/fat_layout.h"
 #include "registros/fat.h"
+#include "registros/fat_layout.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 #include "support/fat_coherencia.h"
+#include "support/fat_pasos_prueba.h"
 
 namespace tovarn::prueba {
 
@@ -48,11 +48,11 @@ class DiscoFat {
 
   // Entries made through the operations, on the active partition.
   void carpeta(const std::string& nombre, long long nivel = 1, const std::string& padre = "") {
-    FAT_crear_carpeta(ctx(), nombre, nivel, padre, sel, disco());
+    fat_crear_carpeta(ctx(), disco(), lado_de(sel), nombre, nivel, padre);
   }
   void archivo(const std::string& nombre, const std::string& texto, long long nivel = 1,
                const std::string& padre = "") {
-    FAT_crear_archivo(ctx(), nombre, texto, nivel, padre, sel, disco());
+    fat_crear_archivo(ctx(), disco(), lado_de(sel), nombre, texto, nivel, padre);
   }
 
   // A content of `n` characters that shows where each piece came from.

@@ -7,11 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "fat/almacen.h"
-#include "fat/entradas.h"
 #include "registros/fat_layout.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
+#include "support/fat_pasos_prueba.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -86,19 +85,19 @@ class RegionesGrandesFat : public ::testing::TestWithParam<bool> {
 
 TEST_P(RegionesGrandesFat, UnaTablaLargaSeBuscaYSeOcupaMasAllaDeLaPrimeraLectura) {
   llenar_tabla(7000, 6600);
-  EXPECT_TRUE(FATbuscar_entrada(d_.ctx(), 1, "", "e7000", 1, d_.disco()).has_value());
-  EXPECT_FALSE(FATbuscar_entrada(d_.ctx(), 1, "", "e6600", 1, d_.disco()).has_value());
-  EXPECT_TRUE(FATexiste_carpeta_nivel(d_.ctx(), "e6999", 1, 1, d_.disco()));
+  EXPECT_TRUE(fat_buscar_entrada(d_.ctx(), d_.disco(), Lado::kActiva, 1, "", "e7000").has_value());
+  EXPECT_FALSE(fat_buscar_entrada(d_.ctx(), d_.disco(), Lado::kActiva, 1, "", "e6600").has_value());
+  EXPECT_TRUE(fat_existe_carpeta_nivel(d_.ctx(), d_.disco(), Lado::kActiva, "e6999", 1));
 
   // The hole is taken; the next free record is the first after the used ones.
-  FAT_crear_carpeta(d_.ctx(), "nueva", 1, "", 1, d_.disco());
+  fat_crear_carpeta(d_.ctx(), d_.disco(), Lado::kActiva, "nueva", 1, "");
   EXPECT_EQ(tabla(6600).texto(Tabla::nombre), "nueva");
   EXPECT_EQ(boot().numero(Boot::siguiente_tabla_libre), 7001);
   EXPECT_EQ(boot().numero(Boot::tablas_usadas), 7000);
 
   // Freeing a record past the first read names it as the lowest free one.
   d_.salida();
-  FAT_eliminar_carpeta(d_.ctx(), "e6990", 1, "", 1, "dk://", d_.disco());
+  fat_eliminar(d_.ctx(), d_.disco(), Lado::kActiva, "e6990", 1, "", true, "dk://");
   EXPECT_EQ(tabla(6990).numero(Tabla::estado), 0);
   EXPECT_EQ(boot().numero(Boot::siguiente_tabla_libre), 6990);
   EXPECT_EQ(boot().numero(Boot::tablas_usadas), 6999);
@@ -107,15 +106,16 @@ TEST_P(RegionesGrandesFat, UnaTablaLargaSeBuscaYSeOcupaMasAllaDeLaPrimeraLectura
 TEST_P(RegionesGrandesFat, UnContenidoSigueEnLosLibresMasAllaDeLaPrimeraLectura) {
   llenar_datos(15000, 14800);
   const std::string contenido(51 * 3, 'c');
-  FATguardar(d_.ctx(), contenido, 1, d_.disco());
+  fat_crear_archivo(d_.ctx(), d_.disco(), Lado::kActiva, "f", contenido, 1, "");
+  EXPECT_EQ(tabla(1).numero(Tabla::primer_bloque), 14800);
   EXPECT_EQ(datos(14800).numero(Datos::siguiente), 15001);
   EXPECT_EQ(datos(15001).numero(Datos::siguiente), 15002);
   EXPECT_EQ(datos(15002).numero(Datos::siguiente), 0);
   EXPECT_EQ(boot().numero(Boot::siguiente_bloque_libre), 15003);
-  EXPECT_EQ(FATloaddata(d_.ctx(), 14800, 1, d_.disco()), contenido);
+  EXPECT_EQ(fat_contenido(d_.ctx(), d_.disco(), Lado::kActiva, 14800), contenido);
 
   // Freeing the chain again names its first record as the lowest free one.
-  FAT_delete_all_data(d_.ctx(), 14800, 1, d_.disco());
+  fat_eliminar(d_.ctx(), d_.disco(), Lado::kActiva, "f", 1, "", false, "dk://");
   EXPECT_EQ(boot().numero(Boot::siguiente_bloque_libre), 14800);
   EXPECT_EQ(boot().numero(Boot::bloques_usados), 14999);
   for (long long k : {14800LL, 15001LL, 15002LL}) EXPECT_EQ(datos(k).numero(Datos::estado), 0);

@@ -11,7 +11,7 @@
 #include <iostream>
 
 #include "disco/mbr.h"
-#include "fat/formato.h"
+#include "menus/fat_formato.h"
 #include "menus/fat_login.h"
 #include "registros/fat.h"
 #include "support/disco_prueba.h"
@@ -95,7 +95,7 @@ TEST(TerminalFat, AlIniciarSesionElPasswordNoSeMuestra) {
   auto programa = [](Consola& consola) {
     DiscoPrueba d(Orden::kFatExt3, 4, "1\nana\nsecreto\n");
     Contexto ctx(consola, d.entorno());
-    FATlogin(ctx, 1, d.disco());
+    FATlogin(ctx, d.disco());
     return ctx.g.login == 1 ? 0 : 1;
   };
   int estado = -1;

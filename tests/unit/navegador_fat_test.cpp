@@ -4,15 +4,16 @@
 #include <algorithm>
 #include <string>
 
+#include "espejo/apertura.h"
+#include "espejo/espejo.h"
 #include "ext3/carpetas.h"
-#include "fat/entradas.h"
-#include "registros/fat_layout.h"
+#include "imagen/errores.h"
 #include "menus/fat_navegador.h"
 #include "registros/fat.h"
-#include "espejo/espejo.h"
-#include "imagen/errores.h"
+#include "registros/fat_layout.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
+#include "support/fat_pasos_prueba.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -53,7 +54,7 @@ TEST_F(NavegadorFat, UnRegistroFatReusadoNoDesviaLaCopiaDeLosCambios) {
 }
 
 TEST_F(NavegadorFat, UnaEntradaSinParEnElEspejoAlertaYSusCambiosNoSeCopian) {
-  FAT_crear_carpeta(d.ctx(), "solo", 1, "", 1, d.disco());
+  fat_crear_carpeta(d.ctx(), d.disco(), Lado::kActiva, "solo", 1, "");
   Bytes espejo_antes = espejo();
   std::string salida = navegar("1\n1\nx\n10\n10\n");
   EXPECT_NE(salida.find("¡Alerta RAID!\nLa entrada no existe en la particion espejo\n"
@@ -81,7 +82,7 @@ TEST_F(NavegadorFat, SoloUnaEntradaDelMismoNombreYTipoEsElParEnElEspejo) {
   };
   for (const Caso& c : casos) {
     DiscoPrueba disco{Orden::kFatExt3};
-    FAT_crear_carpeta(disco.ctx(), "a", 1, "", 1, disco.disco());
+    fat_crear_carpeta(disco.ctx(), disco.disco(), Lado::kActiva, "a", 1, "");
     c.en_espejo(disco);
     disco.salida();
     disco.entrada("1\n9\n10\n");  // enter a, leave it, leave the top level
@@ -100,8 +101,8 @@ TEST_F(NavegadorFat, UnaCarpetaListaSoloLasEntradasDeSuNombreEntero) {
   const std::pair<std::string, std::string> carpetas[] = {
       {"ab", "x"}, {"abc", "y"}, {lleno, "z"}, {casi, "w"}};
   for (const auto& [carpeta, hijo] : carpetas) {
-    FAT_crear_carpeta(d.ctx(), carpeta, 1, "", 1, d.disco());
-    FAT_crear_carpeta(d.ctx(), hijo, 2, carpeta, 1, d.disco());
+    fat_crear_carpeta(d.ctx(), d.disco(), Lado::kActiva, carpeta, 1, "");
+    fat_crear_carpeta(d.ctx(), d.disco(), Lado::kActiva, hijo, 2, carpeta);
   }
   d.salida();
   for (const auto& [carpeta, hijo] : carpetas) {
@@ -131,7 +132,7 @@ TEST_F(NavegadorFat, LaProfundidadDeUnaEntradaSeLeeComoTodoNumero) {
       {std::string("12\0", 3), false},
       {std::string("\0\0\0", 3), false},
   };
-  FAT_crear_carpeta(d.ctx(), "a", 1, "", 1, d.disco());
+  fat_crear_carpeta(d.ctx(), d.disco(), Lado::kActiva, "a", 1, "");
   d.salida();
   const long long campo =
       d.inicio_activa() + kFatCabecera + static_cast<long long>(Tabla::nivel.offset);
@@ -157,11 +158,12 @@ class NavegadorFatArbol : public NavegadorFat {
 };
 
 TEST_F(NavegadorFatArbol, ElListadoRecorreEnProfundidadEnOrdenDeRegistros) {
-  FATlistar_recursivo(d.ctx(), "dk://", 1, -1, "", d.disco());
+  DiscoAbierto abierto = abrir_disco(d.ctx(), d.disco());
+  FATlistar_recursivo(d.ctx(), abierto, "dk://", 1, -1, "");
   EXPECT_EQ(d.salida(), "dk://a\ndk://a/x\ndk://a/b\ndk://a/b/y\n");
-  FATlistar_recursivo(d.ctx(), "dk://a/b/", 3, -1, "b", d.disco());
+  FATlistar_recursivo(d.ctx(), abierto, "dk://a/b/", 3, -1, "b");
   EXPECT_EQ(d.salida(), "dk://a/b/y\n");
-  FATlistar_recursivo(d.ctx(), "dk://a/x", 3, 1, "x", d.disco());
+  FATlistar_recursivo(d.ctx(), abierto, "dk://a/x", 3, 1, "x");
   EXPECT_EQ(d.salida(), "");
 }
 
@@ -173,7 +175,8 @@ TEST_F(NavegadorFatArbol, LaBusquedaDistingueCarpetasDeArchivos) {
   };
   for (const Caso& c : {Caso{"x", 1, ""}, Caso{"x", 0, "dk://a/x\n"}, Caso{"b", 1, "dk://a/b\n"},
                         Caso{"y", 0, "dk://a/b/y\n"}, Caso{"", 0, ""}}) {
-    FATbuscar_carpeta_folder(d.ctx(), "dk://", 1, -1, "", c.nombre, c.tipo, d.disco());
+    DiscoAbierto abierto = abrir_disco(d.ctx(), d.disco());
+    FATbuscar_carpeta_folder(d.ctx(), abierto, "dk://", 1, -1, "", c.nombre, c.tipo);
     EXPECT_EQ(d.salida(), c.esperado) << c.nombre << " " << c.tipo;
   }
 }
@@ -210,11 +213,12 @@ TEST_F(NavegadorFat, UnaOpcionFueraDelMenuSePideOtraVez) {
 TEST_F(NavegadorFat, CarpetasGemelasEncadenadasSonDanoYNoUnaEsperaSinFin) {
   for (long long nivel = 1; nivel <= 40; ++nivel) {
     for (int copia = 0; copia < 2; ++copia) {
-      FAT_crear_carpeta(d.ctx(), "a", nivel, nivel == 1 ? "" : "a", 1, d.disco());
+      fat_crear_carpeta(d.ctx(), d.disco(), Lado::kActiva, "a", nivel, nivel == 1 ? "" : "a");
     }
   }
-  EXPECT_THROW(FATlistar_recursivo(d.ctx(), "dk://", 1, -1, "", d.disco()), DiscoDanado);
-  EXPECT_THROW(FATbuscar_carpeta_folder(d.ctx(), "dk://", 1, -1, "", "zz", 1, d.disco()),
+  DiscoAbierto abierto = abrir_disco(d.ctx(), d.disco());
+  EXPECT_THROW(FATlistar_recursivo(d.ctx(), abierto, "dk://", 1, -1, ""), DiscoDanado);
+  EXPECT_THROW(FATbuscar_carpeta_folder(d.ctx(), abierto, "dk://", 1, -1, "", "zz", 1),
                DiscoDanado);
 }
 

@@ -2,6 +2,7 @@
 // the command prints what the verifier hands over.
 #include "verificador/verificador.h"
 #include "menus/ayudas.h"
+#include "support/fat_pasos_prueba.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include "ext3/carpetas.h"
 #include "ext3/contenido.h"
 #include "ext3/escritura.h"
-#include "fat/entradas.h"
 #include "menus/contexto.h"
 #include "menus/menu_disco.h"
 #include "menus/verificar.h"
@@ -207,7 +207,7 @@ class Poblado {
 
   Lugar carpeta(const Lugar& en, const std::string& nombre, bool ext3 = true, bool fat = true) {
     if (ext3) EXT3_crear_carpeta(ctx(), nombre, en.inodo, sel_ext3, disco());
-    if (fat) FAT_crear_carpeta(ctx(), nombre, en.nivel, en.nombre, sel_fat, disco());
+    if (fat) fat_crear_carpeta(ctx(), disco(), lado_de(sel_fat), nombre, en.nivel, en.nombre);
     registrar("Crear carpeta", 1, "Carpeta creada: " + nombre);
     long long inodo = ext3 ? *EXT3buscar_entrada(ctx(), en.inodo, nombre, sel_ext3, disco()) : 0;
     return {inodo, en.nivel + 1, nombre};
@@ -216,7 +216,8 @@ class Poblado {
   void archivo(const Lugar& en, const std::string& nombre, const std::string& contenido,
                bool ext3 = true, bool fat = true) {
     if (ext3) EXT3_crear_archivo(ctx(), nombre, contenido, en.inodo, sel_ext3, disco());
-    if (fat) FAT_crear_archivo(ctx(), nombre, contenido, en.nivel, en.nombre, sel_fat, disco());
+    if (fat)
+      fat_crear_archivo(ctx(), disco(), lado_de(sel_fat), nombre, contenido, en.nivel, en.nombre);
     registrar("Crear archivo", 0, "Archivo creado: " + nombre + " Contenido: " + contenido);
   }
 

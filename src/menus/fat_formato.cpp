@@ -1,0 +1,45 @@
+// Formatting a FAT partition: the protection dialogue, then the formatter.
+#include "menus/fat_formato.h"
+
+#include <string>
+
+#include "fat/formato.h"
+#include "menus/ayudas.h"
+#include "menus/fat_preguntas.h"
+
+namespace tovarn {
+
+namespace {
+
+struct Proteccion {
+  std::string usuario;
+  std::string password;
+};
+
+Proteccion preguntar_proteccion(Consola& c) {
+  Proteccion p;
+  if (fat_interno::preguntar_si_no(c, "Desea proteger el sistema con contraseña?") == 1) {
+    p.usuario = fat_interno::leer_credencial(c, "Usuario: ", false);
+    p.password = fat_interno::leer_credencial(c, "Password: ", true);
+  }
+  return p;
+}
+
+}  // namespace
+
+long long fat(Contexto& ctx, long long tamano, long long inicio, const Disco& disco) {
+  // The image is opened without holding it: a partition's pages are written through as
+  // they go, not kept for the end of the action.
+  set_disco(ctx, disco.texto(Disco::nombre));
+  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+  FatLayout l = ubicar_formato_fat(img, tamano, inicio);
+  Proteccion proteccion = preguntar_proteccion(ctx.consola);
+  settime(ctx);
+  formatear_fat(img, l, tamano, disco.texto(Disco::nombre), proteccion.usuario, proteccion.password,
+                ctx.g.fecha);
+  ctx.g.ifor = static_cast<int>(l.n);
+  ctx.consola.linea("Particion FAT creada exitosamente!");
+  return l.usados();
+}
+
+}  // namespace tovarn
