@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "consola/consola.h"
 #include "ext3/cambio.h"
 
 namespace tovarn {
@@ -40,6 +41,6 @@ PlanLiberacion planear_liberacion(ParticionExt3& particion, std::string_view pat
 void aplicar_liberacion(Cambio& cambio, const PlanLiberacion& plan);
 
 // "%s .. eliminado\n" per item, in release order.
-void anunciar_liberacion(Contexto& ctx, const PlanLiberacion& plan);
+void anunciar_liberacion(Consola& consola, const PlanLiberacion& plan);
 
 }  // namespace tovarn

@@ -18,6 +18,7 @@
 #include "ext3/recorridos.h"
 #include "fat/entradas.h"
 #include "imagen/errores.h"
+#include "menus/ayudas.h"
 #include "menus/ext3_menu_carpeta.h"
 #include "menus/menu_navegador.h"
 
@@ -67,17 +68,19 @@ void entrar(Contexto& ctx, const Vista& v, const Seleccion& s) {
                 espejo->texto(Tabla::nombre), v.disco);
 }
 
-void buscar(Contexto& ctx, const Vista& v, const char* titulo, const char* pregunta, int tipo) {
+void buscar(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const char* titulo,
+            const char* pregunta, int tipo) {
   Consola& c = ctx.consola;
   c.linea(titulo);
   c.linea(pregunta);
   std::string palabra = c.leer_palabra();
   c.linea("Buscando...\n::::::::::\n");
-  EXT3buscar_carpeta_folder(ctx, v.ruta, v.inodo, palabra, tipo, 1, v.disco);
+  ParticionExt3 p(abierto, Lado::kActiva);
+  EXT3buscar_carpeta_folder(c, p, v.ruta, v.inodo, palabra, tipo, 1);
   c.linea("\n::::::::::\n...finalizado");
 }
 
-void mostrar_bloque(Contexto& ctx, const Vista& v) {
+void mostrar_bloque(Contexto& ctx, DiscoAbierto& abierto) {
   Consola& c = ctx.consola;
   c.linea("\n::::::Mostrar bloque segun id::::::\n");
   c.linea("Ingrese id del bloque:");
@@ -87,8 +90,9 @@ void mostrar_bloque(Contexto& ctx, const Vista& v) {
     numero = c.leer_numero();
   }
   c.linea("Analizando...\n::::::::::\n");
-  Bloque b = EXT3obtener_bloque(ctx, numero, 1, v.disco);
-  EXT3_bloque_mostrar_informacion(ctx, numero, b);
+  ParticionExt3 p(abierto, Lado::kActiva);
+  Bloque b = EXT3obtener_bloque(p, numero);
+  EXT3_bloque_mostrar_informacion(c, numero, b);
   c.linea("\n::::::::::\n...finalizado");
 }
 
@@ -113,7 +117,7 @@ class MenuMostrado {
 
 // One showing of a folder, the partition `p` opened for it; false when the user leaves
 // it.
-bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
+bool vista_carpeta(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const Inodo& carpeta,
                    std::optional<ParticionExt3>& p, MenuMostrado& mostrado) {
   Consola& c = ctx.consola;
   c.linea("Opciones:");
@@ -148,22 +152,25 @@ bool vista_carpeta(Contexto& ctx, const Vista& v, const Inodo& carpeta,
     EXT3renombrar_data(ctx, v.inodo, v.nivel, v.padre, v.ruta, v.disco);
   } else if (opcion == f + 2) {
     c.linea("\n::::::Directorio recursivo::::::\n");
-    EXT3listar_recursivo(ctx, v.ruta, v.inodo, v.disco);
+    ParticionExt3 activa(abierto, Lado::kActiva);
+    EXT3listar_recursivo(c, activa, v.ruta, v.inodo);
     c.linea("\n\n::::::::::::");
   } else if (opcion == f + 3) {
-    buscar(ctx, v, "\n::::::Buscar directorio::::::\n",
+    buscar(ctx, abierto, v, "\n::::::Buscar directorio::::::\n",
            "Ingrese nombre de la carpeta a buscar:", 1);
   } else if (opcion == f + 7) {
-    buscar(ctx, v, "\n::::::Buscar archivo::::::\n", "Ingrese nombre del archivo a buscar:", 0);
+    buscar(ctx, abierto, v, "\n::::::Buscar archivo::::::\n",
+           "Ingrese nombre del archivo a buscar:", 0);
   } else if (opcion == f + 8) {
     c.linea("\n::::::Rutas inodos bloques::::::\n");
     c.linea("Ingrese ruta:");
     std::string path = c.leer_palabra();
     c.linea("Analizando...\n::::::::::\n");
-    EXT3ruta_inodos_bloques(ctx, v.ruta, v.inodo, path, v.disco);
+    ParticionExt3 activa(abierto, Lado::kActiva);
+    EXT3ruta_inodos_bloques(c, activa, v.ruta, v.inodo, path);
     c.linea("\n::::::::::\n...finalizado");
   } else if (opcion == f + 9) {
-    mostrar_bloque(ctx, v);
+    mostrar_bloque(ctx, abierto);
   } else {
     return false;
   }
@@ -189,15 +196,16 @@ void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long
     // One showing and its action use one open image; the showing itself reads through
     // one partition, closed before the action.
     DiscoAbierto abierto = abrir_disco(ctx, disco);
-    std::optional<ParticionExt3> p(std::in_place, ctx, 1, disco);
-    Inodo actual = marcar_acceso(*p, inodo);
+    std::optional<ParticionExt3> p(std::in_place, abierto, Lado::kActiva);
+    settime(ctx);
+    Inodo actual = marcar_acceso(*p, inodo, ctx.g.fecha);
     ctx.consola.linea("\nSistema de archivos EXT3");
     ctx.consola.linea(ruta);
     if (!actual.es(Inodo::i_tipo, "dir")) {
       vista_archivo(ctx, v, actual, p);
       return;
     }
-    if (!vista_carpeta(ctx, v, actual, p, mostrado)) return;
+    if (!vista_carpeta(ctx, abierto, v, actual, p, mostrado)) return;
   }
 }
 

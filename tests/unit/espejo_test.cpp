@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "ext3/entradas.h"
-#include "fat/entradas.h"
 #include "espejo/espejo.h"
+#include "fat/entradas.h"
 #include "imagen/errores.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
+#include "support/ext3_acciones.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -409,7 +409,7 @@ TEST_P(Espejo, UnEspejoQueNoTieneElArchivoNoCambiaNiRegistraCopia) {
   if (ext3_activa()) {
     FAT_eliminar_archivo(d.ctx(), "f", 1, "", 0, "dk://", d.disco());
   } else {
-    EXT3_eliminar_archivo(d.ctx(), "f", 1, 0, "dk://", d.disco());
+    ext3_eliminar(d.ctx(), d.disco(), Lado::kEspejo, 1, "file", "f", "dk://");
   }
   std::size_t copias = diario_espejo().size();
   Bytes espejo_antes = bytes_espejo();

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <string>
 
-#include "ext3/carpetas.h"
+#include "espejo/espejo.h"
 #include "fat/entradas.h"
-#include "registros/fat_layout.h"
+#include "imagen/errores.h"
 #include "menus/fat_navegador.h"
 #include "registros/fat.h"
-#include "espejo/espejo.h"
-#include "imagen/errores.h"
+#include "registros/fat_layout.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
+#include "support/ext3_acciones.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -72,12 +72,14 @@ TEST_F(NavegadorFat, SoloUnaEntradaDelMismoNombreYTipoEsElParEnElEspejo) {
     bool alerta;
   };
   const Caso casos[] = {
-      {"CarpetaEnAmbas", [](DiscoPrueba& d) { EXT3_crear_carpeta(d.ctx(), "a", 1, 0, d.disco()); },
+      {"CarpetaEnAmbas",
+       [](DiscoPrueba& d) { ext3_crear_carpeta(d.ctx(), d.disco(), Lado::kEspejo, 1, "a"); },
        false},
       {"ArchivoEnElEspejo",
-       [](DiscoPrueba& d) { EXT3_crear_archivo(d.ctx(), "a", "x", 1, 0, d.disco()); }, true},
+       [](DiscoPrueba& d) { ext3_crear_archivo(d.ctx(), d.disco(), Lado::kEspejo, 1, "a", "x"); },
+       true},
       {"OtroNombreEnElEspejo",
-       [](DiscoPrueba& d) { EXT3_crear_carpeta(d.ctx(), "b", 1, 0, d.disco()); }, true},
+       [](DiscoPrueba& d) { ext3_crear_carpeta(d.ctx(), d.disco(), Lado::kEspejo, 1, "b"); }, true},
   };
   for (const Caso& c : casos) {
     DiscoPrueba disco{Orden::kFatExt3};
