@@ -18,6 +18,11 @@ void decir(Consola& c, Lado lado, const char* mensaje) {
   if (lado == Lado::kActiva) c.linea(mensaje);
 }
 
+// "%s .. eliminado\n" per item released, in release order.
+void anunciar_liberacion(Consola& c, const PlanLiberacion& plan) {
+  for (std::size_t i : plan.orden) c.escribir(plan.ruta(i) + " .. eliminado\n");
+}
+
 }  // namespace
 
 std::string fecha_ahora(Contexto& ctx) {

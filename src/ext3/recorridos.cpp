@@ -1,8 +1,7 @@
-// The read-only walks of the active partition: recursive listing, search, path trace.
+// The read-only walks of a partition: recursive listing, search, path trace.
 #include "ext3/recorridos.h"
 
 #include "ext3/cadena.h"
-#include "ext3/contenido.h"
 #include "ext3/descenso.h"
 
 namespace tovarn {
@@ -21,8 +20,8 @@ std::string tramo_de(const LineaCarpeta& l, const Inodo& ino) {
 
 }  // namespace
 
-void EXT3listar_recursivo(Consola& consola, ParticionExt3& p, std::string_view ruta,
-                          long long inodo) {
+void EXT3listar_recursivo(ParticionExt3& p, std::string_view ruta, long long inodo,
+                          const RutaHallada& hallada) {
   Inodo raiz = p.inodo(inodo);
   if (!es_carpeta(raiz)) return;
   Descenso d(p, ruta, false);
@@ -31,7 +30,7 @@ void EXT3listar_recursivo(Consola& consola, ParticionExt3& p, std::string_view r
     Descenso::Marco& m = d.actual();
     std::size_t i = m.linea;
     const LineaCarpeta& l = m.lineas[i];
-    consola.escribir(d.ruta() + std::string(l.nombre) + "\n");
+    hallada(d.ruta() + std::string(l.nombre));
     if (i < 2) continue;
     long long numero = 0;
     Inodo hijo = inodo_de_linea(p, l, &numero);
@@ -40,8 +39,9 @@ void EXT3listar_recursivo(Consola& consola, ParticionExt3& p, std::string_view r
   }
 }
 
-int EXT3buscar_carpeta_folder(Consola& consola, ParticionExt3& p, std::string_view ruta,
-                              long long inodo, std::string_view nombre, int tipo, int recursivo) {
+int EXT3buscar_carpeta_folder(ParticionExt3& p, std::string_view ruta, long long inodo,
+                              std::string_view nombre, int tipo, int recursivo,
+                              const RutaHallada& hallada) {
   Inodo raiz = p.inodo(inodo);
   if (!es_carpeta(raiz)) return 0;
   if (recursivo != 1) return 1;
@@ -54,7 +54,7 @@ int EXT3buscar_carpeta_folder(Consola& consola, ParticionExt3& p, std::string_vi
     long long numero = 0;
     Inodo entrada = inodo_de_linea(p, l, &numero);
     if (l.nombre == nombre && (es_carpeta(entrada) ? 1 : 0) == tipo) {
-      consola.escribir(d.ruta() + std::string(nombre) + "\n");
+      hallada(d.ruta() + std::string(nombre));
     }
     if (i < 2 || numero == m.numero || !es_carpeta(entrada)) continue;
     d.entrar(numero, tramo_de(l, entrada), texto_de(p, entrada));
@@ -62,18 +62,14 @@ int EXT3buscar_carpeta_folder(Consola& consola, ParticionExt3& p, std::string_vi
   return 1;
 }
 
-void EXT3ruta_inodos_bloques(Consola& consola, ParticionExt3& p, std::string_view ruta,
-                             long long inodo, std::string_view path) {
+void EXT3ruta_inodos_bloques(ParticionExt3& p, std::string_view ruta, long long inodo,
+                             std::string_view path, const VisorRuta& visor) {
   Descenso d(p, ruta, true);
-  const VisorCadena visor{[&](long long b, const Bloque& bloque) {
-                            EXT3_bloque_mostrar_informacion(consola, b, bloque);
-                          },
-                          [&](const Inodo& ino) { EXT3_inodo_mostrar_informacion(consola, ino); }};
   // Shows an inode and its blocks; a folder with a path left to follow is entered.
   auto visitar = [&](long long numero, const Inodo& ino, std::string_view tramo,
                      std::string_view camino) {
-    EXT3_inodo_mostrar_informacion(consola, ino);
-    std::string texto = mostrar_cadena(p, ino, visor);
+    visor.cadena.inodo(ino);
+    std::string texto = mostrar_cadena(p, ino, visor.cadena);
     if (!es_carpeta(ino) || camino.empty()) return;
     d.entrar(numero, tramo, std::move(texto)).camino = std::string(camino);
   };
@@ -87,8 +83,7 @@ void EXT3ruta_inodos_bloques(Consola& consola, ParticionExt3& p, std::string_vie
     std::string_view cabeza = camino.substr(0, barra);
     std::string_view resto = barra == std::string_view::npos ? "" : camino.substr(barra + 1);
     if (l.nombre != cabeza) continue;
-    consola.linea("::::Encontrado!");
-    consola.escribir(d.ruta() + std::string(cabeza) + "\n");
+    visor.encontrado(d.ruta() + std::string(cabeza));
     if (i < 2) continue;
     long long numero = 0;
     Inodo entrada = inodo_de_linea(p, l, &numero);

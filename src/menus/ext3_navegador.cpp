@@ -12,7 +12,6 @@
 #include "espejo/espejo.h"
 #include "ext3/almacen.h"
 #include "ext3/cadena.h"
-#include "ext3/contenido.h"
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
 #include "ext3/recorridos.h"
@@ -20,6 +19,7 @@
 #include "imagen/errores.h"
 #include "menus/ayudas.h"
 #include "menus/ext3_menu_carpeta.h"
+#include "menus/ext3_mostrar.h"
 #include "menus/menu_navegador.h"
 
 namespace tovarn {
@@ -33,6 +33,17 @@ void anadir_menu(TextoMenu& m, int f) {
   m.opcion(f + 9, "Mostrar bloque segun id");
   m.grupo("Mas");
   m.opcion(f + 10, "Regresar ");
+}
+
+// The entry picked from a folder's line: its inode and its name.
+struct Seleccion {
+  Inodo inodo;
+  std::string nombre;
+};
+
+// A path a walk found, as its own line.
+RutaHallada en_linea(Consola& c) {
+  return [&c](std::string_view ruta) { c.linea(ruta); };
 }
 
 struct Vista {
@@ -76,7 +87,7 @@ void buscar(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const char* ti
   std::string palabra = c.leer_palabra();
   c.linea("Buscando...\n::::::::::\n");
   ParticionExt3 p(abierto, Lado::kActiva);
-  EXT3buscar_carpeta_folder(c, p, v.ruta, v.inodo, palabra, tipo, 1);
+  EXT3buscar_carpeta_folder(p, v.ruta, v.inodo, palabra, tipo, 1, en_linea(c));
   c.linea("\n::::::::::\n...finalizado");
 }
 
@@ -153,7 +164,7 @@ bool vista_carpeta(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const I
   } else if (opcion == f + 2) {
     c.linea("\n::::::Directorio recursivo::::::\n");
     ParticionExt3 activa(abierto, Lado::kActiva);
-    EXT3listar_recursivo(c, activa, v.ruta, v.inodo);
+    EXT3listar_recursivo(activa, v.ruta, v.inodo, en_linea(c));
     c.linea("\n\n::::::::::::");
   } else if (opcion == f + 3) {
     buscar(ctx, abierto, v, "\n::::::Buscar directorio::::::\n",
@@ -167,7 +178,11 @@ bool vista_carpeta(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const I
     std::string path = c.leer_palabra();
     c.linea("Analizando...\n::::::::::\n");
     ParticionExt3 activa(abierto, Lado::kActiva);
-    EXT3ruta_inodos_bloques(c, activa, v.ruta, v.inodo, path);
+    const VisorRuta visor{visor_en_consola(c), [&c](std::string_view ruta) {
+                            c.linea("::::Encontrado!");
+                            c.linea(ruta);
+                          }};
+    EXT3ruta_inodos_bloques(activa, v.ruta, v.inodo, path, visor);
     c.linea("\n::::::::::\n...finalizado");
   } else if (opcion == f + 9) {
     mostrar_bloque(ctx, abierto);

@@ -10,6 +10,7 @@
 #include "ext3/liberacion.h"
 #include "ext3/pasos.h"
 #include "ext3/recorridos.h"
+#include "menus/ext3_mostrar.h"
 
 namespace tovarn::prueba {
 
@@ -124,21 +125,26 @@ Bloque ext3_bloque(Contexto& ctx, const Disco& disco, long long k) {
 void ext3_listar(Contexto& ctx, const Disco& disco, std::string_view ruta, long long inodo) {
   DiscoAbierto abierto = abrir_disco_prueba(ctx, disco);
   ParticionExt3 p(abierto, Lado::kActiva);
-  EXT3listar_recursivo(ctx.consola, p, ruta, inodo);
+  EXT3listar_recursivo(p, ruta, inodo, [&](std::string_view r) { ctx.consola.linea(r); });
 }
 
 int ext3_buscar_en_arbol(Contexto& ctx, const Disco& disco, std::string_view ruta, long long inodo,
                          std::string_view nombre, int tipo, int recursivo) {
   DiscoAbierto abierto = abrir_disco_prueba(ctx, disco);
   ParticionExt3 p(abierto, Lado::kActiva);
-  return EXT3buscar_carpeta_folder(ctx.consola, p, ruta, inodo, nombre, tipo, recursivo);
+  return EXT3buscar_carpeta_folder(p, ruta, inodo, nombre, tipo, recursivo,
+                                   [&](std::string_view r) { ctx.consola.linea(r); });
 }
 
 void ext3_trazar(Contexto& ctx, const Disco& disco, std::string_view ruta, long long inodo,
                  std::string_view path) {
   DiscoAbierto abierto = abrir_disco_prueba(ctx, disco);
   ParticionExt3 p(abierto, Lado::kActiva);
-  EXT3ruta_inodos_bloques(ctx.consola, p, ruta, inodo, path);
+  const VisorRuta visor{visor_en_consola(ctx.consola), [&](std::string_view r) {
+                          ctx.consola.linea("::::Encontrado!");
+                          ctx.consola.linea(r);
+                        }};
+  EXT3ruta_inodos_bloques(p, ruta, inodo, path, visor);
 }
 
 }  // namespace tovarn::prueba

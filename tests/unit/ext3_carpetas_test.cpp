@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "ext3/almacen.h"
-#include "ext3/contenido.h"
 #include "ext3_prueba.h"
 
 namespace tovarn::prueba {

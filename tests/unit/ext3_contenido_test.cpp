@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "ext3/cadena.h"
-#include "ext3/contenido.h"
 #include "ext3/escritura.h"
 #include "ext3_prueba.h"
+#include "menus/ext3_mostrar.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -125,11 +125,7 @@ TEST_F(ContenidoExt3, LaLecturaConMuestraEnseñaCadaBloqueYLaContinuacion) {
   {
     DiscoAbierto abierto = abrir();
     ParticionExt3 p(abierto, lado());
-    Consola& c = ctx().consola;
-    const VisorCadena visor{
-        [&](long long b, const Bloque& bloque) { EXT3_bloque_mostrar_informacion(c, b, bloque); },
-        [&](const Inodo& ino) { EXT3_inodo_mostrar_informacion(c, ino); }};
-    EXPECT_EQ(mostrar_cadena(p, p.inodo(k), visor), texto);
+    EXPECT_EQ(mostrar_cadena(p, p.inodo(k), visor_en_consola(ctx().consola)), texto);
   }
   std::string esperado;
   auto bloque_visto = [&](int id, const std::string& data) {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "ext3/almacen.h"
-#include "ext3/contenido.h"
 #include "ext3/escritura.h"
 #include "ext3/recorridos.h"
 #include "ext3_prueba.h"

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "ext3/almacen.h"
-#include "ext3/contenido.h"
 #include "ext3_prueba.h"
 #include "registros/log.h"
 

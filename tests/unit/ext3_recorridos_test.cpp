@@ -1,9 +1,9 @@
 // The read-only walks: recursive listing, search by name and kind, path trace.
 #include <gtest/gtest.h>
 
-#include "ext3/contenido.h"
 #include "ext3/recorridos.h"
 #include "ext3_prueba.h"
+#include "menus/ext3_mostrar.h"
 
 namespace tovarn::prueba {
 namespace {

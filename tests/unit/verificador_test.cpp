@@ -11,7 +11,6 @@
 
 #include "bitacora/bitacora.h"
 #include "disco/mbr.h"
-#include "ext3/contenido.h"
 #include "ext3/escritura.h"
 #include "fat/entradas.h"
 #include "menus/contexto.h"

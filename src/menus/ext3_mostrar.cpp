@@ -1,5 +1,5 @@
-// Showing inodes and blocks.
-#include "ext3/contenido.h"
+// Showing EXT3 inodes and blocks.
+#include "menus/ext3_mostrar.h"
 
 #include "ext3/piezas.h"
 #include "registros/texto.h"
@@ -50,6 +50,13 @@ void EXT3_inodo_mostrar_informacion(Consola& consola, const Inodo& inodo) {
     consola.escribir(std::string(l.etiqueta) + inodo.texto(l.campo) + "\n");
   }
   consola.linea("");
+}
+
+VisorCadena visor_en_consola(Consola& consola) {
+  return {[&consola](long long b, const Bloque& bloque) {
+            EXT3_bloque_mostrar_informacion(consola, b, bloque);
+          },
+          [&consola](const Inodo& ino) { EXT3_inodo_mostrar_informacion(consola, ino); }};
 }
 
 }  // namespace tovarn
