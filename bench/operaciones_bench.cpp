@@ -14,11 +14,10 @@
 
 #include "bitacora/bitacora.h"
 #include "espejo/espejo.h"
-#include "ext3/almacen.h"
-#include "ext3/contenido.h"
 #include "menus/ayudas.h"
 #include "menus/contexto.h"
 #include "support/disco_prueba.h"
+#include "support/ext3_acciones.h"
 #include "support/fat_pasos_prueba.h"
 
 namespace tovarn::prueba {
@@ -196,13 +195,8 @@ class Banco {
     long long primer_bloque;
   };
   VistaArchivo vista(const std::string& nombre) {
-    int lado_ext3 = ext3_ ? kActiva : kEspejo;
-    Inodo raiz = EXT3obtener_inodo(ctx_, kRaizExt3, lado_ext3, disco());
-    long long inodo = 0;
-    for (int linea = 3; inodo == 0; ++linea) {
-      Seleccion s = EXT3get_inodo_from_seleccion(ctx_, linea, lado_ext3, raiz, disco());
-      if (s.nombre == nombre) inodo = s.inodo.numero(Inodo::id);
-    }
+    long long inodo =
+        *ext3_buscar(ctx_, disco(), ext3_ ? Lado::kActiva : Lado::kEspejo, kRaizExt3, nombre);
     auto tabla =
         fat_buscar_entrada(ctx_, disco(), lado_de(ext3_ ? kEspejo : kActiva), 1, "", nombre);
     return {inodo, tabla ? tabla->numero(Tabla::primer_bloque) : -1};

@@ -5,7 +5,6 @@
 
 #include "bitacora/bitacora.h"
 #include "espejo/apertura.h"
-#include "ext3/carpetas.h"
 #include "ext3/mapa.h"
 #include "ext3/particion.h"
 #include "ext3/pasos.h"
@@ -87,16 +86,15 @@ bool carpeta_unica_en_fat(Consola& c, bool existe) {
   return false;
 }
 
-bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector,
-             const Disco& disco) {
+bool ext3_es(DiscoAbierto& abierto, Lado lado, long long inodo, std::string_view tipo) {
   if (inodo == 0) return false;
-  ParticionExt3 p(ctx, selector, disco);
+  ParticionExt3 p(abierto, lado);
   return inodo_es(p, inodo, tipo);
 }
 
-bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
-                int selector, const Disco& disco) {
-  return PasosEnCarpeta(ctx, carpeta, selector, disco).tiene(nombre, es_carpeta);
+bool ext3_tiene(DiscoAbierto& abierto, Lado lado, long long carpeta, std::string_view nombre,
+                bool es_carpeta) {
+  return PasosEnCarpeta(abierto, lado, carpeta).tiene(nombre, es_carpeta);
 }
 
 bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta) {

@@ -46,13 +46,12 @@ bool profundidad_valida(Consola& c, long long nivel);
 // when the FAT partition already holds such a folder anywhere (`existe`).
 bool carpeta_unica_en_fat(Consola& c, bool existe);
 
-// Whether inode `inodo` of the selected EXT3 partition is in use as `tipo` ("dir" or
+// Whether inode `inodo` of that side's EXT3 partition is in use as `tipo` ("dir" or
 // "file"); number 0 (no place) is not. A number outside the inode table is damage.
-bool ext3_es(Contexto& ctx, long long inodo, std::string_view tipo, int selector,
-             const Disco& disco);
+bool ext3_es(DiscoAbierto& abierto, Lado lado, long long inodo, std::string_view tipo);
 // Whether EXT3 folder `carpeta` holds an entry `nombre` of the kind asked for.
-bool ext3_tiene(Contexto& ctx, long long carpeta, std::string_view nombre, bool es_carpeta,
-                int selector, const Disco& disco);
+bool ext3_tiene(DiscoAbierto& abierto, Lado lado, long long carpeta, std::string_view nombre,
+                bool es_carpeta);
 // Whether a FAT entry found by name is of the kind asked for (none is not).
 bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta);
 // Whether FAT folder (nivel, padre) exists: the top level, or a folder called `padre`

@@ -14,8 +14,7 @@
 #include "espejo/apertura.h"
 #include "espejo/comun.h"
 #include "espejo/espejo.h"
-#include "ext3/carpetas.h"
-#include "ext3/entradas.h"
+#include "espejo/ext3_lado.h"
 #include "ext3/escritura.h"
 #include "ext3/particion.h"
 #include "ext3/pasos.h"
@@ -26,8 +25,10 @@ namespace tovarn {
 
 namespace {
 
+using espejo::fecha_ahora;
 using espejo::hay_lugar;
 using espejo::login_espejo;
+using espejo::nombre_libre_ext3;
 
 constexpr const char* kSistema = "EXT3";
 
@@ -42,8 +43,8 @@ void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long l
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
   if (!leido) return;
   const std::string& nombre = *leido;
-  PasosEnCarpeta pasos(ctx, inodo, 1, disco);
-  if (pasos.repetido(nombre) == 1) return;
+  PasosEnCarpeta pasos(abierto, Lado::kActiva, inodo);
+  if (!nombre_libre_ext3(c, pasos.repetidos(nombre))) return;
   PasosFat fat(abierto, Lado::kEspejo);
   if (!espejo::carpeta_unica_en_fat(c, fat.existe_carpeta_nivel(nombre, nivel))) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
@@ -56,7 +57,7 @@ void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long l
 
   std::string descripcion = "Carpeta creada: " + nombre;
   registrar(ctx, abierto, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion);
-  pasos.crear_carpeta(nombre);
+  pasos.crear_carpeta(nombre, fecha_ahora(ctx));
   if (espejo) {
     settime(ctx);
     fat.crear_carpeta(nombre, nivel, padre, ctx.g.fecha);
@@ -71,8 +72,8 @@ void crear_archivo(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long l
   auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
   if (!leido) return;
   const std::string& nombre = *leido;
-  PasosEnCarpeta pasos(ctx, inodo, 1, disco);
-  if (pasos.repetido(nombre) == 1) return;
+  PasosEnCarpeta pasos(abierto, Lado::kActiva, inodo);
+  if (!nombre_libre_ext3(c, pasos.repetidos(nombre))) return;
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Ingrese contenido:");
   std::string contenido = c.leer_resto_linea();
@@ -87,7 +88,7 @@ void crear_archivo(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long l
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
   registrar(ctx, abierto, Lado::kActiva, "Crear archivo", 0, ruta, descripcion);
-  pasos.crear_archivo(nombre, contenido);
+  pasos.crear_archivo(nombre, contenido, fecha_ahora(ctx));
   if (espejo) {
     registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion);
     settime(ctx);
@@ -118,7 +119,7 @@ void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, lo
   bool es_carpeta = tipo == "dir";
 
   // A deletion frees room; it needs a journal slot only where it will find its entry.
-  PasosEnCarpeta pasos(ctx, inodo, 1, disco);
+  PasosEnCarpeta pasos(abierto, Lado::kActiva, inodo);
   bool activa = pasos.tiene(nombre, es_carpeta);
   PasosFat fat(abierto, Lado::kEspejo);
   bool espejo = padre != kPadreSinEspejo &&
@@ -126,7 +127,7 @@ void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, lo
   if (!hay_lugar(ctx, abierto, true, activa, espejo)) return;
   login_espejo(ctx, abierto);
 
-  pasos.eliminar(tipo, nombre, ruta);
+  espejo::ext3_eliminar(ctx, abierto, Lado::kActiva, pasos, tipo, nombre, ruta);
   if (espejo) espejo::eliminar_en_fat(ctx, abierto, fat, nombre, nivel, padre, es_carpeta, ruta);
 }
 
@@ -136,8 +137,8 @@ void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const s
   auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
   if (!nombres) return;
   const auto& [viejo, nuevo] = *nombres;
-  PasosEnCarpeta pasos(ctx, inodo, 1, disco);
-  if (pasos.repetido(nuevo) == 1) return;
+  PasosEnCarpeta pasos(abierto, Lado::kActiva, inodo);
+  if (!nombre_libre_ext3(ctx.consola, pasos.repetidos(nuevo))) return;
   ctx.consola.linea("Renombrando archivo...");
   std::string path = ruta + viejo;
 
@@ -150,7 +151,7 @@ void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const s
   if (!hay_lugar(ctx, abierto, espacio, activa, espejo)) return;
   login_espejo(ctx, abierto);
 
-  pasos.renombrar(viejo, nuevo, path);
+  espejo::ext3_renombrar(ctx, abierto, Lado::kActiva, pasos, viejo, nuevo, path);
   if (espejo) espejo::renombrar_en_fat(ctx, abierto, fat, viejo, nuevo, nivel, padre, path);
 }
 
@@ -164,14 +165,14 @@ void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std:
   bool espejo = nombre != kPadreSinEspejo && fat.archivo_existe(nivel, nombre, primer_bloque);
   // The check and the change share one partition: the mirror's checks, the journal room
   // and the mirror's login between them only read.
-  ParticionExt3 activa(ctx, 1, disco);
+  ParticionExt3 activa(abierto, Lado::kActiva);
   bool espacio = hay_espacio_editar_en(activa, inodo, largo) &&
                  (!espejo || fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo));
   if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
   login_espejo(ctx, abierto);
 
   std::string descripcion = "nuevo texto: " + contenido;
-  editar_en(activa, contenido, inodo);
+  editar_en(activa, contenido, inodo, fecha_ahora(ctx));
   registrar(ctx, abierto, Lado::kActiva, "Editar archivo", 0, ruta, descripcion);
   if (espejo) {
     registrar(ctx, abierto, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion);

@@ -7,8 +7,7 @@
 #include "espejo/apertura.h"
 #include "espejo/comun.h"
 #include "espejo/espejo.h"
-#include "ext3/carpetas.h"
-#include "ext3/entradas.h"
+#include "espejo/ext3_lado.h"
 #include "ext3/escritura.h"
 #include "fat/pasos.h"
 #include "menus/ayudas.h"
@@ -17,13 +16,19 @@ namespace tovarn {
 
 namespace {
 
+using espejo::fecha_ahora;
 using espejo::hay_lugar;
 
 constexpr const char* kSistema = "FAT";
 
 // Whether the EXT3 mirror holds the folder the navigator paired with this view.
-bool espejo_en_carpeta(Contexto& ctx, long long inodo_espejo, const Disco& disco) {
-  return espejo::ext3_es(ctx, inodo_espejo, "dir", 0, disco);
+bool espejo_en_carpeta(DiscoAbierto& abierto, long long inodo_espejo) {
+  return espejo::ext3_es(abierto, Lado::kEspejo, inodo_espejo, "dir");
+}
+
+// The steps in the EXT3 mirror's folder `inodo_espejo`.
+PasosEnCarpeta pasos_espejo(DiscoAbierto& abierto, long long inodo_espejo) {
+  return PasosEnCarpeta(abierto, Lado::kEspejo, inodo_espejo);
 }
 
 void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const std::string& padre,
@@ -40,15 +45,15 @@ void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const 
   if (!espejo::profundidad_valida(c, nivel)) return;
   c.linea("Guardando...");
 
-  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco);
+  bool espejo = espejo_en_carpeta(abierto, inodo_espejo);
   bool espacio = fat.hay_espacio_crear(-1) &&
-                 (!espejo || EXT3hay_espacio_crear(ctx, inodo_espejo, nombre, true, 0, 0, disco));
+                 (!espejo || pasos_espejo(abierto, inodo_espejo).hay_espacio(nombre, true, 0));
   if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
 
   std::string descripcion = "Carpeta creada: " + nombre;
   settime(ctx);
   fat.crear_carpeta(nombre, nivel, padre, ctx.g.fecha);
-  if (espejo) EXT3_crear_carpeta(ctx, nombre, inodo_espejo, 0, disco);
+  if (espejo) pasos_espejo(abierto, inodo_espejo).crear_carpeta(nombre, fecha_ahora(ctx));
   registrar(ctx, abierto, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion);
   if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion);
   c.linea("Se creo el directorio exitosamente");
@@ -68,19 +73,25 @@ void crear_archivo(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const 
   std::string contenido = c.leer_resto_linea();
 
   long long largo = espejo::longitud(contenido);
-  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco);
-  bool espacio =
-      fat.hay_espacio_crear(largo) &&
-      (!espejo || EXT3hay_espacio_crear(ctx, inodo_espejo, nombre, false, largo, 0, disco));
+  bool espejo = espejo_en_carpeta(abierto, inodo_espejo);
+  bool espacio = fat.hay_espacio_crear(largo) &&
+                 (!espejo || pasos_espejo(abierto, inodo_espejo).hay_espacio(nombre, false, largo));
   if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
 
   std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
   settime(ctx);
   fat.crear_archivo(nombre, contenido, nivel, padre, ctx.g.fecha);
-  if (espejo) EXT3_crear_archivo(ctx, nombre, contenido, inodo_espejo, 0, disco);
+  if (espejo) {
+    pasos_espejo(abierto, inodo_espejo).crear_archivo(nombre, contenido, fecha_ahora(ctx));
+  }
   registrar(ctx, abierto, Lado::kActiva, "Crear archivo", 0, ruta, descripcion);
   if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion);
   c.linea("Se creo el archivo exitosamente");
+}
+
+bool espacio_editar_espejo(DiscoAbierto& abierto, long long inodo_espejo, long long largo) {
+  ParticionExt3 particion(abierto, Lado::kEspejo);
+  return hay_espacio_editar_en(particion, inodo_espejo, largo);
 }
 
 }  // namespace
@@ -110,15 +121,15 @@ void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
   // nothing there would still rewrite the folder.
   PasosFat fat(abierto, Lado::kActiva);
   bool activa = espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
-  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
-                espejo::ext3_tiene(ctx, inodo_espejo, nombre, es_carpeta, 0, disco);
+  bool espejo = espejo_en_carpeta(abierto, inodo_espejo) &&
+                espejo::ext3_tiene(abierto, Lado::kEspejo, inodo_espejo, nombre, es_carpeta);
   if (!hay_lugar(ctx, abierto, true, activa, espejo)) return;
 
   espejo::eliminar_en_fat(ctx, abierto, fat, nombre, nivel, padre, es_carpeta, ruta);
-  if (es_carpeta) {
-    if (espejo) EXT3_eliminar_carpeta(ctx, nombre, inodo_espejo, 0, ruta, disco);
-  } else {
-    if (espejo) EXT3_eliminar_archivo(ctx, nombre, inodo_espejo, 0, ruta, disco);
+  if (espejo) {
+    PasosEnCarpeta pasos = pasos_espejo(abierto, inodo_espejo);
+    espejo::ext3_eliminar(ctx, abierto, Lado::kEspejo, pasos, es_carpeta ? "dir" : "file", nombre,
+                          ruta);
   }
 }
 
@@ -136,13 +147,16 @@ void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
 
   // FAT renames in place; the EXT3 mirror's folder content may grow.
   bool activa = espejo::tiene(fat.buscar_entrada(nivel, padre, viejo), false);
-  bool espejo = espejo_en_carpeta(ctx, inodo_espejo, disco) &&
-                espejo::ext3_tiene(ctx, inodo_espejo, viejo, false, 0, disco);
-  bool espacio = !espejo || EXT3hay_espacio_renombrar(ctx, inodo_espejo, viejo, nuevo, 0, disco);
+  bool espejo = espejo_en_carpeta(abierto, inodo_espejo) &&
+                espejo::ext3_tiene(abierto, Lado::kEspejo, inodo_espejo, viejo, false);
+  bool espacio = !espejo || pasos_espejo(abierto, inodo_espejo).hay_espacio_renombrar(viejo, nuevo);
   if (!hay_lugar(ctx, abierto, espacio, activa, espejo)) return;
 
   espejo::renombrar_en_fat(ctx, abierto, fat, viejo, nuevo, nivel, padre, path);
-  if (espejo) EXT3_renombrar_archivo(ctx, viejo, nuevo, inodo_espejo, 0, path, disco);
+  if (espejo) {
+    PasosEnCarpeta pasos = pasos_espejo(abierto, inodo_espejo);
+    espejo::ext3_renombrar(ctx, abierto, Lado::kEspejo, pasos, viejo, nuevo, path);
+  }
 }
 
 void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
@@ -152,10 +166,10 @@ void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
   std::string contenido = espejo::dialogo_editar(ctx.consola);
 
   long long largo = espejo::longitud(contenido);
-  bool espejo = espejo::ext3_es(ctx, inodo_espejo, "file", 0, disco);
+  bool espejo = espejo::ext3_es(abierto, Lado::kEspejo, inodo_espejo, "file");
   PasosFat fat(abierto, Lado::kActiva);
   bool espacio = fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo) &&
-                 (!espejo || EXT3hay_espacio_editar(ctx, inodo_espejo, largo, 0, disco));
+                 (!espejo || espacio_editar_espejo(abierto, inodo_espejo, largo));
   if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
 
   std::string descripcion = "nuevo texto: " + contenido;
@@ -163,7 +177,10 @@ void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
   if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion);
   settime(ctx);
   fat.editar(contenido, nivel, nombre, primer_bloque, ctx.g.fecha);
-  if (espejo) EXT3editar(ctx, contenido, inodo_espejo, 0, disco);
+  if (espejo) {
+    ParticionExt3 particion(abierto, Lado::kEspejo);
+    editar_en(particion, contenido, inodo_espejo, fecha_ahora(ctx));
+  }
   ctx.consola.linea("Archivo editado correctamente");
 }
 

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "ext3/contenido.h"
-
 namespace tovarn {
 
 namespace {
@@ -35,25 +33,29 @@ bool VistasCadena::nueva(long long k) {
 CadenaExt3 recorrer_cadena(ParticionExt3& particion, const Inodo& inodo, Lectura lectura) {
   CadenaExt3 c;
   if (lectura != Lectura::kNumeros) reservar(c.texto, inodo);
-  const bool mostrar = lectura == Lectura::kMostrar;
   recorrer_numeros(
       particion, inodo,
       [&](long long b) {
         c.bloques.push_back(b);
         if (lectura == Lectura::kNumeros) return;
-        if (mostrar) {
-          Bloque bloque = particion.bloque(b);
-          EXT3_bloque_mostrar_informacion(particion.ctx(), b, bloque);
-          c.texto += vista_pieza(bloque.bytes);
-          return;
-        }
         c.texto += vista_pieza(particion.bytes_de_bloque(b));
       },
-      [&](long long k, const Inodo& ino) {
-        c.continuaciones.push_back(k);
-        if (mostrar) EXT3_inodo_mostrar_informacion(particion.ctx(), ino);
-      });
+      [&](long long k, const Inodo&) { c.continuaciones.push_back(k); });
   return c;
+}
+
+std::string mostrar_cadena(ParticionExt3& particion, const Inodo& inodo, const VisorCadena& visor) {
+  std::string texto;
+  reservar(texto, inodo);
+  recorrer_numeros(
+      particion, inodo,
+      [&](long long b) {
+        Bloque bloque = particion.bloque(b);
+        visor.bloque(b, bloque);
+        texto += vista_pieza(bloque.bytes);
+      },
+      [&](long long, const Inodo& ino) { visor.inodo(ino); });
+  return texto;
 }
 
 std::string texto_de(ParticionExt3& particion, const Inodo& inodo) {

@@ -3,6 +3,7 @@
 // blocks 2 to 4 up to the first "0", and the continuation only when block 4 is there.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -21,14 +22,21 @@ struct CadenaExt3 {
 enum class Lectura {
   kNumeros,  // only the numbers: no block is read
   kTexto,    // the text too
-  kMostrar,  // the text, showing every block right after it is read and every
-             // continuation inode before its blocks
 };
 
 // Every block and continuation number is checked before it is followed; a chain that
 // comes back to an inode it met is damage.
 CadenaExt3 recorrer_cadena(ParticionExt3& particion, const Inodo& inodo,
                            Lectura lectura = Lectura::kTexto);
+
+// What a walk that shows a content hands out as it goes: every block right after it is
+// read, and every continuation inode before its blocks.
+struct VisorCadena {
+  std::function<void(long long numero, const Bloque& bloque)> bloque;
+  std::function<void(const Inodo& inodo)> inodo;
+};
+// The whole content, walked as recorrer_cadena does, shown to `visor` as it is read.
+std::string mostrar_cadena(ParticionExt3& particion, const Inodo& inodo, const VisorCadena& visor);
 
 // The whole content held under the inode, walked and checked as recorrer_cadena does.
 std::string texto_de(ParticionExt3& particion, const Inodo& inodo);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ext3/piezas.h"
-#include "menus/ayudas.h"
 
 namespace tovarn {
 
@@ -82,10 +81,8 @@ void descartar_iguales(Registros& registros, Leer leer) {
 
 }  // namespace
 
-Cambio::Cambio(ParticionExt3& particion) : particion_(particion), mapa_(particion) {
-  settime(particion.ctx());
-  fecha_ = particion.ctx().g.fecha;
-}
+Cambio::Cambio(ParticionExt3& particion, std::string_view fecha)
+    : particion_(particion), mapa_(particion), fecha_(fecha) {}
 
 void Cambio::poner_inodo(long long k, const Inodo& inodo) {
   particion_.layout().comprobar_inodo(k);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ext3/mapa.h"
@@ -20,8 +21,8 @@ namespace tovarn {
 
 class Cambio {
  public:
-  // Reads the free map and takes the date the change stamps.
-  explicit Cambio(ParticionExt3& particion);
+  // Reads the free map; `fecha` is the date the change stamps.
+  Cambio(ParticionExt3& particion, std::string_view fecha);
 
   ParticionExt3& particion() { return particion_; }
   MapaLibre& mapa() { return mapa_; }

@@ -1,6 +1,4 @@
-// Folder maintenance: rewriting a folder content, creating entries, the name checks.
-#include "ext3/carpetas.h"
-
+// A folder's steps: creating entries in it, the name check and the lookups.
 #include "ext3/cadena.h"
 #include "ext3/guardado.h"
 #include "ext3/lineas.h"
@@ -26,33 +24,26 @@ void comprobar_padre(Cambio& c, long long padre) {
 
 }  // namespace
 
-PasosEnCarpeta::PasosEnCarpeta(Contexto& ctx, long long carpeta, int selector, const Disco& disco)
-    : particion_(ctx, selector, disco), carpeta_(carpeta), selector_(selector), disco_(disco) {}
+PasosEnCarpeta::PasosEnCarpeta(DiscoAbierto& disco, Lado lado, long long carpeta)
+    : particion_(disco, lado), carpeta_(carpeta) {}
 
 const std::string& PasosEnCarpeta::contenido() {
   if (!contenido_) contenido_ = texto_de(particion_, particion_.inodo(carpeta_));
   return *contenido_;
 }
 
-int PasosEnCarpeta::repetido(std::string_view nombre) {
-  Contexto& ctx = particion_.ctx();
+int PasosEnCarpeta::repetidos(std::string_view nombre) {
   if (!particion_.inodo(carpeta_).es(Inodo::i_tipo, "dir")) return 0;
   int coincidencias = 0;
   cada_linea(contenido(), [&](const LineaCarpeta& l) {
     if (l.nombre == nombre) ++coincidencias;
     return true;
   });
-  if (coincidencias == 0) return 0;
-  for (int i = 0; i < coincidencias; ++i) {
-    ctx.consola.linea("*********\nEl nombre ya esta en uso!\n*********");
-  }
-  ctx.consola.linea("Enter para continuar");
-  ctx.consola.esperar_tecla();
-  return 1;
+  return coincidencias;
 }
 
-void PasosEnCarpeta::crear_carpeta(std::string_view nombre) {
-  Cambio c(particion_);
+void PasosEnCarpeta::crear_carpeta(std::string_view nombre, std::string_view fecha) {
+  Cambio c(particion_, fecha);
   comprobar_padre(c, carpeta_);
   long long nuevo = c.mapa().siguiente_inodo();
   std::string propio = ". " + std::to_string(nuevo) + "\n.. " + std::to_string(carpeta_) + "\n";
@@ -61,40 +52,19 @@ void PasosEnCarpeta::crear_carpeta(std::string_view nombre) {
   c.confirmar();
 }
 
-void PasosEnCarpeta::crear_archivo(std::string_view nombre, std::string_view contenido_archivo) {
-  Cambio c(particion_);
+void PasosEnCarpeta::crear_archivo(std::string_view nombre, std::string_view contenido_archivo,
+                                   std::string_view fecha) {
+  Cambio c(particion_, fecha);
   comprobar_padre(c, carpeta_);
   long long numero = almacenar(c, contenido_archivo, "file");
   anadir_entrada(c, carpeta_, contenido(), nombre, numero);
   c.confirmar();
 }
 
-void actualizar_en(ParticionExt3& p, std::string_view contenido, std::string_view tipo,
-                   long long inodo) {
-  Cambio c(p);
-  reescribir(c, contenido, tipo, inodo);
+void PasosEnCarpeta::reescribir_carpeta(std::string_view contenido_nuevo, std::string_view fecha) {
+  Cambio c(particion_, fecha);
+  reescribir(c, contenido_nuevo, "dir", carpeta_);
   c.confirmar();
-}
-
-void EXT3actualiza(Contexto& ctx, std::string_view contenido, std::string_view tipo,
-                   long long inodo, int selector, const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  actualizar_en(p, contenido, tipo, inodo);
-}
-
-void EXT3_crear_carpeta(Contexto& ctx, std::string_view nombre, long long padre, int selector,
-                        const Disco& disco) {
-  PasosEnCarpeta(ctx, padre, selector, disco).crear_carpeta(nombre);
-}
-
-void EXT3_crear_archivo(Contexto& ctx, std::string_view nombre, std::string_view contenido,
-                        long long padre, int selector, const Disco& disco) {
-  PasosEnCarpeta(ctx, padre, selector, disco).crear_archivo(nombre, contenido);
-}
-
-int EXT3repetido_carpeta_folder(Contexto& ctx, long long inodo, std::string_view nombre,
-                                const Disco& disco) {
-  return PasosEnCarpeta(ctx, inodo, 1, disco).repetido(nombre);
 }
 
 std::optional<long long> PasosEnCarpeta::buscar(std::string_view nombre) {
@@ -121,12 +91,6 @@ bool inodo_es(ParticionExt3& p, long long k, std::string_view tipo) {
 bool PasosEnCarpeta::tiene(std::string_view nombre, bool es_carpeta) {
   std::optional<long long> k = buscar(nombre);
   return k && inodo_es(particion_, *k, es_carpeta ? "dir" : "file");
-}
-
-std::optional<long long> EXT3buscar_entrada(Contexto& ctx, long long carpeta,
-                                            std::string_view nombre, int selector,
-                                            const Disco& disco) {
-  return PasosEnCarpeta(ctx, carpeta, selector, disco).buscar(nombre);
 }
 
 }  // namespace tovarn

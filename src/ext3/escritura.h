@@ -1,27 +1,11 @@
-// Writing, rewriting and releasing EXT3 contents, and the room they need.
+// Replacing a file's content, and the room contents need.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "menus/contexto.h"
-#include "registros/disco.h"
+#include "ext3/particion.h"
 
 namespace tovarn {
-
-// Stores a new content under the free inode `siguiente_inodo_libre` (first block
-// `siguiente_bloque_libre`, further blocks and continuation inodes lowest free first)
-// and returns its number. Callers have checked the room (EXT3hay_espacio*); number 0 is
-// never used as an inode or block.
-long long EXT3guardar(Contexto& ctx, std::string_view contenido, std::string_view tipo,
-                      int selector, const Disco& disco);
-// Replaces a file's content, keeping its inode number and first block.
-void EXT3editar(Contexto& ctx, std::string_view contenido, long long inodo, int selector,
-                const Disco& disco);
-// Releases an inode with everything under it (a folder's entries first, depth first);
-// with the flag 1 on the active partition prints "%s .. eliminado\n" per item.
-void EXT3_delete_all(Contexto& ctx, std::string_view path, long long inodo, int selector, int flag,
-                     const Disco& disco);
 
 // Room: the inodes and blocks a content of `longitud` characters occupies.
 struct Ext3Espacio {
@@ -30,23 +14,12 @@ struct Ext3Espacio {
 };
 Ext3Espacio EXT3espacio_contenido(long long longitud);
 
-// True when the selected EXT3 partition has the free inodes and blocks that the change
-// needs, the growth of the folder content it causes included. Nothing is written.
-//  - creating an entry `nombre` (folder, or file with a content of `longitud`) in folder
-//    `carpeta`;
-//  - editing file `inodo` to a content of `longitud` (its old content given back);
-//  - renaming `viejo` to `nuevo` in folder `carpeta` (the folder content may grow).
-bool EXT3hay_espacio_crear(Contexto& ctx, long long carpeta, std::string_view nombre,
-                           bool es_carpeta, long long longitud, int selector, const Disco& disco);
-bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, int selector,
-                            const Disco& disco);
-bool EXT3hay_espacio_renombrar(Contexto& ctx, long long carpeta, std::string_view viejo,
-                               std::string_view nuevo, int selector, const Disco& disco);
-
-// EXT3hay_espacio_editar and EXT3editar on a partition already open, so that an edit's
-// check and change read the file once: between them nothing may write the partition.
-class ParticionExt3;
+// True when the partition has the free inodes and blocks that editing file `inodo` to a
+// content of `longitud` needs (its old content given back). Nothing is written.
 bool hay_espacio_editar_en(ParticionExt3& particion, long long inodo, long long longitud);
-void editar_en(ParticionExt3& particion, std::string_view contenido, long long inodo);
+// Replaces the content of file `inodo`, keeping its number and first block, stamped
+// with `fecha`. An inode that is not a file is left alone.
+void editar_en(ParticionExt3& particion, std::string_view contenido, long long inodo,
+               std::string_view fecha);
 
 }  // namespace tovarn

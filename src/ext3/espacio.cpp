@@ -78,17 +78,6 @@ bool PasosEnCarpeta::hay_espacio(std::string_view nombre, bool es_carpeta, long 
   return cabe(mapa, falta);
 }
 
-bool EXT3hay_espacio_crear(Contexto& ctx, long long carpeta, std::string_view nombre,
-                           bool es_carpeta, long long longitud, int selector, const Disco& disco) {
-  return PasosEnCarpeta(ctx, carpeta, selector, disco).hay_espacio(nombre, es_carpeta, longitud);
-}
-
-bool EXT3hay_espacio_editar(Contexto& ctx, long long inodo, long long longitud, int selector,
-                            const Disco& disco) {
-  ParticionExt3 p(ctx, selector, disco);
-  return hay_espacio_editar_en(p, inodo, longitud);
-}
-
 bool hay_espacio_editar_en(ParticionExt3& p, long long inodo, long long longitud) {
   Inodo ino = p.inodo(inodo);
   if (!ino.es(Inodo::i_tipo, "file")) return true;  // an edit leaves it alone
@@ -106,11 +95,6 @@ bool PasosEnCarpeta::hay_espacio_renombrar(std::string_view viejo, std::string_v
   std::string renombrado = renombrar_lineas(p, contenido(), viejo, nuevo, archivos);
   MapaLibre mapa(p);
   return cabe(mapa, crecimiento(p, carpeta_, static_cast<long long>(renombrado.size())));
-}
-
-bool EXT3hay_espacio_renombrar(Contexto& ctx, long long carpeta, std::string_view viejo,
-                               std::string_view nuevo, int selector, const Disco& disco) {
-  return PasosEnCarpeta(ctx, carpeta, selector, disco).hay_espacio_renombrar(viejo, nuevo);
 }
 
 }  // namespace tovarn

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "registros/ext3_layout.h"
 #include "ext3/piezas.h"
-#include "menus/ayudas.h"
+#include "registros/disco.h"
+#include "registros/ext3_layout.h"
 
 namespace tovarn {
 
@@ -67,30 +67,27 @@ void escribir_region(Imagen& img, long long desde, long long n, Fabrica registro
 
 }  // namespace
 
-long long ext(Contexto& ctx, long long tamano, long long inicio, const Disco& disco) {
+long long ext(Imagen& img, long long tamano, long long inicio,
+              const std::function<std::string()>& fecha) {
   long long n = Ext3Layout::n_para_tamano(tamano);
   if (n < 1) throw DiscoDanado("particion EXT3 demasiado pequeña");
   Ext3Layout l = Ext3Layout::para(inicio, n);
-  set_disco(ctx, disco.texto(Disco::nombre));
-  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
   if (!img.contiene(inicio, l.usados()))
     throw DiscoDanado("la particion EXT3 no cabe en la imagen");
 
   // Superblock and both bitmaps, the root's inode and block in use.
-  settime(ctx);
-  Superbloque sb = superbloque_nuevo(l, ctx.g.fecha);
+  Superbloque sb = superbloque_nuevo(l, fecha());
   std::vector<unsigned char> cabeza(static_cast<std::size_t>(kExt3Cabecera + 2 * n), 0);
   std::copy(sb.bytes.begin(), sb.bytes.end(), cabeza.begin());
   cabeza[kExt3Cabecera] = 1;
   cabeza[static_cast<std::size_t>(kExt3Cabecera + n)] = 1;
   img.escribir(inicio, cabeza);
 
-  settime(ctx);
-  Inodo primero = raiz(ctx.g.fecha);
-  settime(ctx);
-  const std::string fecha = ctx.g.fecha;
-  escribir_region<Inodo>(img, l.inodo(1), n,
-                         [&](long long k) { return k == 1 ? primero : inodo_libre(k, fecha); });
+  Inodo primero = raiz(fecha());
+  const std::string fecha_libres = fecha();
+  escribir_region<Inodo>(img, l.inodo(1), n, [&](long long k) {
+    return k == 1 ? primero : inodo_libre(k, fecha_libres);
+  });
 
   const Bloque bloque_raiz = bloque_con(". 1\n.. 1\n");
   const Bloque libre = bloque_libre();
@@ -103,7 +100,6 @@ long long ext(Contexto& ctx, long long tamano, long long inicio, const Disco& di
   cabecera.poner(Disco::particiones, cabecera.numero(Disco::particiones) + 1);
   img.escribir_registro(0, cabecera);
 
-  ctx.consola.linea("Particion ext3 creada exitosamente!");
   return l.usados();
 }
 

@@ -104,8 +104,4 @@ void aplicar_liberacion(Cambio& c, const PlanLiberacion& plan) {
   for (long long k : plan.inodos) c.mapa().liberar_inodo(k);
 }
 
-void anunciar_liberacion(Contexto& ctx, const PlanLiberacion& plan) {
-  for (std::size_t i : plan.orden) ctx.consola.escribir(plan.ruta(i) + " .. eliminado\n");
-}
-
 }  // namespace tovarn

@@ -22,6 +22,7 @@ struct PlanLiberacion {
 
   std::vector<Item> items;                // in the order found
   std::vector<std::size_t> orden;         // item indices, every item after everything in it
+                                          // (the release order)
   std::vector<long long> inodos;          // the items' own inodes (records kept)
   std::vector<long long> continuaciones;  // rewritten in the free form
   std::vector<long long> bloques;
@@ -38,8 +39,5 @@ PlanLiberacion planear_liberacion(ParticionExt3& particion, std::string_view pat
 // Releases what the plan names in the change: blocks written free, continuations in
 // the free form, every bitmap entry cleared.
 void aplicar_liberacion(Cambio& cambio, const PlanLiberacion& plan);
-
-// "%s .. eliminado\n" per item, in release order.
-void anunciar_liberacion(Contexto& ctx, const PlanLiberacion& plan);
 
 }  // namespace tovarn

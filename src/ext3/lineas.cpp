@@ -42,12 +42,6 @@ long long leer_numero_campo(const LineaCarpeta& linea) {
   return negativo ? -valor : valor;
 }
 
-std::string reconstruir(const LineaCarpeta& linea) {
-  std::string s;
-  reconstruir_en(s, linea);
-  return s;
-}
-
 void reconstruir_en(std::string& destino, const LineaCarpeta& linea) {
   destino += linea.nombre;
   destino += ' ';

@@ -83,9 +83,7 @@ std::optional<LineaCarpeta> linea_en(std::string_view contenido, std::size_t k);
 // The line's number read as a leading decimal (0 when none).
 long long leer_numero_campo(const LineaCarpeta& linea);
 
-// The line written again from its two parts, line end included.
-std::string reconstruir(const LineaCarpeta& linea);
-// The same, appended to `destino`.
+// Appends the line written again from its two parts, line end included, to `destino`.
 void reconstruir_en(std::string& destino, const LineaCarpeta& linea);
 // An entry line "%s %d\n".
 std::string linea_de_entrada(std::string_view nombre, long long numero);

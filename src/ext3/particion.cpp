@@ -3,30 +3,24 @@
 
 #include <cstring>
 
-#include "disco/mbr.h"
-#include "menus/ayudas.h"
-
 namespace tovarn {
 
 namespace {
 
-Imagen abrir_imagen(Contexto& ctx, const Disco& disco) {
-  set_disco(ctx, disco.texto(Disco::nombre));
-  return Imagen(ctx.entorno.abrir(ctx.g.directorio));
-}
-
-long long inicio_ext3(Imagen& imagen, int selector) {
-  Particion p = ubicar_particion(imagen, selector);
+long long inicio_ext3(DiscoAbierto& disco, Lado lado) {
+  Particion p = disco.particion(lado);
   if (p.sistema != SistemaArchivos::kExt3) throw DiscoDanado("la particion no es EXT3");
   return p.inicio;
 }
 
 }  // namespace
 
-ParticionExt3::ParticionExt3(Contexto& ctx, int selector, const Disco& disco)
-    : ctx_(ctx),
-      imagen_(abrir_imagen(ctx, disco)),
-      layout_(abrir_ext3(imagen_, inicio_ext3(imagen_, selector), &superbloque_)),
+ParticionExt3::ParticionExt3(DiscoAbierto& disco, Lado lado)
+    : ParticionExt3(disco.imagen(), inicio_ext3(disco, lado)) {}
+
+ParticionExt3::ParticionExt3(Imagen& imagen, long long inicio)
+    : imagen_(imagen),
+      layout_(abrir_ext3(imagen_, inicio, &superbloque_)),
       inodos_(layout_.inodo(1), Inodo::kTamano, layout_.n),
       bloques_(layout_.bloque(1), Bloque::kTamano, layout_.n) {}
 
@@ -65,12 +59,6 @@ void ParticionExt3::escribir_inodo(long long k, const Inodo& inodo) {
   layout_.comprobar_inodo(k);
   imagen_.escribir_registro(layout_.inodo(k), inodo);
   inodos_.escrito(k, inodo.bytes);
-}
-
-void ParticionExt3::escribir_bloque(long long k, const Bloque& bloque) {
-  layout_.comprobar_bloque(k);
-  imagen_.escribir_registro(layout_.bloque(k), bloque);
-  bloques_.escrito(k, bloque.bytes);
 }
 
 void ParticionExt3::olvidar() {

@@ -1,26 +1,28 @@
-// An EXT3 partition opened for the length of one operation: its image, its checked
-// layout and single records read and written by number, every number checked first.
+// An EXT3 partition of an open disk, for the length of one operation: the disk's image,
+// the partition's checked layout and single records read and written by number, every
+// number checked first.
 // Records are read in runs and the runs kept (ext3/tramos.h) for the partition's life;
 // writes made through it keep them in step, and a change that writes records through
 // the image directly calls `olvidar` afterwards.
 #pragma once
 
-#include "registros/ext3_layout.h"
-#include "registros/ext3.h"
+#include "disco/disco_abierto.h"
 #include "ext3/tramos.h"
-#include "menus/contexto.h"
-#include "registros/disco.h"
 #include "imagen/imagen.h"
+#include "registros/ext3.h"
+#include "registros/ext3_layout.h"
 
 namespace tovarn {
 
 class ParticionExt3 {
  public:
-  // Sets the image path from the disk's name, opens the image and finds the partition
-  // the selector names; DiscoDanado when it is not a sound EXT3 partition.
-  ParticionExt3(Contexto& ctx, int selector, const Disco& disco);
+  // The partition on that side of the open disk, which must outlive it; DiscoDanado
+  // when it is not a sound EXT3 partition.
+  ParticionExt3(DiscoAbierto& disco, Lado lado);
+  // The partition whose superblock lies at absolute offset `inicio` of the image, which
+  // must outlive it; DiscoDanado when it is not a sound EXT3 partition there.
+  ParticionExt3(Imagen& imagen, long long inicio);
 
-  Contexto& ctx() { return ctx_; }
   Imagen& imagen() { return imagen_; }
   const Ext3Layout& layout() const { return layout_; }
   long long n() const { return layout_.n; }
@@ -38,13 +40,11 @@ class ParticionExt3 {
   std::span<const unsigned char> bloque_guardado(long long k) const { return bloques_.guardado(k); }
   std::span<const unsigned char> inodo_guardado(long long k) const { return inodos_.guardado(k); }
   void escribir_inodo(long long k, const Inodo& inodo);
-  void escribir_bloque(long long k, const Bloque& bloque);
   // Drops the runs read so far: the next reads go to the image.
   void olvidar();
 
  private:
-  Contexto& ctx_;
-  Imagen imagen_;
+  Imagen& imagen_;
   Superbloque superbloque_;
   Ext3Layout layout_;
   TramosRegistros inodos_;

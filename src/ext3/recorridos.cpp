@@ -1,15 +1,12 @@
-// The read-only walks of the active partition: recursive listing, search, path trace.
+// The read-only walks of a partition: recursive listing, search, path trace.
 #include "ext3/recorridos.h"
 
 #include "ext3/cadena.h"
-#include "ext3/contenido.h"
 #include "ext3/descenso.h"
 
 namespace tovarn {
 
 namespace {
-
-constexpr int kActiva = 1;
 
 bool es_carpeta(const Inodo& ino) {
   return ino.es(Inodo::i_tipo, "dir");
@@ -23,9 +20,8 @@ std::string tramo_de(const LineaCarpeta& l, const Inodo& ino) {
 
 }  // namespace
 
-void EXT3listar_recursivo(Contexto& ctx, std::string_view ruta, long long inodo,
-                          const Disco& disco) {
-  ParticionExt3 p(ctx, kActiva, disco);
+void EXT3listar_recursivo(ParticionExt3& p, std::string_view ruta, long long inodo,
+                          const RutaHallada& hallada) {
   Inodo raiz = p.inodo(inodo);
   if (!es_carpeta(raiz)) return;
   Descenso d(p, ruta, false);
@@ -34,7 +30,7 @@ void EXT3listar_recursivo(Contexto& ctx, std::string_view ruta, long long inodo,
     Descenso::Marco& m = d.actual();
     std::size_t i = m.linea;
     const LineaCarpeta& l = m.lineas[i];
-    ctx.consola.escribir(d.ruta() + std::string(l.nombre) + "\n");
+    hallada(d.ruta() + std::string(l.nombre));
     if (i < 2) continue;
     long long numero = 0;
     Inodo hijo = inodo_de_linea(p, l, &numero);
@@ -43,10 +39,9 @@ void EXT3listar_recursivo(Contexto& ctx, std::string_view ruta, long long inodo,
   }
 }
 
-int EXT3buscar_carpeta_folder(Contexto& ctx, std::string_view ruta, long long inodo,
+int EXT3buscar_carpeta_folder(ParticionExt3& p, std::string_view ruta, long long inodo,
                               std::string_view nombre, int tipo, int recursivo,
-                              const Disco& disco) {
-  ParticionExt3 p(ctx, kActiva, disco);
+                              const RutaHallada& hallada) {
   Inodo raiz = p.inodo(inodo);
   if (!es_carpeta(raiz)) return 0;
   if (recursivo != 1) return 1;
@@ -59,7 +54,7 @@ int EXT3buscar_carpeta_folder(Contexto& ctx, std::string_view ruta, long long in
     long long numero = 0;
     Inodo entrada = inodo_de_linea(p, l, &numero);
     if (l.nombre == nombre && (es_carpeta(entrada) ? 1 : 0) == tipo) {
-      ctx.consola.escribir(d.ruta() + std::string(nombre) + "\n");
+      hallada(d.ruta() + std::string(nombre));
     }
     if (i < 2 || numero == m.numero || !es_carpeta(entrada)) continue;
     d.entrar(numero, tramo_de(l, entrada), texto_de(p, entrada));
@@ -67,15 +62,14 @@ int EXT3buscar_carpeta_folder(Contexto& ctx, std::string_view ruta, long long in
   return 1;
 }
 
-void EXT3ruta_inodos_bloques(Contexto& ctx, std::string_view ruta, long long inodo,
-                             std::string_view path, const Disco& disco) {
-  ParticionExt3 p(ctx, kActiva, disco);
+void EXT3ruta_inodos_bloques(ParticionExt3& p, std::string_view ruta, long long inodo,
+                             std::string_view path, const VisorRuta& visor) {
   Descenso d(p, ruta, true);
   // Shows an inode and its blocks; a folder with a path left to follow is entered.
   auto visitar = [&](long long numero, const Inodo& ino, std::string_view tramo,
                      std::string_view camino) {
-    EXT3_inodo_mostrar_informacion(ctx, ino);
-    std::string texto = recorrer_cadena(p, ino, Lectura::kMostrar).texto;
+    visor.cadena.inodo(ino);
+    std::string texto = mostrar_cadena(p, ino, visor.cadena);
     if (!es_carpeta(ino) || camino.empty()) return;
     d.entrar(numero, tramo, std::move(texto)).camino = std::string(camino);
   };
@@ -89,8 +83,7 @@ void EXT3ruta_inodos_bloques(Contexto& ctx, std::string_view ruta, long long ino
     std::string_view cabeza = camino.substr(0, barra);
     std::string_view resto = barra == std::string_view::npos ? "" : camino.substr(barra + 1);
     if (l.nombre != cabeza) continue;
-    ctx.consola.linea("::::Encontrado!");
-    ctx.consola.escribir(d.ruta() + std::string(cabeza) + "\n");
+    visor.encontrado(d.ruta() + std::string(cabeza));
     if (i < 2) continue;
     long long numero = 0;
     Inodo entrada = inodo_de_linea(p, l, &numero);

@@ -13,18 +13,30 @@
 #include "espejo/espejo.h"
 #include "ext3/almacen.h"
 #include "ext3/cadena.h"
-#include "ext3/contenido.h"
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
 #include "ext3/recorridos.h"
 #include "fat/pasos.h"
 #include "imagen/errores.h"
+#include "menus/ayudas.h"
 #include "menus/ext3_menu_carpeta.h"
+#include "menus/ext3_mostrar.h"
 #include "menus/menu_navegador.h"
 
 namespace tovarn {
 
 namespace {
+
+// The entry picked from a folder's line: its inode and its name.
+struct Seleccion {
+  Inodo inodo;
+  std::string nombre;
+};
+
+// A path a walk found, as its own line.
+RutaHallada en_linea(Consola& c) {
+  return [&c](std::string_view ruta) { c.linea(ruta); };
+}
 
 struct Vista {
   const std::string& ruta;
@@ -60,33 +72,47 @@ void entrar(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const Seleccio
 }
 
 // What the folder view's options do on this file system.
+// A choice made in a folder view: the view and the showing's open disk.
+struct Eleccion {
+  const Vista& v;
+  DiscoAbierto& abierto;
+};
+
 struct AccionesExt3 {
-  using Vista = tovarn::Vista;
+  using Vista = Eleccion;
 
-  static void crear_carpeta(Contexto& ctx, const Vista& v) { crear(ctx, v, "dir"); }
-  static void crear_archivo(Contexto& ctx, const Vista& v) { crear(ctx, v, "file"); }
-  static void eliminar_carpeta(Contexto& ctx, const Vista& v) { eliminar(ctx, v, "dir"); }
-  static void eliminar_archivo(Contexto& ctx, const Vista& v) { eliminar(ctx, v, "file"); }
-  static void renombrar(Contexto& ctx, const Vista& v) {
-    EXT3renombrar_data(ctx, v.inodo, v.nivel, v.padre, v.ruta, v.disco);
+  static void crear_carpeta(Contexto& ctx, const Eleccion& e) { crear(ctx, e.v, "dir"); }
+  static void crear_archivo(Contexto& ctx, const Eleccion& e) { crear(ctx, e.v, "file"); }
+  static void eliminar_carpeta(Contexto& ctx, const Eleccion& e) { eliminar(ctx, e.v, "dir"); }
+  static void eliminar_archivo(Contexto& ctx, const Eleccion& e) { eliminar(ctx, e.v, "file"); }
+  static void renombrar(Contexto& ctx, const Eleccion& e) {
+    EXT3renombrar_data(ctx, e.v.inodo, e.v.nivel, e.v.padre, e.v.ruta, e.v.disco);
   }
-  static void listar(Contexto& ctx, const Vista& v) {
-    dialogo_listar(ctx.consola, [&] { EXT3listar_recursivo(ctx, v.ruta, v.inodo, v.disco); });
+  static void listar(Contexto& ctx, const Eleccion& e) {
+    dialogo_listar(ctx.consola, [&] {
+      ParticionExt3 activa(e.abierto, Lado::kActiva);
+      EXT3listar_recursivo(activa, e.v.ruta, e.v.inodo, en_linea(ctx.consola));
+    });
   }
-  static void buscar_carpeta(Contexto& ctx, const Vista& v) { buscar(ctx, v, 1); }
-  static void buscar_archivo(Contexto& ctx, const Vista& v) { buscar(ctx, v, 0); }
+  static void buscar_carpeta(Contexto& ctx, const Eleccion& e) { buscar(ctx, e, 1); }
+  static void buscar_archivo(Contexto& ctx, const Eleccion& e) { buscar(ctx, e, 0); }
 
-  static void rutas_inodos_bloques(Contexto& ctx, const Vista& v) {
+  static void rutas_inodos_bloques(Contexto& ctx, const Eleccion& e) {
     Consola& c = ctx.consola;
     c.linea("\n::::::Rutas inodos bloques::::::\n");
     c.linea("Ingrese ruta:");
     std::string path = c.leer_palabra();
     c.linea("Analizando...\n::::::::::\n");
-    EXT3ruta_inodos_bloques(ctx, v.ruta, v.inodo, path, v.disco);
+    ParticionExt3 activa(e.abierto, Lado::kActiva);
+    const VisorRuta visor{visor_en_consola(c), [&c](std::string_view ruta) {
+                            c.linea("::::Encontrado!");
+                            c.linea(ruta);
+                          }};
+    EXT3ruta_inodos_bloques(activa, e.v.ruta, e.v.inodo, path, visor);
     c.linea("\n::::::::::\n...finalizado");
   }
 
-  static void mostrar_bloque(Contexto& ctx, const Vista& v) {
+  static void mostrar_bloque(Contexto& ctx, const Eleccion& e) {
     Consola& c = ctx.consola;
     c.linea("\n::::::Mostrar bloque segun id::::::\n");
     c.linea("Ingrese id del bloque:");
@@ -96,28 +122,30 @@ struct AccionesExt3 {
       numero = c.leer_numero();
     }
     c.linea("Analizando...\n::::::::::\n");
-    Bloque b = EXT3obtener_bloque(ctx, numero, 1, v.disco);
-    EXT3_bloque_mostrar_informacion(ctx, numero, b);
+    ParticionExt3 p(e.abierto, Lado::kActiva);
+    Bloque b = EXT3obtener_bloque(p, numero);
+    EXT3_bloque_mostrar_informacion(c, numero, b);
     c.linea("\n::::::::::\n...finalizado");
   }
 
  private:
-  static void crear(Contexto& ctx, const Vista& v, const char* tipo) {
+  static void crear(Contexto& ctx, const tovarn::Vista& v, const char* tipo) {
     EXT3crear_data(ctx, tipo, v.inodo, v.nivel, v.padre, v.ruta, v.disco);
   }
-  static void eliminar(Contexto& ctx, const Vista& v, const char* tipo) {
+  static void eliminar(Contexto& ctx, const tovarn::Vista& v, const char* tipo) {
     EXT3eliminar_data(ctx, tipo, v.inodo, v.nivel, v.padre, v.ruta, v.disco);
   }
-  static void buscar(Contexto& ctx, const Vista& v, int tipo) {
+  static void buscar(Contexto& ctx, const Eleccion& e, int tipo) {
     dialogo_buscar(ctx.consola, tipo, [&](const std::string& palabra) {
-      EXT3buscar_carpeta_folder(ctx, v.ruta, v.inodo, palabra, tipo, 1, v.disco);
+      ParticionExt3 p(e.abierto, Lado::kActiva);
+      EXT3buscar_carpeta_folder(p, e.v.ruta, e.v.inodo, palabra, tipo, 1, en_linea(ctx.consola));
     });
   }
 };
 
 // The folder view's options, after its entry lines: the shared ones, then this
 // navigator's own.
-constexpr std::array<OpcionCarpeta<Vista>, 3> kPropias{{
+constexpr std::array<OpcionCarpeta<Eleccion>, 3> kPropias{{
     {8, "Funciones especiales", "Rutas inodos y bloques de archivos y carpetas",
      AccionesExt3::rutas_inodos_bloques},
     {9, "", "Mostrar bloque segun id", AccionesExt3::mostrar_bloque},
@@ -175,7 +203,7 @@ bool vista_carpeta(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const I
     c.linea("¡Alerta RAID!\nDireccion no compatible con sistema FAT");
     return true;
   }
-  return elegir_opcion(ctx, v, f, opcion, kOpciones);
+  return elegir_opcion(ctx, Eleccion{v, abierto}, f, opcion, kOpciones);
 }
 
 void vista_archivo(Contexto& ctx, const Vista& v, const Inodo& archivo,
@@ -197,8 +225,9 @@ void EXT3navegador(Contexto& ctx, const std::string& ruta, long long inodo, long
     // One showing and its action use one open image; the showing itself reads through
     // one partition, closed before the action.
     DiscoAbierto abierto = abrir_disco(ctx, disco);
-    std::optional<ParticionExt3> p(std::in_place, ctx, 1, disco);
-    Inodo actual = marcar_acceso(*p, inodo);
+    std::optional<ParticionExt3> p(std::in_place, abierto, Lado::kActiva);
+    settime(ctx);
+    Inodo actual = marcar_acceso(*p, inodo, ctx.g.fecha);
     ctx.consola.linea("\nSistema de archivos EXT3");
     ctx.consola.linea(ruta);
     if (!actual.es(Inodo::i_tipo, "dir")) {

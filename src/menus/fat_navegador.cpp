@@ -134,12 +134,12 @@ struct Vista {
 // The mirror's place is the EXT3 mirror folder's entry of the same name (and kind), not
 // the one at the same position: the two partitions list a folder in different orders
 // once a freed FAT record has been reused.
-std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std::string& nombre,
-                                       bool carpeta) {
+std::optional<long long> par_en_espejo(DiscoAbierto& abierto, const Vista& v,
+                                       const std::string& nombre, bool carpeta) {
   if (v.inodo_espejo == kInodoSinEspejo) return std::nullopt;
-  // As EXT3buscar_entrada, with the folder's lines scanned where they lie; the pair's
+  // As PasosEnCarpeta::buscar, with the folder's lines scanned where they lie; the pair's
   // kind is read on the same opening.
-  ParticionExt3 p(ctx, 0, v.disco);
+  ParticionExt3 p(abierto, Lado::kEspejo);
   Inodo carpeta_espejo = p.inodo(v.inodo_espejo);
   if (!carpeta_espejo.es(Inodo::i_tipo, "dir") || es_punto(nombre)) return std::nullopt;
   std::string texto = texto_de(p, carpeta_espejo);
@@ -156,7 +156,7 @@ std::optional<long long> par_en_espejo(Contexto& ctx, const Vista& v, const std:
   return inodo;
 }
 
-void entrar(Contexto& ctx, const Vista& v, const Tabla& entrada) {
+void entrar(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const Tabla& entrada) {
   std::string nombre = entrada.texto(Tabla::nombre);
   bool carpeta = entrada.es(Tabla::tipo, "dir");
   long long primer_bloque = entrada.numero(Tabla::primer_bloque);
@@ -164,7 +164,7 @@ void entrar(Contexto& ctx, const Vista& v, const Tabla& entrada) {
     throw DiscoDanado("entrada FAT de tipo y primer bloque incompatibles: " + nombre);
   }
   std::string ruta = v.ruta + nombre + (carpeta ? "/" : "");
-  std::optional<long long> espejo = par_en_espejo(ctx, v, nombre, carpeta);
+  std::optional<long long> espejo = par_en_espejo(abierto, v, nombre, carpeta);
   if (!espejo) ctx.consola.linea("¡Alerta RAID!\nLa entrada no existe en la particion espejo");
   FATnavegador(ctx, ruta, v.nivel + 1, primer_bloque, nombre, espejo.value_or(kInodoSinEspejo),
                v.disco);
@@ -234,7 +234,7 @@ bool vista_carpeta(Contexto& ctx, DiscoAbierto& abierto, const Vista& v) {
   if (opcion < f) {
     Tabla entrada = registro_tabla(*p, entradas[static_cast<std::size_t>(opcion - 1)]);
     p.reset();
-    entrar(ctx, v, entrada);
+    entrar(ctx, abierto, v, entrada);
     return true;
   }
   p.reset();

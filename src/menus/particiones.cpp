@@ -43,9 +43,23 @@ void comprobar_espacio(Contexto& ctx, const Disco& disco, long long tamano, bool
   }
 }
 
+long long formatear_ext3(Contexto& ctx, long long tamano, long long inicio, const Disco& disco) {
+  long long usados = 0;
+  {
+    set_disco(ctx, disco.texto(Disco::nombre));
+    Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+    usados = ext(img, tamano, inicio, [&ctx] {
+      settime(ctx);
+      return ctx.g.fecha;
+    });
+  }
+  ctx.consola.linea("Particion ext3 creada exitosamente!");
+  return usados;
+}
+
 long long formatear(Contexto& ctx, bool ext3, long long tamano, long long inicio,
                     const Disco& disco) {
-  return ext3 ? ext(ctx, tamano, inicio, disco) : fat(ctx, tamano, inicio, disco);
+  return ext3 ? formatear_ext3(ctx, tamano, inicio, disco) : fat(ctx, tamano, inicio, disco);
 }
 
 // Lays out both partitions in the given order and writes the boot record.

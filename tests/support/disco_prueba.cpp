@@ -26,13 +26,20 @@ DiscoPrueba::DiscoPrueba(Orden orden, int megas, const std::string& proteccion,
 
   long long tamano = ((static_cast<long long>(megas) << 20) - 132) / 2;
   entrada(proteccion);
+  auto formatear_ext3 = [&](long long inicio) {
+    Imagen img(entorno_.abrir(ruta_));
+    return ext(img, tamano, inicio, [&] {
+      settime(ctx_);
+      return ctx_.g.fecha;
+    });
+  };
   long long usados = 0;
   if (orden == Orden::kExt3Fat) {
-    usados = ext(ctx_, tamano, kInicioPrimeraParticion, disco_);
+    usados = formatear_ext3(kInicioPrimeraParticion);
     fat(ctx_, tamano, usados + kSeparacionParticiones, disco_);
   } else {
     usados = fat(ctx_, tamano, kInicioPrimeraParticion, disco_);
-    ext(ctx_, tamano, usados + kSeparacionParticiones, disco_);
+    formatear_ext3(usados + kSeparacionParticiones);
   }
   inicio_activa_ = kInicioPrimeraParticion;
   inicio_raid_ = usados + kSeparacionParticiones;

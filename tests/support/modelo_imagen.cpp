@@ -4,12 +4,11 @@
 
 #include <sstream>
 
-#include "ext3/almacen.h"
-#include "ext3/contenido.h"
+#include "imagen/imagen_memoria.h"
 #include "menus/ayudas.h"
 #include "registros/disco.h"
-#include "imagen/imagen_memoria.h"
 #include "support/ejecucion.h"
+#include "support/ext3_acciones.h"
 #include "support/ext3_coherencia.h"
 #include "support/fat_coherencia.h"
 
@@ -102,8 +101,7 @@ std::string diferencia_carpetas(const Modelo& m, const Bytes& img) {
   for (int k : m.vivos()) {
     const Modelo::Nodo& n = m.nodo(k);
     if (!n.carpeta) continue;
-    Inodo inodo = EXT3obtener_inodo(ctx, n.inodos[0], selector, disco);
-    std::string visto = EXT3loaddata(ctx, "", selector, disco, inodo);
+    std::string visto = ext3_contenido(ctx, disco, lado_de(selector), n.inodos[0]);
     std::string esperado = m.contenido_carpeta(k);
     if (visto != esperado) {
       return "la carpeta '" + n.nombre + "' contiene\n" + visto + "en lugar de\n" + esperado;

@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
-#include "ext3/carpetas.h"
 #include "registros/ext3_layout.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
+#include "support/ext3_acciones.h"
 
 namespace tovarn {
 namespace {
@@ -18,10 +18,10 @@ using prueba::DiscoPrueba;
 TEST(EspejoExt3Es, SoloUnInodoEnUsoDelTipoPedidoCuenta) {
   ::setenv("SOURCE_DATE_EPOCH", prueba::kEpocaFija, 1);
   DiscoPrueba d;  // EXT3 active: selector 1
-  EXT3_crear_archivo(d.ctx(), "a", "hola", 1, 1, d.disco());
-  EXT3_crear_archivo(d.ctx(), "b", "hola", 1, 1, d.disco());
-  long long a = *EXT3buscar_entrada(d.ctx(), 1, "a", 1, d.disco());
-  long long b = *EXT3buscar_entrada(d.ctx(), 1, "b", 1, d.disco());
+  prueba::ext3_crear_archivo(d.ctx(), d.disco(), Lado::kActiva, 1, "a", "hola");
+  prueba::ext3_crear_archivo(d.ctx(), d.disco(), Lado::kActiva, 1, "b", "hola");
+  long long a = *prueba::ext3_buscar(d.ctx(), d.disco(), Lado::kActiva, 1, "a");
+  long long b = *prueba::ext3_buscar(d.ctx(), d.disco(), Lado::kActiva, 1, "b");
   Ext3Layout l;
   {
     Imagen img(d.entorno().abrir(d.ctx().g.directorio));
@@ -38,11 +38,12 @@ TEST(EspejoExt3Es, SoloUnInodoEnUsoDelTipoPedidoCuenta) {
       {1, "dir", true},  {1, "file", false}, {a, "file", true},
       {a, "dir", false}, {b, "file", false}, {0, "dir", false},
   };
+  DiscoAbierto abierto = prueba::abrir_disco_prueba(d.ctx(), d.disco());
   for (const Caso& c : casos) {
-    EXPECT_EQ(espejo::ext3_es(d.ctx(), c.inodo, c.tipo, 1, d.disco()), c.esperado)
+    EXPECT_EQ(espejo::ext3_es(abierto, Lado::kActiva, c.inodo, c.tipo), c.esperado)
         << c.inodo << " " << c.tipo;
   }
-  EXPECT_THROW(espejo::ext3_es(d.ctx(), l.n + 1, "dir", 1, d.disco()), DiscoDanado);
+  EXPECT_THROW(espejo::ext3_es(abierto, Lado::kActiva, l.n + 1, "dir"), DiscoDanado);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "espejo/espejo.h"
-#include "ext3/entradas.h"
 #include "imagen/errores.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
+#include "support/ext3_acciones.h"
 #include "support/fat_pasos_prueba.h"
 
 namespace tovarn::prueba {
@@ -409,7 +409,7 @@ TEST_P(Espejo, UnEspejoQueNoTieneElArchivoNoCambiaNiRegistraCopia) {
   if (ext3_activa()) {
     fat_eliminar(d.ctx(), d.disco(), Lado::kEspejo, "f", 1, "", false, "dk://");
   } else {
-    EXT3_eliminar_archivo(d.ctx(), "f", 1, 0, "dk://", d.disco());
+    ext3_eliminar(d.ctx(), d.disco(), Lado::kEspejo, 1, "file", "f", "dk://");
   }
   std::size_t copias = diario_espejo().size();
   Bytes espejo_antes = bytes_espejo();

@@ -1,4 +1,5 @@
-// The inode and block store: records by number at their place in either partition.
+// Single records by number at their place in either partition, as the navigator reads
+// and stamps them.
 #include <gtest/gtest.h>
 
 #include "ext3/almacen.h"
@@ -11,35 +12,24 @@ using AlmacenExt3 = Ext3Prueba;
 
 TEST_F(AlmacenExt3, ElInodo1YElBloque1EstanDondeDiceLaDisposicion) {
   long long p = inicio();
-  EXPECT_EQ(EXT3obtener_inodo(ctx(), 1, 1, disco()).bytes,
-            registro_en<Inodo>(d().bytes(), p + 185 + 2 * 1456).bytes);
-  EXPECT_EQ(EXT3obtener_bloque(ctx(), 1, 1, disco()).bytes,
+  DiscoAbierto abierto = abrir();
+  ParticionExt3 particion(abierto, Lado::kActiva);
+  EXPECT_EQ(particion.inodo(1).bytes, registro_en<Inodo>(d().bytes(), p + 185 + 2 * 1456).bytes);
+  EXPECT_EQ(EXT3obtener_bloque(particion, 1).bytes,
             registro_en<Bloque>(d().bytes(), p + 185 + 135 * 1456).bytes);
-}
-
-TEST_F(AlmacenExt3, GuardarEscribeElRegistroEnSuNumeroSinMirarSuId) {
-  Inodo i = inodo(1);
-  i.poner(Inodo::i_tipo, "file");
-  EXT3guardar_inodo(ctx(), 9, 1, disco(), i);  // its id still says 1
-  EXPECT_EQ(registro_en<Inodo>(d().bytes(), layout().inodo(9)).bytes, i.bytes);
-  Bloque b;
-  b.poner(Bloque::data, "dato");
-  b.poner(Bloque::estado, "0");
-  EXT3guardar_bloque(ctx(), 1456, 1, disco(), b);
-  EXPECT_EQ(registro_en<Bloque>(d().bytes(), layout().bloque(1456)).bytes, b.bytes);
-  // Back to the free form.
-  Inodo libre = inodo(10);
-  libre.poner(Inodo::id, 9);
-  EXT3guardar_inodo(ctx(), 9, 1, disco(), libre);
-  EXT3guardar_bloque(ctx(), 1456, 1, disco(), bloque(1455));
 }
 
 TEST_F(AlmacenExt3, ElSelloDeAccesoSoloCambiaLaFechaDeAcceso) {
   Inodo antes = inodo(1);
-  Inodo visto = EXT3obtener_inodo_set_access(ctx(), 1, 1, disco());
-  EXPECT_EQ(visto.texto(Inodo::i_time_last_access), kFecha);
+  Inodo visto;
+  {
+    DiscoAbierto abierto = abrir();
+    ParticionExt3 particion(abierto, Lado::kActiva);
+    visto = marcar_acceso(particion, 1, "02/02/02 02:02");
+  }
+  EXPECT_EQ(visto.texto(Inodo::i_time_last_access), "02/02/02 02:02");
   EXPECT_EQ(inodo(1).bytes, visto.bytes);
-  antes.poner(Inodo::i_time_last_access, kFecha);
+  antes.poner(Inodo::i_time_last_access, "02/02/02 02:02");
   EXPECT_EQ(visto.bytes, antes.bytes);
 }
 
@@ -49,11 +39,12 @@ class AlmacenExt3Espejo : public Ext3Prueba {
   int sel() const override { return 0; }
 };
 
-TEST_F(AlmacenExt3Espejo, ConSelectorCeroLosNumerosSonDeLaParticionEspejo) {
-  EXPECT_EQ(EXT3obtener_inodo(ctx(), 1, 0, disco()).bytes,
+TEST_F(AlmacenExt3Espejo, ElLadoEspejoEsLaSegundaParticion) {
+  DiscoAbierto abierto = abrir();
+  EXPECT_EQ(ParticionExt3(abierto, Lado::kEspejo).inodo(1).bytes,
             registro_en<Inodo>(d().bytes(), inicio() + 185 + 2 * 1456).bytes);
   EXPECT_EQ(inodo(1).texto(Inodo::i_tipo), "dir");
-  EXPECT_THROW(EXT3obtener_inodo(ctx(), 1, 1, disco()), DiscoDanado);  // FAT is active
+  EXPECT_THROW(ParticionExt3(abierto, Lado::kActiva), DiscoDanado);  // FAT is active
 }
 
 }  // namespace

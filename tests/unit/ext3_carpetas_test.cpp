@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "ext3/almacen.h"
-#include "ext3/carpetas.h"
-#include "ext3/contenido.h"
-#include "ext3/entradas.h"
 #include "ext3_prueba.h"
 
 namespace tovarn::prueba {
@@ -13,9 +10,7 @@ namespace {
 
 class CarpetasExt3 : public Ext3Prueba {
  protected:
-  std::string contenido(long long k) {
-    return EXT3loaddata(ctx(), "", sel(), disco(), EXT3obtener_inodo(ctx(), k, sel(), disco()));
-  }
+  std::string contenido(long long k) { return ext3_contenido(ctx(), disco(), lado_de(sel()), k); }
   // The storage of folder k matches its length: block 2 past 64 characters, 3 past 128,
   // 4 past 192, a folder continuation past 256.
   void esperar_forma(long long k) {
@@ -38,9 +33,9 @@ TEST_F(CarpetasExt3, CrearUnaCarpetaEnLaRaizLaApuntaConSuNumero) {
   Inodo raiz = inodo(1);
   raiz.poner(Inodo::i_date_mod, "01/01/01 00:00");
   raiz.poner(Inodo::i_ctime, "01/01/01 00:00");
-  EXT3guardar_inodo(ctx(), 1, sel(), disco(), raiz);
+  poner_inodo(1, raiz);
 
-  EXT3_crear_carpeta(ctx(), "a", 1, sel(), disco());
+  ext3_crear_carpeta(ctx(), disco(), lado_de(sel()), 1, "a");
   EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\n");
   EXPECT_EQ(contenido(2), ". 2\n.. 1\n");
   EXPECT_EQ(inodo(2).texto(Inodo::i_tipo), "dir");
@@ -50,8 +45,8 @@ TEST_F(CarpetasExt3, CrearUnaCarpetaEnLaRaizLaApuntaConSuNumero) {
 }
 
 TEST_F(CarpetasExt3, CrearUnArchivoEnUnaCarpetaAnadeSuLinea) {
-  EXT3_crear_carpeta(ctx(), "a", 1, sel(), disco());
-  EXT3_crear_archivo(ctx(), "f", "hola", 2, sel(), disco());
+  ext3_crear_carpeta(ctx(), disco(), lado_de(sel()), 1, "a");
+  ext3_crear_archivo(ctx(), disco(), lado_de(sel()), 2, "f", "hola");
   EXPECT_EQ(contenido(2), ". 2\n.. 1\nf 3\n");
   EXPECT_EQ(inodo(3).texto(Inodo::i_tipo), "file");
   EXPECT_EQ(inodo(3).numero(Inodo::i_tam_archivo), 4);
@@ -65,7 +60,7 @@ TEST_F(CarpetasExt3, UnaCarpetaCreceYMenguaBloqueABloqueSinCambiarSuPrimerBloque
     nombres.push_back("nombre_de_archivo_" + std::to_string(i));
     long long siguiente = sb().numero(Superbloque::siguiente_bloque_libre);
     bool pasa_64 = contenido(1).size() <= 64;
-    EXT3_crear_archivo(ctx(), nombres.back(), "", 1, sel(), disco());
+    ext3_crear_archivo(ctx(), disco(), lado_de(sel()), 1, nombres.back(), "");
     // The file took the next free block; the folder's new block is the lowest after it.
     if (pasa_64 && contenido(1).size() > 64) {
       EXPECT_EQ(inodo(1).numero(Inodo::i_block2), siguiente + 1);
@@ -75,7 +70,7 @@ TEST_F(CarpetasExt3, UnaCarpetaCreceYMenguaBloqueABloqueSinCambiarSuPrimerBloque
   }
   ASSERT_GT(contenido(1).size(), 256u);
   while (!nombres.empty()) {
-    EXT3_eliminar_archivo(ctx(), nombres.back(), 1, sel(), "dk://", disco());
+    ext3_eliminar(ctx(), disco(), lado_de(sel()), 1, "file", nombres.back(), "dk://");
     nombres.pop_back();
     esperar_forma(1);
     EXPECT_TRUE(ext3_coherente(d().bytes(), inicio()));
@@ -86,24 +81,24 @@ TEST_F(CarpetasExt3, UnaCarpetaCreceYMenguaBloqueABloqueSinCambiarSuPrimerBloque
 }
 
 TEST_F(CarpetasExt3, ActualizarDosVecesConLoMismoDejaLosMismosBytes) {
-  EXT3_crear_carpeta(ctx(), "a", 1, sel(), disco());
+  ext3_crear_carpeta(ctx(), disco(), lado_de(sel()), 1, "a");
   std::string largo = contenido(1) + std::string(300, 'x') + " 2\n";
-  EXT3actualiza(ctx(), largo, "dir", 1, sel(), disco());
+  ext3_reescribir(ctx(), disco(), lado_de(sel()), 1, largo);
   std::vector<unsigned char> antes = d().bytes();
-  EXT3actualiza(ctx(), largo, "dir", 1, sel(), disco());
+  ext3_reescribir(ctx(), disco(), lado_de(sel()), 1, largo);
   EXPECT_EQ(d().bytes(), antes);
-  EXT3actualiza(ctx(), ". 1\n.. 1\na 2\n", "dir", 1, sel(), disco());
+  ext3_reescribir(ctx(), disco(), lado_de(sel()), 1, ". 1\n.. 1\na 2\n");
 }
 
 TEST_F(CarpetasExt3, ElNombreRepetidoSeComparaEnteroYAvisaConPausa) {
-  EXT3_crear_archivo(ctx(), "abc", "", 1, sel(), disco());
+  ext3_crear_archivo(ctx(), disco(), lado_de(sel()), 1, "abc", "");
   struct {
     const char* nombre;
     int esperado;
   } casos[] = {{"ab", 0}, {"abcd", 0}, {"ABC", 0}, {"abc", 1}, {".", 1}, {"..", 1}};
   for (const auto& c : casos) {
     d().entrada("\nx\nresto");
-    EXPECT_EQ(EXT3repetido_carpeta_folder(ctx(), 1, c.nombre, disco()), c.esperado) << c.nombre;
+    EXPECT_EQ(ext3_repetido(ctx(), disco(), Lado::kActiva, 1, c.nombre), c.esperado) << c.nombre;
     if (c.esperado == 1) {
       EXPECT_EQ(d().salida(),
                 "*********\nEl nombre ya esta en uso!\n*********\nEnter para continuar\n");
@@ -115,20 +110,20 @@ TEST_F(CarpetasExt3, ElNombreRepetidoSeComparaEnteroYAvisaConPausa) {
 }
 
 TEST_F(CarpetasExt3, ElNombreRepetidoEnUnArchivoDaCeroSinLeerNada) {
-  EXT3_crear_archivo(ctx(), "f", "f 1\n", 1, sel(), disco());
-  EXPECT_EQ(EXT3repetido_carpeta_folder(ctx(), 2, "f", disco()), 0);
+  ext3_crear_archivo(ctx(), disco(), lado_de(sel()), 1, "f", "f 1\n");
+  EXPECT_EQ(ext3_repetido(ctx(), disco(), Lado::kActiva, 2, "f"), 0);
   EXPECT_EQ(d().salida(), "");
 }
 
 TEST_F(CarpetasExt3, LaBusquedaPorNombreNuncaDaPuntoNiPuntoPunto) {
-  EXT3_crear_carpeta(ctx(), "a", 1, sel(), disco());
-  EXT3_crear_archivo(ctx(), "b", "", 1, sel(), disco());
-  EXPECT_EQ(EXT3buscar_entrada(ctx(), 1, "a", sel(), disco()), 2);
-  EXPECT_EQ(EXT3buscar_entrada(ctx(), 1, "b", sel(), disco()), 3);
-  EXPECT_EQ(EXT3buscar_entrada(ctx(), 1, "c", sel(), disco()), std::nullopt);
-  EXPECT_EQ(EXT3buscar_entrada(ctx(), 2, ".", sel(), disco()), std::nullopt);
-  EXPECT_EQ(EXT3buscar_entrada(ctx(), 2, "..", sel(), disco()), std::nullopt);
-  EXPECT_EQ(EXT3buscar_entrada(ctx(), 3, "b", sel(), disco()), std::nullopt);  // a file
+  ext3_crear_carpeta(ctx(), disco(), lado_de(sel()), 1, "a");
+  ext3_crear_archivo(ctx(), disco(), lado_de(sel()), 1, "b", "");
+  EXPECT_EQ(ext3_buscar(ctx(), disco(), lado_de(sel()), 1, "a"), 2);
+  EXPECT_EQ(ext3_buscar(ctx(), disco(), lado_de(sel()), 1, "b"), 3);
+  EXPECT_EQ(ext3_buscar(ctx(), disco(), lado_de(sel()), 1, "c"), std::nullopt);
+  EXPECT_EQ(ext3_buscar(ctx(), disco(), lado_de(sel()), 2, "."), std::nullopt);
+  EXPECT_EQ(ext3_buscar(ctx(), disco(), lado_de(sel()), 2, ".."), std::nullopt);
+  EXPECT_EQ(ext3_buscar(ctx(), disco(), lado_de(sel()), 3, "b"), std::nullopt);  // a file
 }
 
 // The same operations on the mirror: the EXT3 partition second, selector 0.
@@ -144,7 +139,7 @@ class CarpetasExt3Espejo : public CarpetasExt3 {
 
 TEST_F(CarpetasExt3Espejo, ElSelectorCeroTrabajaEnLaSegundaParticion) {
   std::vector<unsigned char> antes(d().bytes().begin(), d().bytes().begin() + inicio());
-  EXT3_crear_carpeta(ctx(), "a", 1, sel(), disco());
+  ext3_crear_carpeta(ctx(), disco(), lado_de(sel()), 1, "a");
   EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\n");
   EXPECT_TRUE(std::equal(antes.begin(), antes.end(), d().bytes().begin()));
 }

@@ -1,10 +1,10 @@
 // Storing, reading back, replacing and releasing EXT3 contents, and showing records.
 #include <gtest/gtest.h>
 
-#include "ext3/almacen.h"
-#include "ext3/contenido.h"
+#include "ext3/cadena.h"
 #include "ext3/escritura.h"
 #include "ext3_prueba.h"
+#include "menus/ext3_mostrar.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -18,11 +18,9 @@ std::string texto_de(std::size_t n) {
 
 class ContenidoExt3 : public Ext3Prueba {
  protected:
-  std::string leer(long long k) {
-    return EXT3loaddata(ctx(), "", sel(), disco(), EXT3obtener_inodo(ctx(), k, sel(), disco()));
-  }
+  std::string leer(long long k) { return ext3_contenido(ctx(), disco(), lado_de(sel()), k); }
   long long guardar(const std::string& texto) {
-    long long k = EXT3guardar(ctx(), texto, "file", sel(), disco());
+    long long k = ext3_guardar_suelto(ctx(), disco(), lado_de(sel()), texto, "file");
     sueltos_.push_back(k);
     return k;
   }
@@ -47,7 +45,7 @@ TEST_F(ContenidoExt3, CadaLongitudOcupaLosBloquesEInodosQueLeTocan) {
     reiniciar();
     SCOPED_TRACE(c.largo);
     std::string texto = texto_de(c.largo);
-    ASSERT_EQ(EXT3guardar(ctx(), texto, "file", sel(), disco()), 2);
+    ASSERT_EQ(ext3_guardar_suelto(ctx(), disco(), lado_de(sel()), texto, "file"), 2);
     sueltos_ = {2};
     EXPECT_EQ(leer(2), texto);
     Inodo i = inodo(2);
@@ -85,8 +83,8 @@ TEST_F(ContenidoExt3, UnArchivoDe100CaracteresTomaElInodo2YLosBloques2Y3) {
 }
 
 TEST_F(ContenidoExt3, GuardarLiberarYGuardarReusaLosMismosNumeros) {
-  long long k = EXT3guardar(ctx(), texto_de(300), "file", sel(), disco());
-  EXT3_delete_all(ctx(), "", k, sel(), 0, disco());
+  long long k = ext3_guardar_suelto(ctx(), disco(), lado_de(sel()), texto_de(300), "file");
+  ext3_liberar(ctx(), disco(), lado_de(sel()), k);
   EXPECT_TRUE(ext3_coherente(d().bytes(), inicio()));
   EXPECT_EQ(d().salida(), "");
   EXPECT_EQ(bit_inodo(2) + bit_inodo(3) + bit_bloque(2) + bit_bloque(6), 0);
@@ -97,7 +95,7 @@ TEST_F(ContenidoExt3, GuardarLiberarYGuardarReusaLosMismosNumeros) {
 
 TEST_F(ContenidoExt3, EditarDe300A10ConservaInodoYPrimerBloqueYLiberaElResto) {
   long long k = guardar(texto_de(300));
-  EXT3editar(ctx(), "diez chars", k, sel(), disco());
+  ext3_editar(ctx(), disco(), lado_de(sel()), k, "diez chars");
   EXPECT_EQ(leer(k), "diez chars");
   EXPECT_EQ(bloques_de(k), (std::vector<long long>{2, 0, 0, 0}));
   EXPECT_EQ(inodo(k).numero(Inodo::i_Iblock), 0);
@@ -113,7 +111,7 @@ TEST_F(ContenidoExt3, EditarHaciaMasLargoTomaBloquesYContinuacionNuevos) {
   long long k = guardar("corto");
   long long otro = guardar("otro");  // inode 3, block 3
   std::string largo = texto_de(300);
-  EXT3editar(ctx(), largo, k, sel(), disco());
+  ext3_editar(ctx(), disco(), lado_de(sel()), k, largo);
   EXPECT_EQ(leer(k), largo);
   EXPECT_EQ(bloques_de(k), (std::vector<long long>{2, 4, 5, 6}));
   EXPECT_EQ(inodo(k).numero(Inodo::i_Iblock), 4);
@@ -124,8 +122,11 @@ TEST_F(ContenidoExt3, LaLecturaConMuestraEnseñaCadaBloqueYLaContinuacion) {
   std::string texto = texto_de(257);
   long long k = guardar(texto);
   d().salida();
-  Inodo i = EXT3obtener_inodo(ctx(), k, sel(), disco());
-  EXPECT_EQ(EXT3loaddata_ruta_bloques(ctx(), "pre", sel(), disco(), i), "pre" + texto);
+  {
+    DiscoAbierto abierto = abrir();
+    ParticionExt3 p(abierto, lado());
+    EXPECT_EQ(mostrar_cadena(p, p.inodo(k), visor_en_consola(ctx().consola)), texto);
+  }
   std::string esperado;
   auto bloque_visto = [&](int id, const std::string& data) {
     esperado += "\n'\\n' representado por '/#'\nbloque.id=" + std::to_string(id) +
@@ -145,32 +146,15 @@ TEST_F(ContenidoExt3, UnBloqueMuestraSusSaltosComoBarraAlmohadillaYUnoLibreSinDa
   Bloque b;
   b.poner(Bloque::data, "a\nb");
   b.poner(Bloque::estado, "1");
-  EXT3_bloque_mostrar_informacion(ctx(), 7, b);
+  EXT3_bloque_mostrar_informacion(ctx().consola, 7, b);
   EXPECT_EQ(d().salida(),
             "\n'\\n' representado por '/#'\nbloque.id=7\nbloque.estado=1\nbloque.data='a/#b'\n\n");
   Bloque libre;
   libre.poner(Bloque::data, "resto viejo");
   libre.poner(Bloque::estado, "0");
-  EXT3_bloque_mostrar_informacion(ctx(), 9, libre);
+  EXT3_bloque_mostrar_informacion(ctx().consola, 9, libre);
   EXPECT_EQ(d().salida(),
             "\n'\\n' representado por '/#'\nbloque.id=9\nbloque.estado=0\nbloque.data=''\n");
-}
-
-TEST_F(ContenidoExt3, ElegirUnaLineaDaSuInodoYSuNombre) {
-  Inodo raiz = EXT3obtener_inodo(ctx(), 1, sel(), disco());
-  EXPECT_EQ(leer(1), ". 1\n.. 1\n");
-  Seleccion punto = EXT3get_inodo_from_seleccion(ctx(), 1, sel(), raiz, disco());
-  EXPECT_EQ(punto.nombre, ".");
-  EXPECT_EQ(punto.inodo.numero(Inodo::id), 1);
-  Seleccion padre = EXT3get_inodo_from_seleccion(ctx(), 2, sel(), raiz, disco());
-  EXPECT_EQ(padre.nombre, "..");
-  EXPECT_EQ(padre.inodo.numero(Inodo::id), 1);
-  EXPECT_THROW(EXT3get_inodo_from_seleccion(ctx(), 3, sel(), raiz, disco()), DiscoDanado);
-}
-
-TEST(Ext3Juntar, CargarinformacionJuntaDosTextos) {
-  EXPECT_EQ(cargarinformacion("ab", "cd"), "abcd");
-  EXPECT_EQ(cargarinformacion("", ""), "");
 }
 
 }  // namespace

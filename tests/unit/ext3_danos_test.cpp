@@ -5,9 +5,6 @@
 #include <cstring>
 
 #include "ext3/almacen.h"
-#include "ext3/carpetas.h"
-#include "ext3/contenido.h"
-#include "ext3/entradas.h"
 #include "ext3/escritura.h"
 #include "ext3/recorridos.h"
 #include "ext3_prueba.h"
@@ -20,9 +17,9 @@ class DanosExt3 : public Ext3Prueba {
   // The root holds folder a (2) with file x (3), and file f (4) of 300 characters
   // continued in inode 5.
   DanosExt3() {
-    EXT3_crear_carpeta(ctx(), "a", 1, 1, disco());
-    EXT3_crear_archivo(ctx(), "x", "equis", 2, 1, disco());
-    EXT3_crear_archivo(ctx(), "f", std::string(300, 'f'), 1, 1, disco());
+    ext3_crear_carpeta(ctx(), disco(), Lado::kActiva, 1, "a");
+    ext3_crear_archivo(ctx(), disco(), Lado::kActiva, 2, "x", "equis");
+    ext3_crear_archivo(ctx(), disco(), Lado::kActiva, 1, "f", std::string(300, 'f'));
     d().salida();
     coherencia_ = false;  // the tests damage the image on purpose
   }
@@ -44,15 +41,20 @@ class DanosExt3 : public Ext3Prueba {
     EXPECT_TRUE(d().bytes() == antes);
     d().salida();
   }
-  Inodo leer(long long k) { return EXT3obtener_inodo(ctx(), k, 1, disco()); }
+  // Inode k read through the partition, its number checked.
+  Inodo leer(long long k) {
+    DiscoAbierto abierto = abrir();
+    return ParticionExt3(abierto, Lado::kActiva).inodo(k);
+  }
 };
 
 TEST_F(DanosExt3, UnBloqueFueraDeRangoEnUnInodoEsDano) {
   danar_inodo(4, Inodo::i_block2, "1457");
-  espera_dano_sin_escribir([&] { EXT3loaddata(ctx(), "", 1, disco(), leer(4)); });
-  espera_dano_sin_escribir([&] { EXT3_eliminar_archivo(ctx(), "f", 1, 1, "dk://", disco()); });
-  espera_dano_sin_escribir([&] { EXT3editar(ctx(), "nuevo", 4, 1, disco()); });
-  espera_dano_sin_escribir([&] { EXT3ruta_inodos_bloques(ctx(), "dk://", 1, "f", disco()); });
+  espera_dano_sin_escribir([&] { ext3_contenido(ctx(), disco(), Lado::kActiva, 4); });
+  espera_dano_sin_escribir(
+      [&] { ext3_eliminar(ctx(), disco(), Lado::kActiva, 1, "file", "f", "dk://"); });
+  espera_dano_sin_escribir([&] { ext3_editar(ctx(), disco(), Lado::kActiva, 4, "nuevo"); });
+  espera_dano_sin_escribir([&] { ext3_trazar(ctx(), disco(), "dk://", 1, "f"); });
 }
 
 TEST_F(DanosExt3, UnaContinuacionEnBucleEsDano) {
@@ -61,59 +63,63 @@ TEST_F(DanosExt3, UnaContinuacionEnBucleEsDano) {
     danar_inodo(5, Inodo::i_block3, "11");
     danar_inodo(5, Inodo::i_block4, "12");
     danar_inodo(5, Inodo::i_Iblock, vuelta);
-    espera_dano_sin_escribir([&] { EXT3loaddata(ctx(), "", 1, disco(), leer(4)); });
-    espera_dano_sin_escribir([&] { EXT3_eliminar_archivo(ctx(), "f", 1, 1, "dk://", disco()); });
-    espera_dano_sin_escribir([&] { EXT3editar(ctx(), "x", 4, 1, disco()); });
-    espera_dano_sin_escribir([&] { EXT3hay_espacio_editar(ctx(), 4, 1, 1, disco()); });
+    espera_dano_sin_escribir([&] { ext3_contenido(ctx(), disco(), Lado::kActiva, 4); });
+    espera_dano_sin_escribir(
+        [&] { ext3_eliminar(ctx(), disco(), Lado::kActiva, 1, "file", "f", "dk://"); });
+    espera_dano_sin_escribir([&] { ext3_editar(ctx(), disco(), Lado::kActiva, 4, "x"); });
+    espera_dano_sin_escribir([&] { ext3_hay_espacio_editar(ctx(), disco(), Lado::kActiva, 4, 1); });
   }
 }
 
 TEST_F(DanosExt3, UnaCarpetaEnBucleConsigoMismaEsDano) {
   danar_bloque(2, ". 2\n.. 1\nx 3\nyo 2\n");
   danar_inodo(2, Inodo::i_tam_archivo, "19");
-  espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "dk://", disco()); });
+  espera_dano_sin_escribir(
+      [&] { ext3_eliminar(ctx(), disco(), Lado::kActiva, 1, "dir", "a", "dk://"); });
   // The walks step over an entry naming the folder itself.
-  EXT3listar_recursivo(ctx(), "dk://", 1, disco());
+  ext3_listar(ctx(), disco(), "dk://", 1);
   EXPECT_EQ(d().salida(),
             "dk://.\ndk://..\ndk://a\ndk://a/.\ndk://a/..\ndk://a/x\ndk://a/yo\ndk://f\n");
 }
 
 TEST_F(DanosExt3, UnaCarpetaQueNombraASuAncestroEsDano) {
   danar_bloque(2, ". 2\n.. 1\nx 3\nraiz 1\n");
-  espera_dano_sin_escribir([&] { EXT3listar_recursivo(ctx(), "dk://", 1, disco()); });
+  espera_dano_sin_escribir([&] { ext3_listar(ctx(), disco(), "dk://", 1); });
+  espera_dano_sin_escribir([&] { ext3_buscar_en_arbol(ctx(), disco(), "dk://", 1, "x", 0, 1); });
   espera_dano_sin_escribir(
-      [&] { EXT3buscar_carpeta_folder(ctx(), "dk://", 1, "x", 0, 1, disco()); });
-  espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "dk://", disco()); });
-  espera_dano_sin_escribir(
-      [&] { EXT3ruta_inodos_bloques(ctx(), "dk://", 1, "a/raiz/a/raiz", disco()); });
+      [&] { ext3_eliminar(ctx(), disco(), Lado::kActiva, 1, "dir", "a", "dk://"); });
+  espera_dano_sin_escribir([&] { ext3_trazar(ctx(), disco(), "dk://", 1, "a/raiz/a/raiz"); });
 }
 
 TEST_F(DanosExt3, UnaLineaSinNumeroOUnNumeroFueraDeRangoEsDano) {
   for (const char* linea : {"x\n", "x 0\n", "x 1457\n", "x -3\n"}) {
     danar_bloque(2, std::string(". 2\n.. 1\n") + linea);
-    espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "dk://", disco()); });
-    espera_dano_sin_escribir([&] { EXT3listar_recursivo(ctx(), "dk://", 2, disco()); });
-    espera_dano_sin_escribir([&] { EXT3get_inodo_from_seleccion(ctx(), 3, 1, leer(2), disco()); });
+    espera_dano_sin_escribir(
+        [&] { ext3_eliminar(ctx(), disco(), Lado::kActiva, 1, "dir", "a", "dk://"); });
+    espera_dano_sin_escribir([&] { ext3_listar(ctx(), disco(), "dk://", 2); });
   }
 }
 
 TEST_F(DanosExt3, LosMapasQueContradicenLosRegistrosSonDano) {
   // Block 2 (folder a's) marked free while a holds it.
   d().bytes()[static_cast<std::size_t>(layout().bitmap_bloques() + 1)] = 0;
-  espera_dano_sin_escribir([&] { EXT3_eliminar_carpeta(ctx(), "a", 1, 1, "dk://", disco()); });
-  espera_dano_sin_escribir([&] { EXT3_crear_archivo(ctx(), "n", "", 2, 1, disco()); });
+  espera_dano_sin_escribir(
+      [&] { ext3_eliminar(ctx(), disco(), Lado::kActiva, 1, "dir", "a", "dk://"); });
+  espera_dano_sin_escribir([&] { ext3_crear_archivo(ctx(), disco(), Lado::kActiva, 2, "n", ""); });
   d().bytes()[static_cast<std::size_t>(layout().bitmap_bloques() + 1)] = 1;
   // The root naming as its second block one that is free, which the new file would take.
   Inodo raiz = inodo(1);
   danar_inodo(1, Inodo::i_block2, std::to_string(sb().numero(Superbloque::siguiente_bloque_libre)));
-  espera_dano_sin_escribir([&] { EXT3_crear_archivo(ctx(), "n", "", 1, 1, disco()); });
+  espera_dano_sin_escribir([&] { ext3_crear_archivo(ctx(), disco(), Lado::kActiva, 1, "n", ""); });
   std::memcpy(d().bytes().data() + layout().inodo(1), raiz.bytes.data(), Inodo::kTamano);
   // The next free inode named as one in use.
   Superbloque s = sb();
   s.poner(Superbloque::siguiente_inodo_libre, "3");
   std::memcpy(d().bytes().data() + inicio(), s.bytes.data(), Superbloque::kTamano);
-  espera_dano_sin_escribir([&] { EXT3guardar(ctx(), "x", "file", 1, disco()); });
-  espera_dano_sin_escribir([&] { EXT3hay_espacio_crear(ctx(), 1, "n", false, 0, 1, disco()); });
+  espera_dano_sin_escribir(
+      [&] { ext3_guardar_suelto(ctx(), disco(), Lado::kActiva, "x", "file"); });
+  espera_dano_sin_escribir(
+      [&] { ext3_hay_espacio_crear(ctx(), disco(), Lado::kActiva, 1, "n", false, 0); });
 }
 
 TEST_F(DanosExt3, UnSuperbloqueQueNoCuadraEsDano) {
@@ -121,7 +127,7 @@ TEST_F(DanosExt3, UnSuperbloqueQueNoCuadraEsDano) {
   s.poner(Superbloque::inicio_bloques, "12");
   std::memcpy(d().bytes().data() + inicio(), s.bytes.data(), Superbloque::kTamano);
   espera_dano_sin_escribir([&] { leer(1); });
-  espera_dano_sin_escribir([&] { EXT3_crear_carpeta(ctx(), "b", 1, 1, disco()); });
+  espera_dano_sin_escribir([&] { ext3_crear_carpeta(ctx(), disco(), Lado::kActiva, 1, "b"); });
 }
 
 TEST_F(DanosExt3, UnInicioDelSuperbloqueValeSiSeLeeComoElNumeroQueDebeSer) {
@@ -157,17 +163,26 @@ TEST_F(DanosExt3, UnInicioDelSuperbloqueValeSiSeLeeComoElNumeroQueDebeSer) {
 TEST_F(DanosExt3, ElAlmacenCompruebaCadaNumero) {
   espera_dano_sin_escribir([&] { leer(0); });
   espera_dano_sin_escribir([&] { leer(1457); });
-  espera_dano_sin_escribir([&] { EXT3obtener_bloque(ctx(), 0, 1, disco()); });
-  espera_dano_sin_escribir([&] { EXT3guardar_bloque(ctx(), 1457, 1, disco(), Bloque{}); });
-  espera_dano_sin_escribir([&] { EXT3guardar_inodo(ctx(), 0, 1, disco(), Inodo{}); });
+  espera_dano_sin_escribir([&] { ext3_bloque(ctx(), disco(), 0); });
   // A number above the blocks reads block 1, as the display relies on.
-  EXPECT_EQ(EXT3obtener_bloque(ctx(), 1457, 1, disco()).bytes, bloque(1).bytes);
-  EXPECT_EQ(EXT3obtener_bloque(ctx(), 99999, 1, disco()).bytes, bloque(1).bytes);
+  EXPECT_EQ(ext3_bloque(ctx(), disco(), 1457).bytes, bloque(1).bytes);
+  EXPECT_EQ(ext3_bloque(ctx(), disco(), 99999).bytes, bloque(1).bytes);
 }
 
 TEST_F(DanosExt3, UnaLecturaFallidaEsDano) {
-  d().entorno().fallar_lectura = 3;
-  espera_dano_sin_escribir([&] { EXT3_crear_carpeta(ctx(), "b", 1, 1, disco()); });
+  // Every read of the image the creation makes, made to fail in turn.
+  std::vector<unsigned char> sano = d().bytes();
+  long long antes = d().entorno().lecturas;
+  ext3_crear_carpeta(ctx(), disco(), Lado::kActiva, 1, "b");
+  const long long lecturas = d().entorno().lecturas - antes;
+  ASSERT_GT(lecturas, 0);
+  for (long long k = 1; k <= lecturas; ++k) {
+    SCOPED_TRACE(k);
+    std::copy(sano.begin(), sano.end(), d().bytes().begin());
+    d().entorno().fallar_lectura = k;
+    espera_dano_sin_escribir([&] { ext3_crear_carpeta(ctx(), disco(), Lado::kActiva, 1, "b"); });
+    d().entorno().fallar_lectura = 0;
+  }
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "ext3/almacen.h"
-#include "ext3/carpetas.h"
-#include "ext3/contenido.h"
-#include "ext3/entradas.h"
 #include "ext3_prueba.h"
 #include "registros/log.h"
 
@@ -19,31 +16,29 @@ class EntradasExt3 : public Ext3Prueba {
   // The root holds folder a (2) with file x (3) and folder b (4) holding file y (5,
   // continued in 6), then file f (7) and file abc (8).
   void poblar(int s) {
-    EXT3_crear_carpeta(ctx(), "a", 1, s, disco());
-    EXT3_crear_archivo(ctx(), "x", "equis", 2, s, disco());
-    EXT3_crear_carpeta(ctx(), "b", 2, s, disco());
-    EXT3_crear_archivo(ctx(), "y", std::string(300, 'y'), 4, s, disco());
-    EXT3_crear_archivo(ctx(), "f", "efe", 1, s, disco());
-    EXT3_crear_archivo(ctx(), "abc", "", 1, s, disco());
+    ext3_crear_carpeta(ctx(), disco(), lado_de(s), 1, "a");
+    ext3_crear_archivo(ctx(), disco(), lado_de(s), 2, "x", "equis");
+    ext3_crear_carpeta(ctx(), disco(), lado_de(s), 2, "b");
+    ext3_crear_archivo(ctx(), disco(), lado_de(s), 4, "y", std::string(300, 'y'));
+    ext3_crear_archivo(ctx(), disco(), lado_de(s), 1, "f", "efe");
+    ext3_crear_archivo(ctx(), disco(), lado_de(s), 1, "abc", "");
     d().salida();
   }
   static int sel_de(Orden orden) { return orden == Orden::kExt3Fat ? 1 : 0; }
 
-  std::string contenido(long long k) {
-    return EXT3loaddata(ctx(), "", sel(), disco(), EXT3obtener_inodo(ctx(), k, sel(), disco()));
-  }
+  std::string contenido(long long k) { return ext3_contenido(ctx(), disco(), lado_de(sel()), k); }
   Log log(long long k) { return registro_en<Log>(d().bytes(), layout().log(k)); }
   void envejecer(long long k) {
     Inodo i = inodo(k);
     i.poner(Inodo::i_date_mod, "01/01/01 00:00");
-    EXT3guardar_inodo(ctx(), k, sel(), disco(), i);
+    poner_inodo(k, i);
   }
 };
 
 TEST_F(EntradasExt3, BorrarUnaCarpetaLiberaTodoLoDeDentroPorProfundidad) {
   long long libres_i = sb().numero(Superbloque::inodos_libres);
   long long libres_b = sb().numero(Superbloque::bloques_libres);
-  EXT3_eliminar_carpeta(ctx(), "a", 1, sel(), "dk://", disco());
+  ext3_eliminar(ctx(), disco(), lado_de(sel()), 1, "dir", "a", "dk://");
   EXPECT_EQ(d().salida(),
             "a/x .. eliminado\na/b/y .. eliminado\na/b/ .. eliminado\na/ .. eliminado\n"
             "Se elimino la carpeta correctamente\n");
@@ -64,7 +59,7 @@ TEST_F(EntradasExt3, BorrarUnaCarpetaLiberaTodoLoDeDentroPorProfundidad) {
 }
 
 TEST_F(EntradasExt3, BorrarUnArchivoLoAnunciaYLoAnotaEnLaBitacora) {
-  EXT3_eliminar_archivo(ctx(), "f", 1, sel(), "dk://", disco());
+  ext3_eliminar(ctx(), disco(), lado_de(sel()), 1, "file", "f", "dk://");
   EXPECT_EQ(d().salida(), "f .. eliminado\nSe elimino el archivo correctamente\n");
   EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\nabc 8\n");
   EXPECT_EQ(log(1).texto(Log::tipo_operacion), "Eliminar archivo");
@@ -96,9 +91,9 @@ TEST_F(EntradasExt3, LoQueNoSeBorraSoloAvisaYRefrescaLaFechaDeLaCarpeta) {
     std::vector<unsigned char> mapas(d().bytes().begin() + layout().bitmap_inodos(),
                                      d().bytes().begin() + layout().rel_inodos() + inicio());
     if (c.carpeta) {
-      EXT3_eliminar_carpeta(ctx(), c.nombre, 2, sel(), "dk://a/", disco());
+      ext3_eliminar(ctx(), disco(), lado_de(sel()), 2, "dir", c.nombre, "dk://a/");
     } else {
-      EXT3_eliminar_archivo(ctx(), c.nombre, 2, sel(), "dk://a/", disco());
+      ext3_eliminar(ctx(), disco(), lado_de(sel()), 2, "file", c.nombre, "dk://a/");
     }
     EXPECT_EQ(d().salida(), c.mensaje);
     EXPECT_EQ(contenido(2), antes);
@@ -124,11 +119,12 @@ TEST_F(EntradasExt3, LaCarpetaSinLaEntradaReescribeCadaLineaComoSeLee) {
       {". 1\n.. 1\nabc 8\nf 7", "f", ". 1\n.. 1\nabc 8\n"},
       {"f 7\n. 1\nsolo", "f", ". 1\nsolo \n"},
   };
-  coherencia_ = false;  // the contents given are no folder's
+  coherencia_ = false;  // the contents written are no folder's
   for (const auto& c : casos) {
     SCOPED_TRACE(c.contenido);
-    EXPECT_EQ(EXT3eliminar(ctx(), "file", c.contenido, c.nombre, sel(), "dk://", disco()),
-              c.esperado);
+    ext3_reescribir(ctx(), disco(), lado(), 1, c.contenido);
+    ext3_eliminar(ctx(), disco(), lado(), 1, "file", c.nombre, "dk://");
+    EXPECT_EQ(contenido(1), c.esperado);
     EXPECT_EQ(bit_inodo(7), std::string_view(c.nombre) == "f" ? 0 : 1);
     reiniciar();
     poblar(sel());
@@ -137,7 +133,7 @@ TEST_F(EntradasExt3, LaCarpetaSinLaEntradaReescribeCadaLineaComoSeLee) {
 
 TEST_F(EntradasExt3, RenombrarCambiaLaLineaEnSuSitioYConservaElInodo) {
   Inodo antes = inodo(7);
-  EXT3_renombrar_archivo(ctx(), "f", "g", 1, sel(), "dk://f", disco());
+  ext3_renombrar(ctx(), disco(), lado_de(sel()), 1, "f", "g", "dk://f");
   EXPECT_EQ(d().salida(), "Se renombro el archivo correctamente\n");
   EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\ng 7\nabc 8\n");
   EXPECT_EQ(inodo(7).bytes, antes.bytes);
@@ -156,7 +152,7 @@ TEST_F(EntradasExt3, RenombrarUnaCarpetaUnPuntoOUnNombreAusenteNoCambiaNada) {
                {".", "Archivo no existe\n"},
                {"..", "Archivo no existe\n"}};
   for (const auto& c : casos) {
-    EXT3_renombrar_archivo(ctx(), c.viejo, "nuevo", 1, sel(), "dk://", disco());
+    ext3_renombrar(ctx(), disco(), lado_de(sel()), 1, c.viejo, "nuevo", "dk://");
     EXPECT_EQ(d().salida(), c.mensaje) << c.viejo;
     EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\nf 7\nabc 8\n");
   }
@@ -165,7 +161,7 @@ TEST_F(EntradasExt3, RenombrarUnaCarpetaUnPuntoOUnNombreAusenteNoCambiaNada) {
 
 TEST_F(EntradasExt3, RenombrarAUnNombreMasLargoHaceCrecerLaCarpeta) {
   std::string largo(51, 'n');
-  EXT3_renombrar_archivo(ctx(), "abc", largo, 1, sel(), "dk://abc", disco());
+  ext3_renombrar(ctx(), disco(), lado_de(sel()), 1, "abc", largo, "dk://abc");
   EXPECT_EQ(contenido(1), ". 1\n.. 1\na 2\nf 7\n" + largo + " 8\n");
   EXPECT_NE(inodo(1).numero(Inodo::i_block2), 0);
 }
@@ -177,10 +173,10 @@ class EntradasExt3Espejo : public EntradasExt3 {
 };
 
 TEST_F(EntradasExt3Espejo, EnElEspejoTodoEsSilenciosoYSeAnotaComoCopia) {
-  EXT3_eliminar_carpeta(ctx(), "a", 1, sel(), "dk://", disco());
-  EXT3_eliminar_archivo(ctx(), "zz", 1, sel(), "dk://", disco());
-  EXT3_renombrar_archivo(ctx(), "f", "g", 1, sel(), "dk://f", disco());
-  EXT3_eliminar_archivo(ctx(), "abc", 1, sel(), "dk://", disco());
+  ext3_eliminar(ctx(), disco(), lado_de(sel()), 1, "dir", "a", "dk://");
+  ext3_eliminar(ctx(), disco(), lado_de(sel()), 1, "file", "zz", "dk://");
+  ext3_renombrar(ctx(), disco(), lado_de(sel()), 1, "f", "g", "dk://f");
+  ext3_eliminar(ctx(), disco(), lado_de(sel()), 1, "file", "abc", "dk://");
   EXPECT_EQ(d().salida(), "");
   EXPECT_EQ(contenido(1), ". 1\n.. 1\ng 7\n");
   EXPECT_EQ(log(1).texto(Log::tipo_operacion), "COPIA:Eliminar carpeta");

@@ -2,10 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ext3/almacen.h"
-#include "ext3/carpetas.h"
-#include "ext3/contenido.h"
-#include "ext3/entradas.h"
 #include "ext3/escritura.h"
+#include "ext3/lineas.h"
 #include "ext3_prueba.h"
 
 namespace tovarn::prueba {
@@ -15,27 +13,26 @@ class EspacioExt3 : public Ext3Prueba {
  protected:
   long long libres() { return sb().numero(Superbloque::bloques_libres); }
   long long siguiente_inodo() { return sb().numero(Superbloque::siguiente_inodo_libre); }
-  std::size_t largo(long long k) {
-    return EXT3loaddata(ctx(), "", 1, disco(), EXT3obtener_inodo(ctx(), k, 1, disco())).size();
-  }
+  std::size_t largo(long long k) { return ext3_contenido(ctx(), disco(), Lado::kActiva, k).size(); }
   // Stores a bare content that leaves exactly r blocks free.
   void dejar_libres(long long r) {
-    sueltos_.push_back(
-        EXT3guardar(ctx(), std::string(64 * (libres() - r), 'r'), "file", 1, disco()));
+    sueltos_.push_back(ext3_guardar_suelto(ctx(), disco(), Lado::kActiva,
+                                           std::string(64 * (libres() - r), 'r'), "file"));
     ASSERT_EQ(libres(), r);
   }
   // Adds a file to the root whose line brings the root's content to `total` characters.
   void raiz_hasta(std::size_t total) {
     while (largo(1) + 60 < total) {
-      EXT3_crear_archivo(ctx(), std::string(50, 'a' + largo(1) % 26), "", 1, 1, disco());
+      ext3_crear_archivo(ctx(), disco(), Lado::kActiva, 1, std::string(50, 'a' + largo(1) % 26),
+                         "");
     }
     std::size_t linea = total - largo(1);
     std::size_t cifras = std::to_string(siguiente_inodo()).size();
-    EXT3_crear_archivo(ctx(), std::string(linea - 2 - cifras, 'p'), "", 1, 1, disco());
+    ext3_crear_archivo(ctx(), disco(), Lado::kActiva, 1, std::string(linea - 2 - cifras, 'p'), "");
     ASSERT_EQ(largo(1), total);
   }
   bool crear(const char* nombre, bool carpeta, long long longitud) {
-    return EXT3hay_espacio_crear(ctx(), 1, nombre, carpeta, longitud, 1, disco());
+    return ext3_hay_espacio_crear(ctx(), disco(), Lado::kActiva, 1, nombre, carpeta, longitud);
   }
 };
 
@@ -59,7 +56,7 @@ TEST_F(EspacioExt3, CrearCuentaElBloqueQueLaCarpetaGanaAlPasarDe64) {
   EXPECT_TRUE(crear("g", true, 0));
   EXPECT_FALSE(crear("g", false, 65));
   EXPECT_EQ(d().bytes(), antes);
-  EXT3_crear_archivo(ctx(), "g", "", 1, 1, disco());
+  ext3_crear_archivo(ctx(), disco(), Lado::kActiva, 1, "g", "");
   EXPECT_EQ(libres(), 0);
   EXPECT_EQ(sb().numero(Superbloque::siguiente_bloque_libre), 0);
   EXPECT_FALSE(crear("h", false, 0));
@@ -70,37 +67,38 @@ TEST_F(EspacioExt3, CrearCuentaLaContinuacionQueLaCarpetaGanaAlPasarDe256) {
   dejar_libres(2);
   EXPECT_TRUE(crear("g", false, 0));  // the file's block and the continuation's
   EXPECT_FALSE(crear("g", false, 65));
-  EXT3_crear_archivo(ctx(), "g", "", 1, 1, disco());
+  ext3_crear_archivo(ctx(), disco(), Lado::kActiva, 1, "g", "");
   EXPECT_NE(inodo(1).numero(Inodo::i_Iblock), 0);
   EXPECT_EQ(libres(), 0);
 }
 
 TEST_F(EspacioExt3, EditarCuentaLoQueDevuelveElContenidoViejo) {
-  EXT3_crear_archivo(ctx(), "f", std::string(300, 'f'), 1, 1, disco());  // inode 2
+  ext3_crear_archivo(ctx(), disco(), Lado::kActiva, 1, "f", std::string(300, 'f'));  // inode 2
   dejar_libres(0);
-  EXPECT_TRUE(EXT3hay_espacio_editar(ctx(), 2, 300, 1, disco()));
-  EXPECT_TRUE(EXT3hay_espacio_editar(ctx(), 2, 320, 1, disco()));
-  EXPECT_FALSE(EXT3hay_espacio_editar(ctx(), 2, 321, 1, disco()));
-  EXT3editar(ctx(), std::string(320, 'g'), 2, 1, disco());
+  EXPECT_TRUE(ext3_hay_espacio_editar(ctx(), disco(), Lado::kActiva, 2, 300));
+  EXPECT_TRUE(ext3_hay_espacio_editar(ctx(), disco(), Lado::kActiva, 2, 320));
+  EXPECT_FALSE(ext3_hay_espacio_editar(ctx(), disco(), Lado::kActiva, 2, 321));
+  ext3_editar(ctx(), disco(), Lado::kActiva, 2, std::string(320, 'g'));
   EXPECT_EQ(largo(2), 320u);
 }
 
 TEST_F(EspacioExt3, RenombrarCuentaElCrecimientoDeLaCarpeta) {
   raiz_hasta(64);
   dejar_libres(0);
-  std::string nombre = EXT3get_inodo_from_seleccion(ctx(), 3, 1, inodo(1), disco()).nombre;
+  std::string nombre(partir_lineas(ext3_contenido(ctx(), disco(), Lado::kActiva, 1))[2].nombre);
+  EXPECT_TRUE(ext3_hay_espacio_renombrar(ctx(), disco(), Lado::kActiva, 1, nombre,
+                                         std::string(nombre.size(), 'q')));
+  EXPECT_FALSE(ext3_hay_espacio_renombrar(ctx(), disco(), Lado::kActiva, 1, nombre, nombre + "q"));
   EXPECT_TRUE(
-      EXT3hay_espacio_renombrar(ctx(), 1, nombre, std::string(nombre.size(), 'q'), 1, disco()));
-  EXPECT_FALSE(EXT3hay_espacio_renombrar(ctx(), 1, nombre, nombre + "q", 1, disco()));
-  EXPECT_TRUE(EXT3hay_espacio_renombrar(ctx(), 1, "ausente", "mucho_mas_largo", 1, disco()));
-  EXPECT_TRUE(EXT3hay_espacio_renombrar(ctx(), 1, ".", "mucho_mas_largo", 1, disco()));
+      ext3_hay_espacio_renombrar(ctx(), disco(), Lado::kActiva, 1, "ausente", "mucho_mas_largo"));
+  EXPECT_TRUE(ext3_hay_espacio_renombrar(ctx(), disco(), Lado::kActiva, 1, ".", "mucho_mas_largo"));
 }
 
 TEST_F(EspacioExt3, SinBloquesLibresGuardarEsUnFalloYNoEscribeNada) {
   dejar_libres(0);
   std::vector<unsigned char> antes = d().bytes();
-  EXPECT_THROW(EXT3guardar(ctx(), "x", "file", 1, disco()), DiscoDanado);
-  EXPECT_THROW(EXT3_crear_carpeta(ctx(), "c", 1, 1, disco()), DiscoDanado);
+  EXPECT_THROW(ext3_guardar_suelto(ctx(), disco(), Lado::kActiva, "x", "file"), DiscoDanado);
+  EXPECT_THROW(ext3_crear_carpeta(ctx(), disco(), Lado::kActiva, 1, "c"), DiscoDanado);
   EXPECT_EQ(d().bytes(), antes);
 }
 

@@ -13,18 +13,24 @@ namespace {
 constexpr long long kParticion4Mb = ((4LL << 20) - 132) / 2;  // 2097086
 constexpr long long kInicio = 132;
 
+// The formatter on the disk's image, stamping the run's date.
+long long formatear_en(DiscoPrueba& d, long long tamano, long long inicio) {
+  Imagen img(d.entorno().abrir(d.ctx().g.directorio));
+  return ext(img, tamano, inicio, [] { return std::string(kFecha); });
+}
+
 class FormatoExt3 : public ::testing::Test {
  protected:
   RelojFijo reloj_;
   DiscoPrueba d{Orden::kNinguna};
   std::vector<unsigned char>& img() { return d.bytes(); }
-  long long formatear() { return ext(d.ctx(), kParticion4Mb, kInicio, d.disco()); }
+  long long formatear() { return formatear_en(d, kParticion4Mb, kInicio); }
   Ext3Layout l{Ext3Layout::para(kInicio, 1456)};
 };
 
 TEST_F(FormatoExt3, UnDiscoDe4MbDaLaDisposicionYElTamanoUsado) {
   EXPECT_EQ(formatear(), 2096825);
-  EXPECT_EQ(d.salida(), "Particion ext3 creada exitosamente!\n");
+  EXPECT_EQ(d.salida(), "");  // the partition dialogue speaks
   Superbloque sb = registro_en<Superbloque>(img(), kInicio);
   EXPECT_EQ(sb.numero(Superbloque::cantidad_inodos), 1456);
   EXPECT_EQ(sb.numero(Superbloque::inicio_inodos), 3097);
@@ -117,10 +123,26 @@ TEST_F(FormatoExt3, LaBitacoraQuedaEnCerosYLoDemasDelTamanoIntacto) {
   EXPECT_TRUE(std::all_of(fin, img().end(), [](unsigned char c) { return c == 0xEE; }));
 }
 
+TEST_F(FormatoExt3, CadaFechaSeTomaAlConstruirSuRegistro) {
+  // The superblock, the root and the free inodes, in that order, each take a date.
+  int pedidas = 0;
+  {
+    Imagen imagen(d.entorno().abrir(d.ctx().g.directorio));
+    ext(imagen, kParticion4Mb, kInicio,
+        [&] { return "0" + std::to_string(++pedidas) + "/01/01 00:00"; });
+  }
+  EXPECT_EQ(pedidas, 3);
+  EXPECT_EQ(registro_en<Superbloque>(img(), kInicio).texto(Superbloque::fecha_creacion),
+            "01/01/01 00:00");
+  EXPECT_EQ(registro_en<Inodo>(img(), l.inodo(1)).texto(Inodo::i_ctime), "02/01/01 00:00");
+  EXPECT_EQ(registro_en<Inodo>(img(), l.inodo(2)).texto(Inodo::i_ctime), "03/01/01 00:00");
+  EXPECT_EQ(registro_en<Inodo>(img(), l.inodo(1456)).texto(Inodo::i_date_mod), "03/01/01 00:00");
+}
+
 TEST_F(FormatoExt3, CadaFormateoSumaUnaParticionAlDisco) {
   formatear();
   EXPECT_EQ(registro_en<Disco>(img(), 0).numero(Disco::particiones), 1);
-  ext(d.ctx(), kParticion4Mb, 2097164, d.disco());  // where it lies after a FAT partition
+  formatear_en(d, kParticion4Mb, 2097164);  // where it lies after a FAT partition
   EXPECT_EQ(registro_en<Disco>(img(), 0).numero(Disco::particiones), 2);
 }
 
@@ -134,8 +156,8 @@ TEST_F(FormatoExt3, ReformatearBorraTodoLoQueHabiaEnLaParticion) {
 
 TEST_F(FormatoExt3, UnTamanoSinSitioParaUnInodoOQueNoCabeNoSeEscribe) {
   std::vector<unsigned char> antes = img();
-  EXPECT_THROW(ext(d.ctx(), 185 + 1439, kInicio, d.disco()), DiscoDanado);
-  EXPECT_THROW(ext(d.ctx(), kParticion4Mb, 3LL << 20, d.disco()), DiscoDanado);
+  EXPECT_THROW(formatear_en(d, 185 + 1439, kInicio), DiscoDanado);
+  EXPECT_THROW(formatear_en(d, kParticion4Mb, 3LL << 20), DiscoDanado);
   EXPECT_EQ(img(), antes);
   EXPECT_EQ(d.salida(), "");
 }
@@ -145,7 +167,7 @@ TEST(FormatoExt3Grande, UnDiscoDe128MbTiene46603Inodos) {
   DiscoPrueba d(Orden::kNinguna, 128);
   long long tamano = ((128LL << 20) - 132) / 2;
   EXPECT_EQ(tamano, 67108798);
-  EXPECT_EQ(ext(d.ctx(), tamano, kInicio, d.disco()), 46603LL * 1440 + 185);
+  EXPECT_EQ(formatear_en(d, tamano, kInicio), 46603LL * 1440 + 185);
   EXPECT_EQ(registro_en<Superbloque>(d.bytes(), kInicio).numero(Superbloque::cantidad_inodos),
             46603);
   EXPECT_TRUE(ext3_coherente(d.bytes(), kInicio));

@@ -34,7 +34,8 @@ TEST_F(MapaExt3, ElMenorLibreYElEspacioSeHallanMasAllaDeLoPrimeroLeido) {
   ASSERT_GT(n(), 10000);
   const long long usados = n() - 3;
   usar_hasta(usados);
-  ParticionExt3 p(ctx(), 1, disco());
+  Imagen img = imagen();
+  ParticionExt3 p(img, inicio());
   MapaLibre m(p);
   EXPECT_TRUE(m.quedan_inodos(3));
   EXPECT_FALSE(m.quedan_inodos(4));
@@ -52,7 +53,8 @@ TEST_F(MapaExt3, EscribirDejaSoloLosBytesCambiadosYElSuperbloqueAlDia) {
   usar_hasta(5000);
   std::vector<unsigned char> esperado = d().bytes();
   {
-    ParticionExt3 p(ctx(), 1, disco());
+    Imagen img = imagen();
+    ParticionExt3 p(img, inicio());
     MapaLibre m(p);
     m.liberar_inodo(4000);  // far from the start of the inode bitmap
     m.liberar_bloque(3);
@@ -89,13 +91,15 @@ TEST_F(MapaExt3, UnMapaQueVuelveAComoSeLeyoNoEscribeNada) {
     usar_hasta(5000);
     {
       // The next-free fields brought in line with the bitmaps first.
-      ParticionExt3 p(ctx(), 1, disco());
+      Imagen img = imagen();
+      ParticionExt3 p(img, inicio());
       MapaLibre(p).escribir(p);
     }
     std::vector<unsigned char> antes = d().bytes();
     long long escrituras = d().entorno().escrituras;
     {
-      ParticionExt3 p(ctx(), 1, disco());
+      Imagen img = imagen();
+      ParticionExt3 p(img, inicio());
       MapaLibre m(p);
       if (c.liberar) m.liberar_bloque(3);
       if (c.tomar) {
@@ -114,7 +118,8 @@ TEST_F(MapaExt3, LosNumerosQueContradicenLosMapasSonDano) {
   Superbloque s = sb();
   s.poner(Superbloque::siguiente_bloque_libre, 5500);  // in use, beyond the first run
   poner_sb(s);
-  ParticionExt3 p(ctx(), 1, disco());
+  Imagen img = imagen();
+  ParticionExt3 p(img, inicio());
   MapaLibre m(p);
   EXPECT_THROW(m.siguiente_bloque(), DiscoDanado);
   EXPECT_THROW(m.tomar_inodo(5999), DiscoDanado);
@@ -125,7 +130,8 @@ TEST_F(MapaExt3, LosNumerosQueContradicenLosMapasSonDano) {
 
 TEST_F(MapaExt3, UnInodoEnUsoSeLeeDeSuByte) {
   byte_inodo(7777) = 1;
-  ParticionExt3 p(ctx(), 1, disco());
+  Imagen img = imagen();
+  ParticionExt3 p(img, inicio());
   EXPECT_TRUE(inodo_en_uso(p, 7777));
   EXPECT_FALSE(inodo_en_uso(p, 7778));
   EXPECT_TRUE(inodo_en_uso(p, 1));

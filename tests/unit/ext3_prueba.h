@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "registros/ext3_layout.h"
 #include "registros/ext3.h"
+#include "registros/ext3_layout.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
+#include "support/ext3_acciones.h"
 #include "support/ext3_coherencia.h"
 
 namespace tovarn::prueba {
@@ -41,8 +43,14 @@ class Ext3Prueba : public ::testing::Test {
   DiscoPrueba& d() { return *disco_prueba_; }
   Contexto& ctx() { return d().ctx(); }
   const Disco& disco() { return d().disco(); }
-  // The selector of the EXT3 partition and its start.
+  // The selector of the EXT3 partition, its side and its start.
   virtual int sel() const { return 1; }
+  Lado lado() const { return lado_de(sel()); }
+  // The disk opened as a user action opens it: its writes are out once it is gone.
+  DiscoAbierto abrir() { return abrir_disco_prueba(ctx(), disco()); }
+  // The disk's image opened outside any hold: every write through it reaches the bytes
+  // at once, one write of the image per write made.
+  Imagen imagen() { return Imagen(d().entorno().abrir(ctx().g.directorio)); }
   long long inicio() { return sel() != 0 ? d().inicio_activa() : d().inicio_raid(); }
   Ext3Layout layout() {
     return Ext3Layout::para(inicio(), sb().numero(Superbloque::cantidad_inodos));
@@ -51,6 +59,11 @@ class Ext3Prueba : public ::testing::Test {
   Superbloque sb() { return registro_en<Superbloque>(d().bytes(), inicio()); }
   Inodo inodo(long long k) { return registro_en<Inodo>(d().bytes(), layout().inodo(k)); }
   Bloque bloque(long long k) { return registro_en<Bloque>(d().bytes(), layout().bloque(k)); }
+  // Sets inode k's bytes in the image directly.
+  void poner_inodo(long long k, const Inodo& i) {
+    std::copy(i.bytes.begin(), i.bytes.end(),
+              d().bytes().begin() + static_cast<std::ptrdiff_t>(layout().inodo(k)));
+  }
   int bit_inodo(long long k) {
     return d().bytes()[static_cast<std::size_t>(layout().bitmap_inodos() + k - 1)];
   }

@@ -17,7 +17,8 @@ class TramosExt3 : public Ext3Prueba {
 };
 
 TEST_F(TramosExt3, CadaRegistroSeLeeComoEstaEnLaImagenHastaElUltimo) {
-  ParticionExt3 p(ctx(), 1, disco());
+  Imagen img = imagen();
+  ParticionExt3 p(img, inicio());
   const long long n = p.n();
   // Rising, falling and scattered numbers, the region's last ones included.
   std::vector<long long> numeros;
@@ -31,7 +32,8 @@ TEST_F(TramosExt3, CadaRegistroSeLeeComoEstaEnLaImagenHastaElUltimo) {
 }
 
 TEST_F(TramosExt3, LoEscritoDuranteLaOperacionSeLeeDespues) {
-  ParticionExt3 p(ctx(), 1, disco());
+  Imagen img = imagen();
+  ParticionExt3 p(img, inicio());
   for (long long k = 1; k <= 40; ++k) {
     p.inodo(k);
     p.bloque(k);
@@ -39,11 +41,9 @@ TEST_F(TramosExt3, LoEscritoDuranteLaOperacionSeLeeDespues) {
   Inodo i = p.inodo(2);
   i.poner(Inodo::i_tipo, "file");
   p.escribir_inodo(2, i);
-  p.escribir_bloque(3, bloque_con("directo"));
   EXPECT_TRUE(p.inodo(2).es(Inodo::i_tipo, "file"));
-  EXPECT_EQ(pieza_de(p.bloque(3)), "directo");
 
-  Cambio c(p);
+  Cambio c(p, kFecha);
   c.mapa().tomar_bloque(4);
   c.poner_bloque(4, bloque_con("en el cambio"));
   c.confirmar();
@@ -55,11 +55,12 @@ TEST_F(TramosExt3, LoEscritoDuranteLaOperacionSeLeeDespues) {
 // earlier read and equal to its new bytes. Every other one reaches the image, whether
 // or not it was read first.
 TEST_F(TramosExt3, UnCambioEscribeTodoRegistroQueDifiereDeLoLeido) {
-  ParticionExt3 p(ctx(), 1, disco());
+  Imagen img = imagen();
+  ParticionExt3 p(img, inicio());
   Bloque leido_igual = p.bloque(5);
   p.bloque(6);  // read, then changed
   p.inodo(7);   // read, then changed
-  Cambio c(p);
+  Cambio c(p, kFecha);
   c.poner_bloque(5, leido_igual);
   c.poner_bloque(6, bloque_con("distinto"));
   Inodo i = p.inodo(7);
@@ -91,13 +92,15 @@ TEST_F(TramosExt3, LosBloquesCercanosSalenEnUnaEscrituraSinCambiarLosDeEntreMedi
     const long long a = 30;
     const long long b = a + caso.entre + 1;
     // Recognisable records between them, written before the change.
-    {
-      ParticionExt3 p(ctx(), 1, disco());
-      for (long long k = a + 1; k < b; ++k) p.escribir_bloque(k, bloque_con(std::to_string(k)));
+    for (long long k = a + 1; k < b; ++k) {
+      Bloque r = bloque_con(std::to_string(k));
+      std::copy(r.bytes.begin(), r.bytes.end(),
+                d().bytes().begin() + static_cast<std::ptrdiff_t>(layout().bloque(k)));
     }
     std::vector<unsigned char> antes = d().bytes();
-    ParticionExt3 p(ctx(), 1, disco());
-    Cambio c(p);
+    Imagen img = imagen();
+    ParticionExt3 p(img, inicio());
+    Cambio c(p, kFecha);
     c.poner_bloque(a, bloque_con("primero"));
     c.poner_bloque(b, bloque_con("segundo"));
     long long escrituras = d().entorno().escrituras;

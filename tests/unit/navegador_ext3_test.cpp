@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "ext3/carpetas.h"
-#include "menus/ext3_navegador.h"
 #include "espejo/espejo.h"
+#include "menus/ext3_navegador.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
+#include "support/ext3_acciones.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -42,7 +42,7 @@ TEST_F(NavegadorExt3, UnRegistroFatReusadoNoDesviaLaCopiaDeLosCambios) {
 }
 
 TEST_F(NavegadorExt3, UnaEntradaSinParEnElEspejoAlertaYSusCambiosNoSeCopian) {
-  EXT3_crear_carpeta(d.ctx(), "solo", 1, 1, d.disco());
+  ext3_crear_carpeta(d.ctx(), d.disco(), Lado::kActiva, 1, "solo");
   Bytes espejo_antes = espejo();
   std::string salida = navegar("3\n3\nx\n14\n14\n");
   EXPECT_NE(salida.find("¡Alerta RAID!\nLa entrada no existe en la particion espejo\n"

@@ -6,13 +6,13 @@
 
 #include "espejo/apertura.h"
 #include "espejo/espejo.h"
-#include "ext3/carpetas.h"
 #include "imagen/errores.h"
 #include "menus/fat_navegador.h"
 #include "registros/fat.h"
 #include "registros/fat_layout.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
+#include "support/ext3_acciones.h"
 #include "support/fat_pasos_prueba.h"
 
 namespace tovarn::prueba {
@@ -73,12 +73,14 @@ TEST_F(NavegadorFat, SoloUnaEntradaDelMismoNombreYTipoEsElParEnElEspejo) {
     bool alerta;
   };
   const Caso casos[] = {
-      {"CarpetaEnAmbas", [](DiscoPrueba& d) { EXT3_crear_carpeta(d.ctx(), "a", 1, 0, d.disco()); },
+      {"CarpetaEnAmbas",
+       [](DiscoPrueba& d) { ext3_crear_carpeta(d.ctx(), d.disco(), Lado::kEspejo, 1, "a"); },
        false},
       {"ArchivoEnElEspejo",
-       [](DiscoPrueba& d) { EXT3_crear_archivo(d.ctx(), "a", "x", 1, 0, d.disco()); }, true},
+       [](DiscoPrueba& d) { ext3_crear_archivo(d.ctx(), d.disco(), Lado::kEspejo, 1, "a", "x"); },
+       true},
       {"OtroNombreEnElEspejo",
-       [](DiscoPrueba& d) { EXT3_crear_carpeta(d.ctx(), "b", 1, 0, d.disco()); }, true},
+       [](DiscoPrueba& d) { ext3_crear_carpeta(d.ctx(), d.disco(), Lado::kEspejo, 1, "b"); }, true},
   };
   for (const Caso& c : casos) {
     DiscoPrueba disco{Orden::kFatExt3};

@@ -13,8 +13,6 @@
 
 #include "bitacora/bitacora.h"
 #include "disco/mbr.h"
-#include "ext3/carpetas.h"
-#include "ext3/contenido.h"
 #include "ext3/escritura.h"
 #include "menus/contexto.h"
 #include "menus/menu_disco.h"
@@ -24,6 +22,7 @@
 #include "registros/fat_layout.h"
 #include "registros/texto.h"
 #include "support/disco_prueba.h"
+#include "support/ext3_acciones.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -206,16 +205,16 @@ class Poblado {
   }
 
   Lugar carpeta(const Lugar& en, const std::string& nombre, bool ext3 = true, bool fat = true) {
-    if (ext3) EXT3_crear_carpeta(ctx(), nombre, en.inodo, sel_ext3, disco());
+    if (ext3) ext3_crear_carpeta(ctx(), disco(), lado_de(sel_ext3), en.inodo, nombre);
     if (fat) fat_crear_carpeta(ctx(), disco(), lado_de(sel_fat), nombre, en.nivel, en.nombre);
     registrar("Crear carpeta", 1, "Carpeta creada: " + nombre);
-    long long inodo = ext3 ? *EXT3buscar_entrada(ctx(), en.inodo, nombre, sel_ext3, disco()) : 0;
+    long long inodo = ext3 ? *ext3_buscar(ctx(), disco(), lado_de(sel_ext3), en.inodo, nombre) : 0;
     return {inodo, en.nivel + 1, nombre};
   }
 
   void archivo(const Lugar& en, const std::string& nombre, const std::string& contenido,
                bool ext3 = true, bool fat = true) {
-    if (ext3) EXT3_crear_archivo(ctx(), nombre, contenido, en.inodo, sel_ext3, disco());
+    if (ext3) ext3_crear_archivo(ctx(), disco(), lado_de(sel_ext3), en.inodo, nombre, contenido);
     if (fat)
       fat_crear_archivo(ctx(), disco(), lado_de(sel_fat), nombre, contenido, en.nivel, en.nombre);
     registrar("Crear archivo", 0, "Archivo creado: " + nombre + " Contenido: " + contenido);
@@ -241,7 +240,7 @@ class Poblado {
     std::size_t pos = 0;
     while (pos <= ruta.size()) {
       std::size_t fin = std::min(ruta.find('/', pos), ruta.size());
-      k = *EXT3buscar_entrada(ctx(), k, ruta.substr(pos, fin - pos), sel_ext3, disco());
+      k = *ext3_buscar(ctx(), disco(), lado_de(sel_ext3), k, ruta.substr(pos, fin - pos));
       pos = fin + 1;
     }
     return k;
@@ -371,7 +370,9 @@ TEST(VerificadorParticiones, CadaFallaDeEXT3SeReporta) {
        },
        "firma_disco es '1' y deberia ser '51493'"},
       {"un inodo huerfano",
-       [](Poblado& p) { EXT3guardar(p.ctx(), "perdido", "file", p.sel_ext3, p.disco()); },
+       [](Poblado& p) {
+         ext3_guardar_suelto(p.ctx(), p.disco(), lado_de(p.sel_ext3), "perdido", "file");
+       },
        "esta en uso y no se alcanza desde la raiz"},
       {"un bloque de dos inodos",
        [](Poblado& p) {
@@ -408,9 +409,8 @@ TEST(VerificadorParticiones, CadaFallaDeEXT3SeReporta) {
        "su estado no es 1"},
       {"una linea mal formada",
        [](Poblado& p) {
-         std::string raiz =
-             EXT3loaddata(p.ctx(), "", p.sel_ext3, p.disco(), leer<Inodo>(p.d, p.ext3().inodo(1)));
-         EXT3actualiza(p.ctx(), raiz + "sin-numero\n", "dir", 1, p.sel_ext3, p.disco());
+         std::string raiz = ext3_contenido(p.ctx(), p.disco(), lado_de(p.sel_ext3), 1);
+         ext3_reescribir(p.ctx(), p.disco(), lado_de(p.sel_ext3), 1, raiz + "sin-numero\n");
        },
        "la carpeta / tiene la linea 7 mal formada: 'sin-numero'"},
       {"'..' equivocado",
@@ -418,22 +418,20 @@ TEST(VerificadorParticiones, CadaFallaDeEXT3SeReporta) {
          long long docs = p.inodo("docs");
          std::string c = formato(". %lld\n.. 2\na %lld\nsub %lld\n", docs, p.inodo("docs/a"),
                                  p.inodo("docs/sub"));
-         EXT3actualiza(p.ctx(), c, "dir", docs, p.sel_ext3, p.disco());
+         ext3_reescribir(p.ctx(), p.disco(), lado_de(p.sel_ext3), docs, c);
        },
        "la linea 2 de la carpeta /docs es '.. 2' y deberia ser '.. 1'"},
       {"una entrada repetida",
        [](Poblado& p) {
-         std::string raiz =
-             EXT3loaddata(p.ctx(), "", p.sel_ext3, p.disco(), leer<Inodo>(p.d, p.ext3().inodo(1)));
+         std::string raiz = ext3_contenido(p.ctx(), p.disco(), lado_de(p.sel_ext3), 1);
          raiz += formato("docs %lld\n", p.inodo("docs"));
-         EXT3actualiza(p.ctx(), raiz, "dir", 1, p.sel_ext3, p.disco());
+         ext3_reescribir(p.ctx(), p.disco(), lado_de(p.sel_ext3), 1, raiz);
        },
        "la carpeta / tiene dos entradas llamadas 'docs'"},
       {"una entrada fuera de la tabla de inodos",
        [](Poblado& p) {
-         std::string raiz =
-             EXT3loaddata(p.ctx(), "", p.sel_ext3, p.disco(), leer<Inodo>(p.d, p.ext3().inodo(1)));
-         EXT3actualiza(p.ctx(), raiz + "x 99999\n", "dir", 1, p.sel_ext3, p.disco());
+         std::string raiz = ext3_contenido(p.ctx(), p.disco(), lado_de(p.sel_ext3), 1);
+         ext3_reescribir(p.ctx(), p.disco(), lado_de(p.sel_ext3), 1, raiz + "x 99999\n");
        },
        "la entrada /x nombra el inodo 99999, fuera de la tabla de inodos"},
   });
