@@ -5,9 +5,10 @@
 // base (every byte, in words), the pages that differ are found; putting a base back then
 // copies only those and, when the base is another one, the pages in which the two bases
 // differ. The verifier's verdict on the image a run leaves is kept by the exact bytes in
-// which that image differs from its base: the verifier reads nothing but the image, so
-// an image with the same bytes gets the same verdict, and it is verified only the first
-// time.
+// which that image differs from its base: the verifier reads nothing but the image (the
+// environment's faults are never armed here), so an image with the same bytes gets the
+// same verdict, and it is verified only the first time. The check that the verifier
+// leaves the image as it found it compares the same way, before and after.
 #pragma once
 
 #include <cstddef>
@@ -35,10 +36,10 @@ class DiscoFuzz {
   // Writes `bytes` from `offset` (cut at the image's end) as damage made by hand.
   void parchear(std::uint64_t offset, std::string_view bytes);
 
-  // verificar_sesion on the image as it is now, or the status and report of its first
-  // run on an image with these same bytes. Before either, the session must have left no
-  // write pending (the verifier's opening would write it out): `fallo` tells when one
-  // was. Only verdicts without a `fallo` are kept.
+  // verificar_sesion on the image as it is now (the same status, report and `fallo`), or
+  // the status and report of its first run on an image with these same bytes. Before either, the
+  // session must have left no write pending (the verifier's opening would write it out): `fallo`
+  // tells when one was. Only verdicts without a `fallo` are kept.
   int verificar(std::string& informe, std::string& fallo);
 
  private:
