@@ -1,6 +1,7 @@
 // In-memory images with injectable faults.
 #include "imagen/imagen_memoria.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -38,14 +39,23 @@ class ArchivoMemoria : public ArchivoImagen {
   }
 
   bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
-    ++entorno_.escrituras;
-    if (solo_lectura_) return false;
-    if (offset > datos_.size() || n > datos_.size() - offset) return false;
-    if (entorno_.fallar_escritura > 0 && --entorno_.fallar_escritura == 0) {
-      if (n / 2 > 0) std::memcpy(datos_.data() + offset, origen, n / 2);
-      return false;
+    return guardar(offset, n, [origen](unsigned char* destino, std::size_t k) {
+      std::memcpy(destino, origen, k);
+    });
+  }
+
+  // Zeros in chunks of kTrozoCeros bytes, each one write as the default's are (counted,
+  // and failing, as one), without a buffer of zeros to copy from.
+  bool poner_a_cero(std::uint64_t offset, std::uint64_t n) override {
+    while (n > 0) {
+      const auto k = static_cast<std::size_t>(std::min(n, kTrozoCeros));
+      if (!guardar(offset, k,
+                   [](unsigned char* destino, std::size_t m) { std::memset(destino, 0, m); })) {
+        return false;
+      }
+      offset += k;
+      n -= k;
     }
-    if (n > 0) std::memcpy(datos_.data() + offset, origen, n);
     return true;
   }
 
@@ -55,6 +65,22 @@ class ArchivoMemoria : public ArchivoImagen {
   }
 
  private:
+  static constexpr std::uint64_t kTrozoCeros = 1 << 20;
+
+  // One write of n bytes at offset; copiar(destino, k) stores its first k bytes there.
+  template <class F>
+  bool guardar(std::uint64_t offset, std::size_t n, F&& copiar) {
+    ++entorno_.escrituras;
+    if (solo_lectura_) return false;
+    if (offset > datos_.size() || n > datos_.size() - offset) return false;
+    if (entorno_.fallar_escritura > 0 && --entorno_.fallar_escritura == 0) {
+      if (n / 2 > 0) copiar(datos_.data() + offset, n / 2);
+      return false;
+    }
+    if (n > 0) copiar(datos_.data() + offset, n);
+    return true;
+  }
+
   EntornoMemoria& entorno_;
   std::vector<unsigned char>& datos_;
   bool solo_lectura_;

@@ -13,23 +13,32 @@
 
 namespace tovarn::verificacion {
 
-// The most bytes one read of a scan takes.
-inline constexpr long long kTrozoLectura = 1 << 20;
+// The most bytes one read of a scan takes where the image's bytes cannot be seen in place:
+// small enough for the buffer to come from the allocator's reused memory rather than a
+// fresh mapping, whose pages each cost a fault.
+inline constexpr long long kTrozoLectura = 1 << 16;
 
 // Calls f(k, bytes) for records k = 1..cuantos of R::kTamano bytes laid end to end from
-// absolute offset `inicio`, reading about a MiB at a time. The caller has checked that
-// the region lies inside the image (Imagen throws DiscoDanado otherwise).
+// absolute offset `inicio`, kTrozoLectura bytes at a time: seen in place where the image
+// offers them (Imagen::ver; nothing writes during a scan), else read into a buffer. The
+// caller has checked that the region lies inside the image (Imagen throws DiscoDanado
+// otherwise).
 template <class R, class F>
 void recorrer_registros(Imagen& img, long long inicio, long long cuantos, F&& f) {
   constexpr long long kTamano = static_cast<long long>(R::kTamano);
   const long long por_lectura = std::max<long long>(1, kTrozoLectura / kTamano);
   std::vector<unsigned char> buf;
   for (long long k = 1; k <= cuantos; k += por_lectura) {
-    long long m = std::min(por_lectura, cuantos - k + 1);
-    buf.resize(static_cast<std::size_t>(m * kTamano));
-    img.leer(inicio + (k - 1) * kTamano, buf);
+    const long long m = std::min(por_lectura, cuantos - k + 1);
+    const long long offset = inicio + (k - 1) * kTamano;
+    const unsigned char* datos = img.ver(offset, m * kTamano);
+    if (datos == nullptr) {
+      buf.resize(static_cast<std::size_t>(m * kTamano));
+      img.leer(offset, buf);
+      datos = buf.data();
+    }
     for (long long i = 0; i < m; ++i) {
-      f(k + i, std::span<const unsigned char>(buf.data() + i * kTamano, R::kTamano));
+      f(k + i, std::span<const unsigned char>(datos + i * kTamano, R::kTamano));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "imagen/imagen_memoria.h"
 #include "menus/verificar.h"
 #include "support/disco_prueba.h"
+#include "support/fuzz_disco.h"
 #include "support/fuzz_sesion.h"
 
 namespace tovarn::prueba {
@@ -37,10 +38,10 @@ std::string fuzz_entrada(std::string_view datos) {
   const Orden orden =
       (static_cast<unsigned char>(datos[0]) & 1) ? Orden::kFatExt3 : Orden::kExt3Fat;
   const std::string_view entrada = datos.substr(1);
-  // One environment for every run: the image is copied over the last run's in place.
-  static EntornoMemoria entorno;
-  cargar_imagen(entorno, disco_fresco(orden));
-  SesionFuzz s = correr_sesion(entorno, entrada);
+  // One disk for every run, put back from the fresh one by what the last run changed.
+  static DiscoFuzz disco;
+  disco.cargar(disco_fresco(orden));
+  SesionFuzz s = correr_sesion(disco.entorno(), entrada);
   if (!s.fallo.empty()) return s.fallo;
   // The user can only make the damage message appear by typing it as a content.
   if (hay_dano(s.salida) && entrada.find("dañado") == std::string_view::npos) {
@@ -48,7 +49,7 @@ std::string fuzz_entrada(std::string_view datos) {
   }
   std::string informe;
   std::string fallo;
-  const int estado = verificar_sesion(entorno, informe, fallo);
+  const int estado = disco.verificar(informe, fallo);
   if (!fallo.empty()) return fallo;
   if (estado != kVerificacionSana && !cortada_a_medias(s.salida)) {
     return "el disco no quedo sano tras la sesion:\n" + informe + "\n" + s.salida;

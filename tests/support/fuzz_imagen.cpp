@@ -13,6 +13,7 @@
 #include "registros/disco.h"
 #include "imagen/imagen_memoria.h"
 #include "support/disco_prueba.h"
+#include "support/fuzz_disco.h"
 #include "support/fuzz_sesion.h"
 
 namespace tovarn::prueba {
@@ -252,19 +253,14 @@ std::string escribir_caso(const CasoImagen& caso) {
 }
 
 SesionFuzz correr_caso(const CasoImagen& caso) {
-  // One environment for every run: the image is copied over the last run's in place.
-  static EntornoMemoria entorno;
-  cargar_imagen(entorno, disco_poblado(caso.fat_activa));
-  std::vector<unsigned char>& bytes = entorno.bytes(kRutaFuzz);
-  for (const Parche& parche : caso.parches) {
-    for (std::size_t k = 0; k < parche.bytes.size() && parche.offset + k < bytes.size(); ++k) {
-      bytes[parche.offset + k] = static_cast<unsigned char>(parche.bytes[k]);
-    }
-  }
-  SesionFuzz s = correr_sesion(entorno, guion(caso.fat_activa));
+  // One disk for every run, put back from the populated one by what the last run changed.
+  static DiscoFuzz disco;
+  disco.cargar(disco_poblado(caso.fat_activa));
+  for (const Parche& parche : caso.parches) disco.parchear(parche.offset, parche.bytes);
+  SesionFuzz s = correr_sesion(disco.entorno(), guion(caso.fat_activa));
   if (s.fallo.empty()) {
     std::string informe;
-    verificar_sesion(entorno, informe, s.fallo);
+    disco.verificar(informe, s.fallo);
   }
   return s;
 }

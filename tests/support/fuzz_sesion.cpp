@@ -62,10 +62,7 @@ SesionFuzz correr_sesion(EntornoImagenes& entorno, EntornoMemoria& memoria,
   return r;
 }
 
-int verificar_sesion(EntornoMemoria& entorno, std::string& informe, std::string& fallo) {
-  // Kept from run to run so that its room is reused.
-  static std::vector<unsigned char> antes;
-  antes = entorno.bytes(kRutaFuzz);
+int correr_verificador(EntornoMemoria& entorno, std::string& informe, std::string& fallo) {
   std::istringstream in;
   std::ostringstream out;
   Consola consola(in, out);
@@ -76,7 +73,13 @@ int verificar_sesion(EntornoMemoria& entorno, std::string& informe, std::string&
     fallo = std::string("una excepcion salio del verificador: ") + e.what();
   }
   informe = out.str();
-  if (fallo.empty() && entorno.bytes(kRutaFuzz) != antes) fallo = "el verificador cambio la imagen";
+  return estado;
+}
+
+int verificar_sesion(EntornoMemoria& entorno, std::string& informe, std::string& fallo) {
+  const std::vector<unsigned char> antes = entorno.bytes(kRutaFuzz);
+  const int estado = correr_verificador(entorno, informe, fallo);
+  if (fallo.empty() && entorno.bytes(kRutaFuzz) != antes) fallo = kVerificadorCambio;
   return estado;
 }
 

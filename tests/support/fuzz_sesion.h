@@ -46,8 +46,11 @@ SesionFuzz correr_sesion(EntornoImagenes& entorno, EntornoMemoria& memoria,
 void cargar_imagen(EntornoMemoria& entorno, const std::vector<unsigned char>& bytes);
 
 // Runs the verifier on kDiscoFuzz and returns its status, its report in `informe`.
-// Sets `fallo` when the verifier threw or changed the image.
+// Sets `fallo` when the verifier threw or changed the image (kVerificadorCambio).
 int verificar_sesion(EntornoMemoria& entorno, std::string& informe, std::string& fallo);
+inline constexpr const char* kVerificadorCambio = "el verificador cambio la imagen";
+// The same without watching the image: for a caller that compares it itself.
+int correr_verificador(EntornoMemoria& entorno, std::string& informe, std::string& fallo);
 
 // True when the output tells of damage (either damage message of the disk menu).
 bool hay_dano(std::string_view salida);

@@ -71,6 +71,32 @@ TEST_F(ImagenEnMemoria, EscribirCerosSoloTocaSuTramo) {
   EXPECT_EQ(entorno.bytes("img"), esperado);
 }
 
+// Zeros go in chunks of a MiB, each counted and failing as one write: a failing chunk
+// stores its first half, and nothing after it is written.
+TEST(EntornoMemoria, PonerACeroCuentaYFallaPorTrozosComoSusEscrituras) {
+  constexpr std::size_t kMiB = 1 << 20;
+  for (long long fallar : {0LL, 2LL}) {
+    EntornoMemoria entorno;
+    entorno.crear("img", 3 * kMiB);
+    auto& b = entorno.bytes("img");
+    std::fill(b.begin(), b.end(), 0x5a);
+    entorno.fallar_escritura = fallar;
+    Imagen img(entorno.abrir("img"));
+    const long long n = static_cast<long long>(2 * kMiB + kMiB / 2);
+    if (fallar == 0) {
+      img.escribir_ceros(1, n);
+    } else {
+      EXPECT_THROW(img.escribir_ceros(1, n), DiscoDanado);
+    }
+    EXPECT_EQ(entorno.escrituras, fallar == 0 ? 3 : 2) << fallar;
+    const std::size_t hasta = fallar == 0 ? 1 + static_cast<std::size_t>(n) : 1 + kMiB + kMiB / 2;
+    for (std::size_t i : {std::size_t{0}, std::size_t{1}, hasta - 1, hasta, b.size() - 1}) {
+      EXPECT_EQ(b[i], i >= 1 && i < hasta ? 0 : 0x5a) << fallar << " byte " << i;
+    }
+    EXPECT_EQ(std::count(b.begin(), b.end(), 0), static_cast<long>(hasta - 1)) << fallar;
+  }
+}
+
 TEST_F(ImagenEnMemoria, UnaLecturaFallidaEsDano) {
   Imagen img = abrir();
   entorno.fallar_lectura = 1;
