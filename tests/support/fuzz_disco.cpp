@@ -6,8 +6,8 @@
 #include <exception>
 #include <functional>
 
+#include "menus/verificar.h"
 #include "support/fuzz_sesion.h"
-#include "verify/verificador.h"
 
 namespace tovarn::prueba {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/imagen_memoria.h"
+#include "imagen/imagen_memoria.h"
 
 namespace tovarn::prueba {
 

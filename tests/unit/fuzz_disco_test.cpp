@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/imagen.h"
+#include "imagen/imagen.h"
 #include "support/disco_prueba.h"
 #include "support/fuzz_directorio.h"
 #include "support/fuzz_sesion.h"
-#include "verify/verificador.h"
+#include "verificador/verificador.h"
 
 namespace tovarn {
 namespace {
