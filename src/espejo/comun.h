@@ -1,50 +1,48 @@
-// What the mirrored changes share: the banner, the name and depth rules, the lookups
-// that tell whether a partition will find an entry, and the room check made just before
-// a change's first write.
+// What the mirrored changes share: the outcomes of their checks, the name and depth
+// rules, the lookups that tell whether a partition will find an entry, the room check
+// made just before a change's first write, and the FAT side of a deletion and a rename.
+// Nothing here talks to the person: checks return outcomes, and the lines a change
+// tells as it goes are handed to a callback in their order.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "disco/disco_abierto.h"
 #include "fat/pasos.h"
-#include "menus/contexto.h"
 #include "registros/disco.h"
 #include "registros/fat.h"
 
 namespace tovarn::espejo {
 
-// An empty line, the star line, the file system's line (left out when `sistema` is
-// empty), the title and the star line again.
-void banner(Consola& c, std::string_view sistema, std::string_view titulo);
+// Receives, in order and as they come, the lines a change tells between its steps.
+using Lineas = AvisosFat;
+// Returns the date text that a change stamps at that point; asked once per date taken.
+using Reloj = std::function<std::string()>;
 
-// Prints the question and reads one name, checked at once: nullopt (after the refusal)
-// when it is not valid.
-std::optional<std::string> pedir_nombre(Consola& c, std::string_view pregunta);
-// A deletion's dialogue up to its progress line: the banner, the name, "Eliminando...".
-// nullopt when the kind is neither "dir" nor "file" or the name is refused.
-std::optional<std::string> dialogo_eliminar(Consola& c, std::string_view sistema,
-                                            std::string_view tipo);
-// A rename's banner and its two names, each checked as it is read.
-struct Renombre {
-  std::string viejo;
-  std::string nuevo;
+// Why a change stops before its first write; kNinguno lets it go on.
+enum class Rechazo {
+  kNinguno,
+  kNombreEnUso,    // the name is taken in the folder
+  kCarpetaEnFat,   // a FAT folder of that name lies at that depth already
+  kProfundidad,    // the new entry's FAT depth would not fit its field
+  kSinEspacio,     // a partition the change writes lacks room
+  kBitacoraLlena,  // a journal the change writes has no free slot
 };
-std::optional<Renombre> dialogo_renombrar(Consola& c, std::string_view sistema);
 
-// The edit's banner (no file system line) and its one question: the new content.
-std::string dialogo_editar(Consola& c);
+// The outcome of a new name's checks: the first refusal met, and with kNombreEnUso the
+// number of entries of that name found (the FAT check has handed its lines already).
+struct NombreNuevo {
+  Rechazo rechazo = Rechazo::kNinguno;
+  int en_uso = 0;
+};
 
-// A name holds 1 to 51 bytes (what a FAT `nombre` holds) and no "/". Otherwise prints
-// the refusal and returns false.
-bool nombre_valido(Consola& c, std::string_view nombre);
-// A new entry's FAT `nivel` must fit its field; otherwise prints the refusal.
-bool profundidad_valida(Consola& c, long long nivel);
-// FAT files a folder's entries under the folder's name and depth, so a second folder of
-// one name at one depth would share the first one's entries. False, with the alert,
-// when the FAT partition already holds such a folder anywhere (`existe`).
-bool carpeta_unica_en_fat(Consola& c, bool existe);
+// A name holds 1 to 51 bytes (what a FAT `nombre` holds), no "/" and no control byte.
+bool nombre_valido(std::string_view nombre);
+// Whether a new entry's FAT `nivel` fits its field.
+bool profundidad_valida(long long nivel);
 
 // Whether inode `inodo` of that side's EXT3 partition is in use as `tipo` ("dir" or
 // "file"); number 0 (no place) is not. A number outside the inode table is damage.
@@ -58,33 +56,26 @@ bool tiene(const std::optional<Tabla>& entrada, bool es_carpeta);
 // at depth nivel - 1.
 bool fat_carpeta_existe(PasosFat& fat, long long nivel, std::string_view padre);
 
-// The lines the FAT steps tell, printed as they come.
-AvisosFat avisos(Consola& c);
-// The FAT name check of a creation or a rename: 1 when `nombre` is taken in folder
-// (nivel, padre), after the in-use lines, "Enter para continuar" and a key; else 0.
-// `carpeta_en_nivel` as PasosFat::repetido sets it.
-int repetido_en_fat(Consola& c, PasosFat& fat, long long nivel, std::string_view padre,
-                    std::string_view nombre, bool& carpeta_en_nivel);
+// The check before the first write: `espacio` says whether every partition the change
+// writes has room; each journal flagged must have a free slot. Lack of room is told
+// before a full journal.
+Rechazo lugar(DiscoAbierto& abierto, bool espacio, bool bitacora_activa, bool bitacora_espejo);
+
+// Appends a record to that side's journal, dated by `reloj` at that point.
+void registrar(DiscoAbierto& abierto, Lado lado, std::string_view tipo_operacion, int es_carpeta,
+               std::string_view path, std::string_view contenido, const Reloj& reloj);
+
 // Deletes the folder (or file) `nombre` of FAT folder (nivel, padre) on the side of
 // `fat`: plans the release (every check), journals it on that side ("COPIA:" on the
-// mirror) under `ruta`, writes it and, on the active side, prints its lines.
-void eliminar_en_fat(Contexto& ctx, DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
-                     long long nivel, std::string_view padre, bool carpeta, std::string_view ruta);
+// mirror) under `ruta`, writes it and, on the active side, tells its lines.
+void eliminar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre, long long nivel,
+                     std::string_view padre, bool carpeta, std::string_view ruta,
+                     const Reloj& reloj, const Lineas& lineas);
 // Renames the file `nombre` of FAT folder (nivel, padre) to `nuevo` on the side of
-// `fat`, then journals it under `path` and, on the active side, prints the outcome.
-void renombrar_en_fat(Contexto& ctx, DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
+// `fat`, then journals it under `path` and, on the active side, tells the outcome.
+void renombrar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
                       std::string_view nuevo, long long nivel, std::string_view padre,
-                      std::string_view path);
-
-// The check before the first write: `espacio` says whether every partition the change
-// writes has room; each journal flagged must have a free slot. Prints the refusal (room
-// before journal) and returns false when anything is short.
-bool hay_lugar(Contexto& ctx, DiscoAbierto& abierto, bool espacio, bool bitacora_activa,
-               bool bitacora_espejo);
-
-// The FAT mirror's login of the EXT3 family: asked until it succeeds, once per mount,
-// right after a change's room check and before its first write on either partition.
-void login_espejo(Contexto& ctx, DiscoAbierto& abierto);
+                      std::string_view path, const Reloj& reloj, const Lineas& lineas);
 
 // The length of a content as the stores count it.
 long long longitud(std::string_view contenido);

@@ -1,14 +1,28 @@
 // Mirrored changes: one user action carried out on both partitions, in its order of
 // steps, journaled on each (plain on the active partition, "COPIA:" on the mirror).
-// Every change checks names, then room on both partitions and both journals, before its
-// first write: nothing is ever done on one partition only.
+// Each change is a plan and an application. The plan runs every check (names against
+// each partition, a same-name FAT folder at the depth, the depth limit, whether each
+// partition finds the entry, room on both partitions and both journals) and returns its
+// outcome, reading only; the application makes the writes. Nothing is ever done on one
+// partition only. Where a dialogue asks something between two checks (a file's content
+// after its name), the plan is split in steps. Dates come from the caller's clock, asked
+// at each point where the change stamps one; the lines a change tells between its writes
+// go to the caller's callback as they come.
+//
+// The objects below hold the open steps of one change (its EXT3 steps one open folder,
+// its FAT steps one open partition), so they are built, checked and applied within one
+// user action; the open disk must outlive them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "menus/contexto.h"
-#include "registros/disco.h"
+#include "disco/disco_abierto.h"
+#include "espejo/comun.h"
+#include "ext3/particion.h"
+#include "ext3/pasos.h"
+#include "fat/pasos.h"
 
 namespace tovarn {
 
@@ -19,26 +33,193 @@ namespace tovarn {
 inline constexpr std::string_view kPadreSinEspejo = "/";
 inline constexpr long long kInodoSinEspejo = 0;
 
-// FAT active, EXT3 mirror.
-void FATcrear_data(Contexto& ctx, std::string_view tipo, long long nivel, const std::string& padre,
-                   long long inodo_espejo, const std::string& ruta, const Disco& disco);
-void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
-                      const std::string& padre, long long inodo_espejo, const std::string& ruta,
-                      const Disco& disco);
-void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
-                       long long inodo_espejo, const std::string& ruta, const Disco& disco);
-void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
-                    long long inodo_espejo, long long primer_bloque, const std::string& ruta,
-                    const Disco& disco);
-
-// EXT3 active, FAT mirror.
-void EXT3crear_data(Contexto& ctx, std::string_view tipo, long long inodo, long long nivel,
-                    const std::string& padre, const std::string& ruta, const Disco& disco);
-void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, long long nivel,
-                       const std::string& padre, const std::string& ruta, const Disco& disco);
-void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
-                        const std::string& ruta, const Disco& disco);
-void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& nombre,
-                     long long primer_bloque, const std::string& ruta, const Disco& disco);
-
 }  // namespace tovarn
+
+namespace tovarn::espejo {
+
+// ---- EXT3 active, FAT mirror: EXT3 folder `inodo`, FAT mirror folder (nivel, padre).
+
+// Creating a folder or a file called `nombre`.
+class CrearExt3 {
+ public:
+  CrearExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
+            std::string nombre, bool carpeta);
+  // The EXT3 name check (en_uso: the lines of that name), then for a folder the FAT
+  // same-name folder at the depth, then the depth.
+  NombreNuevo comprobar_nombre();
+  // Room on both partitions and both journals for `contenido` (a folder: empty).
+  Rechazo comprobar_lugar(std::string_view contenido);
+  // The EXT3 entry and its record, then the FAT copy and its "COPIA:" record.
+  void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
+
+ private:
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  std::string nombre_;
+  bool carpeta_;
+  PasosEnCarpeta pasos_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
+// Deleting the folder (or file) `nombre`.
+class EliminarExt3 {
+ public:
+  EliminarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
+               std::string nombre, bool carpeta);
+  // A journal slot is needed only on a partition that finds the entry.
+  Rechazo comprobar();
+  // The EXT3 deletion (its lines told), then the FAT one where the mirror has the entry.
+  void aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas);
+
+ private:
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  std::string nombre_;
+  bool carpeta_;
+  PasosEnCarpeta pasos_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
+// Renaming the file `viejo` to `nuevo`.
+class RenombrarExt3 {
+ public:
+  RenombrarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
+                std::string viejo, std::string nuevo);
+  // How many lines of the EXT3 folder are called `nuevo` (0: free).
+  int en_uso();
+  // The EXT3 folder content may grow; the FAT mirror renames in place.
+  Rechazo comprobar_lugar();
+  // The EXT3 rename (its lines told), then the FAT one where the mirror has the file;
+  // both journaled under `path`.
+  void aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas);
+
+ private:
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  std::string viejo_;
+  std::string nuevo_;
+  PasosEnCarpeta pasos_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
+// Editing the file of a file view: EXT3 inode `inodo`, and in the FAT mirror the file
+// `nombre` with first data record `primer_bloque` under the view's depth `nivel`.
+class EditarExt3 {
+ public:
+  EditarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string nombre,
+             long long primer_bloque);
+  Rechazo comprobar(std::string_view contenido);
+  // The EXT3 content and its record, then the mirror's record and content.
+  void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
+
+ private:
+  DiscoAbierto& abierto_;
+  long long inodo_;
+  long long nivel_;
+  std::string nombre_;
+  long long primer_bloque_;
+  PasosFat fat_;
+  // The check and the change share one partition: the mirror's checks, the journal room
+  // and the mirror's login between them only read.
+  std::optional<ParticionExt3> activa_;
+  bool espejo_ = false;
+};
+
+// ---- FAT active, EXT3 mirror: FAT folder (nivel, padre), EXT3 mirror folder
+// `inodo_espejo`. The FAT family asks no login: its mirror is EXT3.
+
+// Creating a folder or a file called `nombre`.
+class CrearFat {
+ public:
+  CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
+           std::string nombre, bool carpeta);
+  // The FAT name check (its in-use lines handed to `lineas`; one pass over the table
+  // answers both name rules), then for a folder the same-name folder at the depth, then
+  // the depth.
+  NombreNuevo comprobar_nombre(const Lineas& lineas);
+  Rechazo comprobar_lugar(std::string_view contenido);
+  // The FAT entry, the EXT3 copy, then both records.
+  void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
+
+ private:
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  long long inodo_espejo_;
+  std::string nombre_;
+  bool carpeta_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
+// Deleting the folder (or file) `nombre`.
+class EliminarFat {
+ public:
+  EliminarFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
+              std::string nombre, bool carpeta);
+  // A deletion frees room; it needs a journal slot only where it will find its entry.
+  // The EXT3 mirror is only touched when it holds the entry: a search that finds
+  // nothing there would still rewrite the folder.
+  Rechazo comprobar();
+  void aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas);
+
+ private:
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  long long inodo_espejo_;
+  std::string nombre_;
+  bool carpeta_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
+// Renaming the file `viejo` to `nuevo`.
+class RenombrarFat {
+ public:
+  RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
+               std::string viejo, std::string nuevo);
+  // Whether `nuevo` is taken in the FAT folder, its in-use lines handed to `lineas`.
+  bool en_uso(const Lineas& lineas);
+  // FAT renames in place; the EXT3 mirror's folder content may grow.
+  Rechazo comprobar_lugar();
+  void aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas);
+
+ private:
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  long long inodo_espejo_;
+  std::string viejo_;
+  std::string nuevo_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
+// Editing the file of a file view: FAT file `nombre` with first data record
+// `primer_bloque` under the view's depth `nivel`, and EXT3 mirror inode `inodo_espejo`.
+class EditarFat {
+ public:
+  EditarFat(DiscoAbierto& abierto, long long nivel, std::string nombre, long long inodo_espejo,
+            long long primer_bloque);
+  Rechazo comprobar(std::string_view contenido);
+  // Both records, then the FAT content, then the mirror's.
+  void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
+
+ private:
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string nombre_;
+  long long inodo_espejo_;
+  long long primer_bloque_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
+}  // namespace tovarn::espejo

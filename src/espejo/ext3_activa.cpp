@@ -1,17 +1,14 @@
-// The mirrored changes of an active EXT3 partition: each checks both partitions, logs in
-// to the FAT mirror, then changes the EXT3 partition and copies the change to it. All the
-// steps of one change share one open image, its EXT3 steps one open partition
-// (ext3/pasos.h) and its FAT steps another (fat/pasos.h).
+// The mirrored changes of an active EXT3 partition: each checks both partitions, then
+// changes the EXT3 partition and copies the change to the FAT mirror.
 //
 // Every check (names, depth, room on both partitions and both journals) reads silently,
-// the mirror's included: reading needs no login. The mirror's login comes right after
-// them and before the first write on either partition, so that an input that ends during
-// the login (or a run stopped there) leaves both partitions as they were. The login only
-// reads and is asked until it succeeds, so the room found before it stays good.
+// the mirror's included: reading needs no login. The caller runs the mirror's login
+// between the plan and the application, so that an input that ends during the login (or
+// a run stopped there) leaves both partitions as they were. The login only reads, so the
+// room found before it stays good.
 #include <string>
+#include <utility>
 
-#include "bitacora/bitacora.h"
-#include "espejo/apertura.h"
 #include "espejo/comun.h"
 #include "espejo/espejo.h"
 #include "espejo/ext3_lado.h"
@@ -19,167 +16,143 @@
 #include "ext3/particion.h"
 #include "ext3/pasos.h"
 #include "fat/pasos.h"
-#include "menus/ayudas.h"
 
-namespace tovarn {
+namespace tovarn::espejo {
 
 namespace {
 
-using espejo::fecha_ahora;
-using espejo::hay_lugar;
-using espejo::login_espejo;
-using espejo::nombre_libre_ext3;
-
-constexpr const char* kSistema = "EXT3";
-
 // Whether the FAT mirror holds the folder the navigator paired with this view.
 bool espejo_en_carpeta(PasosFat& fat, long long nivel, const std::string& padre) {
-  return padre != kPadreSinEspejo && espejo::fat_carpeta_existe(fat, nivel, padre);
-}
-
-void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long long nivel,
-                   const std::string& padre, const std::string& ruta, const Disco& disco) {
-  Consola& c = ctx.consola;
-  auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
-  if (!leido) return;
-  const std::string& nombre = *leido;
-  PasosEnCarpeta pasos(abierto, Lado::kActiva, inodo);
-  if (!nombre_libre_ext3(c, pasos.repetidos(nombre))) return;
-  PasosFat fat(abierto, Lado::kEspejo);
-  if (!espejo::carpeta_unica_en_fat(c, fat.existe_carpeta_nivel(nombre, nivel))) return;
-  if (!espejo::profundidad_valida(c, nivel)) return;
-  c.linea("Guardando...");
-
-  bool espejo = espejo_en_carpeta(fat, nivel, padre);
-  bool espacio = pasos.hay_espacio(nombre, true, 0) && (!espejo || fat.hay_espacio_crear(-1));
-  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
-  login_espejo(ctx, abierto);
-
-  std::string descripcion = "Carpeta creada: " + nombre;
-  registrar(ctx, abierto, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion);
-  pasos.crear_carpeta(nombre, fecha_ahora(ctx));
-  if (espejo) {
-    settime(ctx);
-    fat.crear_carpeta(nombre, nivel, padre, ctx.g.fecha);
-    registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion);
-  }
-  c.linea("Se creo el directorio exitosamente");
-}
-
-void crear_archivo(Contexto& ctx, DiscoAbierto& abierto, long long inodo, long long nivel,
-                   const std::string& padre, const std::string& ruta, const Disco& disco) {
-  Consola& c = ctx.consola;
-  auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
-  if (!leido) return;
-  const std::string& nombre = *leido;
-  PasosEnCarpeta pasos(abierto, Lado::kActiva, inodo);
-  if (!nombre_libre_ext3(c, pasos.repetidos(nombre))) return;
-  if (!espejo::profundidad_valida(c, nivel)) return;
-  c.linea("Ingrese contenido:");
-  std::string contenido = c.leer_resto_linea();
-
-  long long largo = espejo::longitud(contenido);
-  PasosFat fat(abierto, Lado::kEspejo);
-  bool espejo = espejo_en_carpeta(fat, nivel, padre);
-  bool espacio =
-      pasos.hay_espacio(nombre, false, largo) && (!espejo || fat.hay_espacio_crear(largo));
-  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
-  login_espejo(ctx, abierto);
-
-  std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
-  registrar(ctx, abierto, Lado::kActiva, "Crear archivo", 0, ruta, descripcion);
-  pasos.crear_archivo(nombre, contenido, fecha_ahora(ctx));
-  if (espejo) {
-    registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion);
-    settime(ctx);
-    fat.crear_archivo(nombre, contenido, nivel, padre, ctx.g.fecha);
-  }
-  c.linea("Se creo el archivo exitosamente");
+  return padre != kPadreSinEspejo && fat_carpeta_existe(fat, nivel, padre);
 }
 
 }  // namespace
 
-void EXT3crear_data(Contexto& ctx, std::string_view tipo, long long inodo, long long nivel,
-                    const std::string& padre, const std::string& ruta, const Disco& disco) {
-  DiscoAbierto abierto = abrir_disco(ctx, disco);
-  espejo::banner(ctx.consola, kSistema, tipo == "dir" ? "CREAR DIRECTORIO" : "CREAR ARCHIVO");
-  if (tipo == "dir") {
-    crear_carpeta(ctx, abierto, inodo, nivel, padre, ruta, disco);
-  } else if (tipo == "file") {
-    crear_archivo(ctx, abierto, inodo, nivel, padre, ruta, disco);
+CrearExt3::CrearExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
+                     std::string nombre, bool carpeta)
+    : abierto_(abierto),
+      nivel_(nivel),
+      padre_(std::move(padre)),
+      nombre_(std::move(nombre)),
+      carpeta_(carpeta),
+      pasos_(abierto, Lado::kActiva, inodo),
+      fat_(abierto, Lado::kEspejo) {}
+
+NombreNuevo CrearExt3::comprobar_nombre() {
+  int repetidos = pasos_.repetidos(nombre_);
+  if (repetidos != 0) return {Rechazo::kNombreEnUso, repetidos};
+  if (carpeta_ && fat_.existe_carpeta_nivel(nombre_, nivel_)) return {Rechazo::kCarpetaEnFat};
+  if (!profundidad_valida(nivel_)) return {Rechazo::kProfundidad};
+  return {};
+}
+
+Rechazo CrearExt3::comprobar_lugar(std::string_view contenido) {
+  long long largo = carpeta_ ? 0 : longitud(contenido);
+  espejo_ = espejo_en_carpeta(fat_, nivel_, padre_);
+  bool espacio = pasos_.hay_espacio(nombre_, carpeta_, largo) &&
+                 (!espejo_ || fat_.hay_espacio_crear(carpeta_ ? -1 : largo));
+  return lugar(abierto_, espacio, true, espejo_);
+}
+
+void CrearExt3::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
+  if (carpeta_) {
+    std::string descripcion = "Carpeta creada: " + nombre_;
+    registrar(abierto_, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion, reloj);
+    pasos_.crear_carpeta(nombre_, reloj());
+    if (espejo_) {
+      fat_.crear_carpeta(nombre_, nivel_, padre_, reloj());
+      registrar(abierto_, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion, reloj);
+    }
+    return;
+  }
+  std::string descripcion = "Archivo creado: " + nombre_ + " Contenido: " + std::string(contenido);
+  registrar(abierto_, Lado::kActiva, "Crear archivo", 0, ruta, descripcion, reloj);
+  pasos_.crear_archivo(nombre_, contenido, reloj());
+  if (espejo_) {
+    registrar(abierto_, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion, reloj);
+    fat_.crear_archivo(nombre_, contenido, nivel_, padre_, reloj());
   }
 }
 
-void EXT3eliminar_data(Contexto& ctx, std::string_view tipo, long long inodo, long long nivel,
-                       const std::string& padre, const std::string& ruta, const Disco& disco) {
-  DiscoAbierto abierto = abrir_disco(ctx, disco);
-  auto leido = espejo::dialogo_eliminar(ctx.consola, kSistema, tipo);
-  if (!leido) return;
-  const std::string& nombre = *leido;
-  bool es_carpeta = tipo == "dir";
+EliminarExt3::EliminarExt3(DiscoAbierto& abierto, long long inodo, long long nivel,
+                           std::string padre, std::string nombre, bool carpeta)
+    : abierto_(abierto),
+      nivel_(nivel),
+      padre_(std::move(padre)),
+      nombre_(std::move(nombre)),
+      carpeta_(carpeta),
+      pasos_(abierto, Lado::kActiva, inodo),
+      fat_(abierto, Lado::kEspejo) {}
 
-  // A deletion frees room; it needs a journal slot only where it will find its entry.
-  PasosEnCarpeta pasos(abierto, Lado::kActiva, inodo);
-  bool activa = pasos.tiene(nombre, es_carpeta);
-  PasosFat fat(abierto, Lado::kEspejo);
-  bool espejo = padre != kPadreSinEspejo &&
-                espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
-  if (!hay_lugar(ctx, abierto, true, activa, espejo)) return;
-  login_espejo(ctx, abierto);
-
-  espejo::ext3_eliminar(ctx, abierto, Lado::kActiva, pasos, tipo, nombre, ruta);
-  if (espejo) espejo::eliminar_en_fat(ctx, abierto, fat, nombre, nivel, padre, es_carpeta, ruta);
+Rechazo EliminarExt3::comprobar() {
+  bool activa = pasos_.tiene(nombre_, carpeta_);
+  espejo_ =
+      padre_ != kPadreSinEspejo && tiene(fat_.buscar_entrada(nivel_, padre_, nombre_), carpeta_);
+  return lugar(abierto_, true, activa, espejo_);
 }
 
-void EXT3renombrar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& padre,
-                        const std::string& ruta, const Disco& disco) {
-  DiscoAbierto abierto = abrir_disco(ctx, disco);
-  auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
-  if (!nombres) return;
-  const auto& [viejo, nuevo] = *nombres;
-  PasosEnCarpeta pasos(abierto, Lado::kActiva, inodo);
-  if (!nombre_libre_ext3(ctx.consola, pasos.repetidos(nuevo))) return;
-  ctx.consola.linea("Renombrando archivo...");
-  std::string path = ruta + viejo;
-
-  // The FAT mirror renames in place; the EXT3 folder content may grow.
-  bool activa = pasos.tiene(viejo, false);
-  PasosFat fat(abierto, Lado::kEspejo);
-  bool espejo =
-      padre != kPadreSinEspejo && espejo::tiene(fat.buscar_entrada(nivel, padre, viejo), false);
-  bool espacio = pasos.hay_espacio_renombrar(viejo, nuevo);
-  if (!hay_lugar(ctx, abierto, espacio, activa, espejo)) return;
-  login_espejo(ctx, abierto);
-
-  espejo::ext3_renombrar(ctx, abierto, Lado::kActiva, pasos, viejo, nuevo, path);
-  if (espejo) espejo::renombrar_en_fat(ctx, abierto, fat, viejo, nuevo, nivel, padre, path);
-}
-
-void EXT3editar_data(Contexto& ctx, long long inodo, long long nivel, const std::string& nombre,
-                     long long primer_bloque, const std::string& ruta, const Disco& disco) {
-  DiscoAbierto abierto = abrir_disco(ctx, disco);
-  std::string contenido = espejo::dialogo_editar(ctx.consola);
-
-  long long largo = espejo::longitud(contenido);
-  PasosFat fat(abierto, Lado::kEspejo);
-  bool espejo = nombre != kPadreSinEspejo && fat.archivo_existe(nivel, nombre, primer_bloque);
-  // The check and the change share one partition: the mirror's checks, the journal room
-  // and the mirror's login between them only read.
-  ParticionExt3 activa(abierto, Lado::kActiva);
-  bool espacio = hay_espacio_editar_en(activa, inodo, largo) &&
-                 (!espejo || fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo));
-  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
-  login_espejo(ctx, abierto);
-
-  std::string descripcion = "nuevo texto: " + contenido;
-  editar_en(activa, contenido, inodo, fecha_ahora(ctx));
-  registrar(ctx, abierto, Lado::kActiva, "Editar archivo", 0, ruta, descripcion);
-  if (espejo) {
-    registrar(ctx, abierto, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion);
-    settime(ctx);
-    fat.editar(contenido, nivel, nombre, primer_bloque, ctx.g.fecha);
+void EliminarExt3::aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas) {
+  ext3_eliminar(abierto_, Lado::kActiva, pasos_, carpeta_ ? "dir" : "file", nombre_, ruta, reloj,
+                lineas);
+  if (espejo_) {
+    eliminar_en_fat(abierto_, fat_, nombre_, nivel_, padre_, carpeta_, ruta, reloj, lineas);
   }
-  ctx.consola.linea("Archivo editado correctamente");
 }
 
-}  // namespace tovarn
+RenombrarExt3::RenombrarExt3(DiscoAbierto& abierto, long long inodo, long long nivel,
+                             std::string padre, std::string viejo, std::string nuevo)
+    : abierto_(abierto),
+      nivel_(nivel),
+      padre_(std::move(padre)),
+      viejo_(std::move(viejo)),
+      nuevo_(std::move(nuevo)),
+      pasos_(abierto, Lado::kActiva, inodo),
+      fat_(abierto, Lado::kEspejo) {}
+
+int RenombrarExt3::en_uso() {
+  return pasos_.repetidos(nuevo_);
+}
+
+Rechazo RenombrarExt3::comprobar_lugar() {
+  bool activa = pasos_.tiene(viejo_, false);
+  espejo_ = padre_ != kPadreSinEspejo && tiene(fat_.buscar_entrada(nivel_, padre_, viejo_), false);
+  bool espacio = pasos_.hay_espacio_renombrar(viejo_, nuevo_);
+  return lugar(abierto_, espacio, activa, espejo_);
+}
+
+void RenombrarExt3::aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas) {
+  ext3_renombrar(abierto_, Lado::kActiva, pasos_, viejo_, nuevo_, path, reloj, lineas);
+  if (espejo_) {
+    renombrar_en_fat(abierto_, fat_, viejo_, nuevo_, nivel_, padre_, path, reloj, lineas);
+  }
+}
+
+EditarExt3::EditarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string nombre,
+                       long long primer_bloque)
+    : abierto_(abierto),
+      inodo_(inodo),
+      nivel_(nivel),
+      nombre_(std::move(nombre)),
+      primer_bloque_(primer_bloque),
+      fat_(abierto, Lado::kEspejo) {}
+
+Rechazo EditarExt3::comprobar(std::string_view contenido) {
+  long long largo = longitud(contenido);
+  espejo_ = nombre_ != kPadreSinEspejo && fat_.archivo_existe(nivel_, nombre_, primer_bloque_);
+  activa_.emplace(abierto_, Lado::kActiva);
+  bool espacio = hay_espacio_editar_en(*activa_, inodo_, largo) &&
+                 (!espejo_ || fat_.hay_espacio_editar(nivel_, nombre_, primer_bloque_, largo));
+  return lugar(abierto_, espacio, true, espejo_);
+}
+
+void EditarExt3::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
+  std::string descripcion = "nuevo texto: " + std::string(contenido);
+  editar_en(*activa_, contenido, inodo_, reloj());
+  registrar(abierto_, Lado::kActiva, "Editar archivo", 0, ruta, descripcion, reloj);
+  if (espejo_) {
+    registrar(abierto_, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion, reloj);
+    fat_.editar(contenido, nivel_, nombre_, primer_bloque_, reloj());
+  }
+}
+
+}  // namespace tovarn::espejo

@@ -1,29 +1,23 @@
-// The mirrored changes of an active FAT partition: each changes the FAT partition, then
-// copies the change to the EXT3 mirror. The FAT family asks no login: its mirror is EXT3.
-// All the steps of one change share one open image.
+// The mirrored changes of an active FAT partition: each checks both partitions, then
+// changes the FAT partition and copies the change to the EXT3 mirror.
 #include <string>
+#include <utility>
 
-#include "bitacora/bitacora.h"
-#include "espejo/apertura.h"
 #include "espejo/comun.h"
 #include "espejo/espejo.h"
 #include "espejo/ext3_lado.h"
 #include "ext3/escritura.h"
+#include "ext3/particion.h"
+#include "ext3/pasos.h"
 #include "fat/pasos.h"
-#include "menus/ayudas.h"
 
-namespace tovarn {
+namespace tovarn::espejo {
 
 namespace {
 
-using espejo::fecha_ahora;
-using espejo::hay_lugar;
-
-constexpr const char* kSistema = "FAT";
-
 // Whether the EXT3 mirror holds the folder the navigator paired with this view.
 bool espejo_en_carpeta(DiscoAbierto& abierto, long long inodo_espejo) {
-  return espejo::ext3_es(abierto, Lado::kEspejo, inodo_espejo, "dir");
+  return ext3_es(abierto, Lado::kEspejo, inodo_espejo, "dir");
 }
 
 // The steps in the EXT3 mirror's folder `inodo_espejo`.
@@ -31,157 +25,147 @@ PasosEnCarpeta pasos_espejo(DiscoAbierto& abierto, long long inodo_espejo) {
   return PasosEnCarpeta(abierto, Lado::kEspejo, inodo_espejo);
 }
 
-void crear_carpeta(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const std::string& padre,
-                   long long inodo_espejo, const std::string& ruta, const Disco& disco) {
-  Consola& c = ctx.consola;
-  auto leido = espejo::pedir_nombre(c, "Ingrese nombre de la carpeta:");
-  if (!leido) return;
-  const std::string& nombre = *leido;
-  // One pass over the table answers both name rules.
-  PasosFat fat(abierto, Lado::kActiva);
-  bool carpeta_en_nivel = false;
-  if (espejo::repetido_en_fat(c, fat, nivel, padre, nombre, carpeta_en_nivel) == 1) return;
-  if (!espejo::carpeta_unica_en_fat(c, carpeta_en_nivel)) return;
-  if (!espejo::profundidad_valida(c, nivel)) return;
-  c.linea("Guardando...");
-
-  bool espejo = espejo_en_carpeta(abierto, inodo_espejo);
-  bool espacio = fat.hay_espacio_crear(-1) &&
-                 (!espejo || pasos_espejo(abierto, inodo_espejo).hay_espacio(nombre, true, 0));
-  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
-
-  std::string descripcion = "Carpeta creada: " + nombre;
-  settime(ctx);
-  fat.crear_carpeta(nombre, nivel, padre, ctx.g.fecha);
-  if (espejo) pasos_espejo(abierto, inodo_espejo).crear_carpeta(nombre, fecha_ahora(ctx));
-  registrar(ctx, abierto, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion);
-  if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion);
-  c.linea("Se creo el directorio exitosamente");
-}
-
-void crear_archivo(Contexto& ctx, DiscoAbierto& abierto, long long nivel, const std::string& padre,
-                   long long inodo_espejo, const std::string& ruta, const Disco& disco) {
-  Consola& c = ctx.consola;
-  auto leido = espejo::pedir_nombre(c, "Ingrese nombre del archivo:");
-  if (!leido) return;
-  const std::string& nombre = *leido;
-  PasosFat fat(abierto, Lado::kActiva);
-  bool carpeta_en_nivel = false;
-  if (espejo::repetido_en_fat(c, fat, nivel, padre, nombre, carpeta_en_nivel) == 1) return;
-  if (!espejo::profundidad_valida(c, nivel)) return;
-  c.linea("Ingrese contenido:");
-  std::string contenido = c.leer_resto_linea();
-
-  long long largo = espejo::longitud(contenido);
-  bool espejo = espejo_en_carpeta(abierto, inodo_espejo);
-  bool espacio = fat.hay_espacio_crear(largo) &&
-                 (!espejo || pasos_espejo(abierto, inodo_espejo).hay_espacio(nombre, false, largo));
-  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
-
-  std::string descripcion = "Archivo creado: " + nombre + " Contenido: " + contenido;
-  settime(ctx);
-  fat.crear_archivo(nombre, contenido, nivel, padre, ctx.g.fecha);
-  if (espejo) {
-    pasos_espejo(abierto, inodo_espejo).crear_archivo(nombre, contenido, fecha_ahora(ctx));
-  }
-  registrar(ctx, abierto, Lado::kActiva, "Crear archivo", 0, ruta, descripcion);
-  if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion);
-  c.linea("Se creo el archivo exitosamente");
-}
-
-bool espacio_editar_espejo(DiscoAbierto& abierto, long long inodo_espejo, long long largo) {
-  ParticionExt3 particion(abierto, Lado::kEspejo);
-  return hay_espacio_editar_en(particion, inodo_espejo, largo);
-}
-
 }  // namespace
 
-void FATcrear_data(Contexto& ctx, std::string_view tipo, long long nivel, const std::string& padre,
-                   long long inodo_espejo, const std::string& ruta, const Disco& disco) {
-  DiscoAbierto abierto = abrir_disco(ctx, disco);
-  espejo::banner(ctx.consola, kSistema, tipo == "dir" ? "CREAR DIRECTORIO" : "CREAR ARCHIVO");
-  if (tipo == "dir") {
-    crear_carpeta(ctx, abierto, nivel, padre, inodo_espejo, ruta, disco);
-  } else if (tipo == "file") {
-    crear_archivo(ctx, abierto, nivel, padre, inodo_espejo, ruta, disco);
-  }
-}
+CrearFat::CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre,
+                   long long inodo_espejo, std::string nombre, bool carpeta)
+    : abierto_(abierto),
+      nivel_(nivel),
+      padre_(std::move(padre)),
+      inodo_espejo_(inodo_espejo),
+      nombre_(std::move(nombre)),
+      carpeta_(carpeta),
+      fat_(abierto, Lado::kActiva) {}
 
-void FATeliminar_data(Contexto& ctx, std::string_view tipo, long long nivel,
-                      const std::string& padre, long long inodo_espejo, const std::string& ruta,
-                      const Disco& disco) {
-  DiscoAbierto abierto = abrir_disco(ctx, disco);
-  auto leido = espejo::dialogo_eliminar(ctx.consola, kSistema, tipo);
-  if (!leido) return;
-  const std::string& nombre = *leido;
-  bool es_carpeta = tipo == "dir";
-
-  // A deletion frees room; it needs a journal slot only where it will find its entry.
-  // The EXT3 mirror is only touched when it holds the entry: a search that finds
-  // nothing there would still rewrite the folder.
-  PasosFat fat(abierto, Lado::kActiva);
-  bool activa = espejo::tiene(fat.buscar_entrada(nivel, padre, nombre), es_carpeta);
-  bool espejo = espejo_en_carpeta(abierto, inodo_espejo) &&
-                espejo::ext3_tiene(abierto, Lado::kEspejo, inodo_espejo, nombre, es_carpeta);
-  if (!hay_lugar(ctx, abierto, true, activa, espejo)) return;
-
-  espejo::eliminar_en_fat(ctx, abierto, fat, nombre, nivel, padre, es_carpeta, ruta);
-  if (espejo) {
-    PasosEnCarpeta pasos = pasos_espejo(abierto, inodo_espejo);
-    espejo::ext3_eliminar(ctx, abierto, Lado::kEspejo, pasos, es_carpeta ? "dir" : "file", nombre,
-                          ruta);
-  }
-}
-
-void FATrenombrar_data(Contexto& ctx, long long nivel, const std::string& padre,
-                       long long inodo_espejo, const std::string& ruta, const Disco& disco) {
-  DiscoAbierto abierto = abrir_disco(ctx, disco);
-  auto nombres = espejo::dialogo_renombrar(ctx.consola, kSistema);
-  if (!nombres) return;
-  const auto& [viejo, nuevo] = *nombres;
-  PasosFat fat(abierto, Lado::kActiva);
+NombreNuevo CrearFat::comprobar_nombre(const Lineas& lineas) {
   bool carpeta_en_nivel = false;
-  if (espejo::repetido_en_fat(ctx.consola, fat, nivel, padre, nuevo, carpeta_en_nivel) == 1) return;
-  ctx.consola.linea("Renombrando archivo...");
-  std::string path = ruta + viejo;
+  if (fat_.repetido(nivel_, padre_, nombre_, carpeta_en_nivel, lineas) == 1) {
+    return {Rechazo::kNombreEnUso, 1};
+  }
+  if (carpeta_ && carpeta_en_nivel) return {Rechazo::kCarpetaEnFat};
+  if (!profundidad_valida(nivel_)) return {Rechazo::kProfundidad};
+  return {};
+}
 
-  // FAT renames in place; the EXT3 mirror's folder content may grow.
-  bool activa = espejo::tiene(fat.buscar_entrada(nivel, padre, viejo), false);
-  bool espejo = espejo_en_carpeta(abierto, inodo_espejo) &&
-                espejo::ext3_tiene(abierto, Lado::kEspejo, inodo_espejo, viejo, false);
-  bool espacio = !espejo || pasos_espejo(abierto, inodo_espejo).hay_espacio_renombrar(viejo, nuevo);
-  if (!hay_lugar(ctx, abierto, espacio, activa, espejo)) return;
+Rechazo CrearFat::comprobar_lugar(std::string_view contenido) {
+  long long largo = carpeta_ ? -1 : longitud(contenido);
+  espejo_ = espejo_en_carpeta(abierto_, inodo_espejo_);
+  bool espacio =
+      fat_.hay_espacio_crear(largo) &&
+      (!espejo_ ||
+       pasos_espejo(abierto_, inodo_espejo_).hay_espacio(nombre_, carpeta_, carpeta_ ? 0 : largo));
+  return lugar(abierto_, espacio, true, espejo_);
+}
 
-  espejo::renombrar_en_fat(ctx, abierto, fat, viejo, nuevo, nivel, padre, path);
-  if (espejo) {
-    PasosEnCarpeta pasos = pasos_espejo(abierto, inodo_espejo);
-    espejo::ext3_renombrar(ctx, abierto, Lado::kEspejo, pasos, viejo, nuevo, path);
+void CrearFat::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
+  if (carpeta_) {
+    std::string descripcion = "Carpeta creada: " + nombre_;
+    fat_.crear_carpeta(nombre_, nivel_, padre_, reloj());
+    if (espejo_) pasos_espejo(abierto_, inodo_espejo_).crear_carpeta(nombre_, reloj());
+    registrar(abierto_, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion, reloj);
+    if (espejo_) {
+      registrar(abierto_, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion, reloj);
+    }
+    return;
+  }
+  std::string descripcion = "Archivo creado: " + nombre_ + " Contenido: " + std::string(contenido);
+  fat_.crear_archivo(nombre_, contenido, nivel_, padre_, reloj());
+  if (espejo_) pasos_espejo(abierto_, inodo_espejo_).crear_archivo(nombre_, contenido, reloj());
+  registrar(abierto_, Lado::kActiva, "Crear archivo", 0, ruta, descripcion, reloj);
+  if (espejo_) {
+    registrar(abierto_, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion, reloj);
   }
 }
 
-void FATeditar_data(Contexto& ctx, long long nivel, const std::string& nombre,
-                    long long inodo_espejo, long long primer_bloque, const std::string& ruta,
-                    const Disco& disco) {
-  DiscoAbierto abierto = abrir_disco(ctx, disco);
-  std::string contenido = espejo::dialogo_editar(ctx.consola);
+EliminarFat::EliminarFat(DiscoAbierto& abierto, long long nivel, std::string padre,
+                         long long inodo_espejo, std::string nombre, bool carpeta)
+    : abierto_(abierto),
+      nivel_(nivel),
+      padre_(std::move(padre)),
+      inodo_espejo_(inodo_espejo),
+      nombre_(std::move(nombre)),
+      carpeta_(carpeta),
+      fat_(abierto, Lado::kActiva) {}
 
-  long long largo = espejo::longitud(contenido);
-  bool espejo = espejo::ext3_es(abierto, Lado::kEspejo, inodo_espejo, "file");
-  PasosFat fat(abierto, Lado::kActiva);
-  bool espacio = fat.hay_espacio_editar(nivel, nombre, primer_bloque, largo) &&
-                 (!espejo || espacio_editar_espejo(abierto, inodo_espejo, largo));
-  if (!hay_lugar(ctx, abierto, espacio, true, espejo)) return;
-
-  std::string descripcion = "nuevo texto: " + contenido;
-  registrar(ctx, abierto, Lado::kActiva, "Editar archivo", 0, ruta, descripcion);
-  if (espejo) registrar(ctx, abierto, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion);
-  settime(ctx);
-  fat.editar(contenido, nivel, nombre, primer_bloque, ctx.g.fecha);
-  if (espejo) {
-    ParticionExt3 particion(abierto, Lado::kEspejo);
-    editar_en(particion, contenido, inodo_espejo, fecha_ahora(ctx));
-  }
-  ctx.consola.linea("Archivo editado correctamente");
+Rechazo EliminarFat::comprobar() {
+  bool activa = tiene(fat_.buscar_entrada(nivel_, padre_, nombre_), carpeta_);
+  espejo_ = espejo_en_carpeta(abierto_, inodo_espejo_) &&
+            ext3_tiene(abierto_, Lado::kEspejo, inodo_espejo_, nombre_, carpeta_);
+  return lugar(abierto_, true, activa, espejo_);
 }
 
-}  // namespace tovarn
+void EliminarFat::aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas) {
+  eliminar_en_fat(abierto_, fat_, nombre_, nivel_, padre_, carpeta_, ruta, reloj, lineas);
+  if (espejo_) {
+    PasosEnCarpeta pasos = pasos_espejo(abierto_, inodo_espejo_);
+    ext3_eliminar(abierto_, Lado::kEspejo, pasos, carpeta_ ? "dir" : "file", nombre_, ruta, reloj,
+                  lineas);
+  }
+}
+
+RenombrarFat::RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string padre,
+                           long long inodo_espejo, std::string viejo, std::string nuevo)
+    : abierto_(abierto),
+      nivel_(nivel),
+      padre_(std::move(padre)),
+      inodo_espejo_(inodo_espejo),
+      viejo_(std::move(viejo)),
+      nuevo_(std::move(nuevo)),
+      fat_(abierto, Lado::kActiva) {}
+
+bool RenombrarFat::en_uso(const Lineas& lineas) {
+  bool carpeta_en_nivel = false;
+  return fat_.repetido(nivel_, padre_, nuevo_, carpeta_en_nivel, lineas) == 1;
+}
+
+Rechazo RenombrarFat::comprobar_lugar() {
+  bool activa = tiene(fat_.buscar_entrada(nivel_, padre_, viejo_), false);
+  espejo_ = espejo_en_carpeta(abierto_, inodo_espejo_) &&
+            ext3_tiene(abierto_, Lado::kEspejo, inodo_espejo_, viejo_, false);
+  bool espacio =
+      !espejo_ || pasos_espejo(abierto_, inodo_espejo_).hay_espacio_renombrar(viejo_, nuevo_);
+  return lugar(abierto_, espacio, activa, espejo_);
+}
+
+void RenombrarFat::aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas) {
+  renombrar_en_fat(abierto_, fat_, viejo_, nuevo_, nivel_, padre_, path, reloj, lineas);
+  if (espejo_) {
+    PasosEnCarpeta pasos = pasos_espejo(abierto_, inodo_espejo_);
+    ext3_renombrar(abierto_, Lado::kEspejo, pasos, viejo_, nuevo_, path, reloj, lineas);
+  }
+}
+
+EditarFat::EditarFat(DiscoAbierto& abierto, long long nivel, std::string nombre,
+                     long long inodo_espejo, long long primer_bloque)
+    : abierto_(abierto),
+      nivel_(nivel),
+      nombre_(std::move(nombre)),
+      inodo_espejo_(inodo_espejo),
+      primer_bloque_(primer_bloque),
+      fat_(abierto, Lado::kActiva) {}
+
+Rechazo EditarFat::comprobar(std::string_view contenido) {
+  long long largo = longitud(contenido);
+  espejo_ = ext3_es(abierto_, Lado::kEspejo, inodo_espejo_, "file");
+  bool espacio = fat_.hay_espacio_editar(nivel_, nombre_, primer_bloque_, largo);
+  if (espacio && espejo_) {
+    ParticionExt3 particion(abierto_, Lado::kEspejo);
+    espacio = hay_espacio_editar_en(particion, inodo_espejo_, largo);
+  }
+  return lugar(abierto_, espacio, true, espejo_);
+}
+
+void EditarFat::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
+  std::string descripcion = "nuevo texto: " + std::string(contenido);
+  registrar(abierto_, Lado::kActiva, "Editar archivo", 0, ruta, descripcion, reloj);
+  if (espejo_) {
+    registrar(abierto_, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion, reloj);
+  }
+  fat_.editar(contenido, nivel_, nombre_, primer_bloque_, reloj());
+  if (espejo_) {
+    ParticionExt3 particion(abierto_, Lado::kEspejo);
+    editar_en(particion, contenido, inodo_espejo_, reloj());
+  }
+}
+
+}  // namespace tovarn::espejo

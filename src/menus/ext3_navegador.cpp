@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "espejo/apertura.h"
 #include "espejo/espejo.h"
 #include "ext3/almacen.h"
 #include "ext3/cadena.h"
@@ -18,7 +17,9 @@
 #include "ext3/recorridos.h"
 #include "fat/pasos.h"
 #include "imagen/errores.h"
+#include "menus/apertura.h"
 #include "menus/ayudas.h"
+#include "menus/cambios.h"
 #include "menus/ext3_menu_carpeta.h"
 #include "menus/ext3_mostrar.h"
 #include "menus/menu_navegador.h"

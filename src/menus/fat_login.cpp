@@ -1,8 +1,8 @@
 // The FAT login and its retry question.
 #include "menus/fat_login.h"
 
-#include "espejo/apertura.h"
 #include "fat/particion.h"
+#include "menus/apertura.h"
 #include "menus/fat_preguntas.h"
 
 namespace tovarn {

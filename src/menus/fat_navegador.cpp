@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "espejo/apertura.h"
 #include "espejo/espejo.h"
 #include "ext3/cadena.h"
 #include "ext3/lineas.h"
@@ -19,6 +18,8 @@
 #include "fat/almacen.h"
 #include "fat/particion.h"
 #include "imagen/errores.h"
+#include "menus/apertura.h"
+#include "menus/cambios.h"
 #include "menus/menu_navegador.h"
 
 namespace tovarn {

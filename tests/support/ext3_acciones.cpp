@@ -10,11 +10,12 @@
 #include "ext3/liberacion.h"
 #include "ext3/pasos.h"
 #include "ext3/recorridos.h"
+#include "menus/dialogos_cambio.h"
 #include "menus/ext3_mostrar.h"
 
 namespace tovarn::prueba {
 
-using espejo::fecha_ahora;
+using cambios::fecha_ahora;
 
 DiscoAbierto abrir_disco_prueba(Contexto& ctx, const Disco& disco) {
   return DiscoAbierto(ctx.entorno, disco.texto(Disco::nombre));
@@ -54,14 +55,16 @@ void ext3_eliminar(Contexto& ctx, const Disco& disco, Lado lado, long long carpe
                    std::string_view tipo, std::string_view nombre, std::string_view ruta) {
   DiscoAbierto abierto = abrir_disco_prueba(ctx, disco);
   PasosEnCarpeta pasos(abierto, lado, carpeta);
-  espejo::ext3_eliminar(ctx, abierto, lado, pasos, tipo, nombre, ruta);
+  espejo::ext3_eliminar(abierto, lado, pasos, tipo, nombre, ruta, cambios::reloj(ctx),
+                        cambios::en_consola(ctx.consola));
 }
 
 void ext3_renombrar(Contexto& ctx, const Disco& disco, Lado lado, long long carpeta,
                     std::string_view viejo, std::string_view nuevo, std::string_view ruta) {
   DiscoAbierto abierto = abrir_disco_prueba(ctx, disco);
   PasosEnCarpeta pasos(abierto, lado, carpeta);
-  espejo::ext3_renombrar(ctx, abierto, lado, pasos, viejo, nuevo, ruta);
+  espejo::ext3_renombrar(abierto, lado, pasos, viejo, nuevo, ruta, cambios::reloj(ctx),
+                         cambios::en_consola(ctx.consola));
 }
 
 void ext3_editar(Contexto& ctx, const Disco& disco, Lado lado, long long inodo,
@@ -94,7 +97,7 @@ int ext3_repetido(Contexto& ctx, const Disco& disco, Lado lado, long long carpet
                   std::string_view nombre) {
   DiscoAbierto abierto = abrir_disco_prueba(ctx, disco);
   int repetidos = PasosEnCarpeta(abierto, lado, carpeta).repetidos(nombre);
-  return espejo::nombre_libre_ext3(ctx.consola, repetidos) ? 0 : 1;
+  return cambios::nombre_libre_ext3(ctx.consola, repetidos) ? 0 : 1;
 }
 
 bool ext3_hay_espacio_crear(Contexto& ctx, const Disco& disco, Lado lado, long long carpeta,

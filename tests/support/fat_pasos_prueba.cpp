@@ -1,11 +1,12 @@
 // One FAT step at a time for tests, each on its own opening of the disk.
 #include "support/fat_pasos_prueba.h"
 
-#include "espejo/apertura.h"
 #include "espejo/comun.h"
 #include "fat/almacen.h"
 #include "fat/pasos.h"
+#include "menus/apertura.h"
 #include "menus/ayudas.h"
+#include "menus/dialogos_cambio.h"
 
 namespace tovarn::prueba {
 
@@ -27,7 +28,8 @@ void fat_eliminar(Contexto& ctx, const Disco& disco, Lado lado, std::string_view
                   long long nivel, std::string_view padre, bool carpeta, std::string_view ruta) {
   DiscoAbierto abierto = abrir_disco(ctx, disco);
   PasosFat fat(abierto, lado);
-  espejo::eliminar_en_fat(ctx, abierto, fat, nombre, nivel, padre, carpeta, ruta);
+  espejo::eliminar_en_fat(abierto, fat, nombre, nivel, padre, carpeta, ruta, cambios::reloj(ctx),
+                          cambios::en_consola(ctx.consola));
 }
 
 void fat_renombrar(Contexto& ctx, const Disco& disco, Lado lado, std::string_view nombre,
@@ -35,7 +37,8 @@ void fat_renombrar(Contexto& ctx, const Disco& disco, Lado lado, std::string_vie
                    std::string_view path) {
   DiscoAbierto abierto = abrir_disco(ctx, disco);
   PasosFat fat(abierto, lado);
-  espejo::renombrar_en_fat(ctx, abierto, fat, nombre, nuevo, nivel, padre, path);
+  espejo::renombrar_en_fat(abierto, fat, nombre, nuevo, nivel, padre, path, cambios::reloj(ctx),
+                           cambios::en_consola(ctx.consola));
 }
 
 void fat_editar(Contexto& ctx, const Disco& disco, Lado lado, std::string_view contenido,
@@ -49,7 +52,10 @@ int fat_repetido(Contexto& ctx, const Disco& disco, long long nivel, std::string
                  std::string_view nombre, bool& carpeta_en_nivel) {
   DiscoAbierto abierto = abrir_disco(ctx, disco);
   PasosFat fat(abierto, Lado::kActiva);
-  return espejo::repetido_en_fat(ctx.consola, fat, nivel, padre, nombre, carpeta_en_nivel);
+  int repetido =
+      fat.repetido(nivel, padre, nombre, carpeta_en_nivel, cambios::en_consola(ctx.consola));
+  if (repetido == 1) cambios::pausa_en_uso(ctx.consola);
+  return repetido;
 }
 
 int fat_repetido(Contexto& ctx, const Disco& disco, long long nivel, std::string_view padre,

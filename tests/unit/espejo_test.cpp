@@ -7,6 +7,7 @@
 
 #include "espejo/espejo.h"
 #include "imagen/errores.h"
+#include "menus/cambios.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
 #include "support/ext3_acciones.h"

@@ -2,7 +2,7 @@
 // journaled under "COPIA:", and its own login.
 #include <gtest/gtest.h>
 
-#include "espejo/apertura.h"
+#include "menus/apertura.h"
 #include "menus/fat_login.h"
 #include "registros/log.h"
 #include "support/fat_pasos_prueba.h"

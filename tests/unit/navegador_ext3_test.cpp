@@ -4,6 +4,7 @@
 #include <string>
 
 #include "espejo/espejo.h"
+#include "menus/cambios.h"
 #include "menus/ext3_navegador.h"
 #include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "espejo/apertura.h"
 #include "espejo/espejo.h"
 #include "imagen/errores.h"
+#include "menus/apertura.h"
+#include "menus/cambios.h"
 #include "menus/fat_navegador.h"
 #include "registros/fat.h"
 #include "registros/fat_layout.h"
