@@ -41,16 +41,6 @@ const std::map<std::string, std::set<std::string>>& capas() {
   return tabla;
 }
 
-// The includes that still reach a layer they should not, while the code is being moved
-// onto its layers: "file: folder" each. The list may only shrink; an include it names
-// that is gone must leave it too, so that it says what is left to move.
-const std::set<std::string>& pendientes() {
-  static const std::set<std::string> lista = {
-#include "capas_pendientes.inc"
-  };
-  return lista;
-}
-
 std::vector<std::string> inclusiones_rotas() {
   const std::regex inclusion(R"re(^\s*#\s*include\s+"([A-Za-z0-9_]+)/)re");
   std::vector<std::string> rotas;
@@ -82,15 +72,7 @@ std::vector<std::string> inclusiones_rotas() {
 }
 
 TEST(Capas, CadaCarpetaIncluyeSoloLasCapasQueSuFilaNombra) {
-  std::set<std::string> vistas;
-  for (const std::string& rota : inclusiones_rotas()) {
-    vistas.insert(rota);
-    EXPECT_TRUE(pendientes().count(rota) != 0) << rota;
-  }
-  for (const std::string& pendiente : pendientes()) {
-    EXPECT_TRUE(vistas.count(pendiente) != 0)
-        << pendiente << " ya no se incluye: quitarla de capas_pendientes.inc";
-  }
+  for (const std::string& rota : inclusiones_rotas()) ADD_FAILURE() << rota;
 }
 
 }  // namespace
