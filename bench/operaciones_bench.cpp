@@ -16,6 +16,7 @@
 #include "espejo/espejo.h"
 #include "menus/ayudas.h"
 #include "menus/contexto.h"
+#include "support/bitacora_prueba.h"
 #include "support/disco_prueba.h"
 #include "support/ext3_acciones.h"
 #include "support/fat_pasos_prueba.h"

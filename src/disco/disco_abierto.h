@@ -18,12 +18,6 @@ namespace tovarn {
 // `inicio_activa`, with the file system `sistema_archivos` names) or its mirror.
 enum class Lado { kActiva, kEspejo };
 
-// The side an older partition selector names: non-zero the active partition, 0 its
-// mirror (for the operations that still take a selector).
-inline Lado lado_de(int selector) {
-  return selector != 0 ? Lado::kActiva : Lado::kEspejo;
-}
-
 class DiscoAbierto {
  public:
   // Opens disk `nombre` of the store through `entorno` and holds it for the action: any

@@ -4,8 +4,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "bitacora/bitacora.h"
-#include "disco/disco_abierto.h"
 #include "imagen/errores.h"
 
 namespace tovarn {
@@ -20,16 +18,6 @@ void settime_reporte(Contexto& ctx) {
 
 void set_disco(Contexto& ctx, std::string_view nombre) {
   ctx.g.directorio = std::string(sistema) + std::string(nombre);
-}
-
-void registrar_por_selector(Contexto& ctx, int selector, const Disco& disco,
-                            std::string_view tipo_operacion, int es_carpeta, std::string_view path,
-                            std::string_view contenido) {
-  set_disco(ctx, disco.texto(Disco::nombre));
-  DiscoAbierto abierto(ctx.entorno, disco.texto(Disco::nombre));
-  settime(ctx);
-  Bitacora_registro(abierto, lado_de(selector), tipo_operacion, es_carpeta, path, contenido,
-                    ctx.g.fecha);
 }
 
 bool asegurar_directorio(Contexto& ctx, const char* directorio) {

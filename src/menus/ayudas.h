@@ -30,13 +30,6 @@ void settime_reporte(Contexto& ctx);
 // directorio <- "sistema/" followed by the name.
 void set_disco(Contexto& ctx, std::string_view nombre);
 
-// Takes the run's date stamp and appends a journal record to the partition a selector
-// names (non-zero the active one, 0 its mirror), for the operations that still find
-// their disk by name.
-void registrar_por_selector(Contexto& ctx, int selector, const Disco& disco,
-                            std::string_view tipo_operacion, int es_carpeta, std::string_view path,
-                            std::string_view contenido);
-
 // Makes sure a directory exists, creating it with permissions 0777: at most five
 // tries, "no" printed after each failure. Returns false when all five failed (a line
 // end has then been printed).

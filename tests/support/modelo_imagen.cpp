@@ -1,6 +1,7 @@
 // Comparing an image with the model: the trees straight from the bytes, the EXT3 folder
 // contents through the library, the numbering, the counters and the journals.
 #include "support/modelo_imagen.h"
+#include "support/bitacora_prueba.h"
 
 #include <sstream>
 

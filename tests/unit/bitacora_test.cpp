@@ -11,6 +11,7 @@
 #include "menus/ayudas.h"
 #include "registros/ext3_layout.h"
 #include "registros/fat_layout.h"
+#include "support/bitacora_prueba.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

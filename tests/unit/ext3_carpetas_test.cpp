@@ -4,6 +4,7 @@
 
 #include "ext3/almacen.h"
 #include "ext3_prueba.h"
+#include "support/bitacora_prueba.h"
 
 namespace tovarn::prueba {
 namespace {

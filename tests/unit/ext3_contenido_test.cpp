@@ -5,6 +5,7 @@
 #include "ext3/escritura.h"
 #include "ext3_prueba.h"
 #include "menus/ext3_mostrar.h"
+#include "support/bitacora_prueba.h"
 
 namespace tovarn::prueba {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "registros/ext3.h"
 #include "registros/ext3_layout.h"
+#include "support/bitacora_prueba.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 #include "support/ext3_acciones.h"

@@ -13,6 +13,7 @@
 
 #include "registros/fat.h"
 #include "registros/fat_layout.h"
+#include "support/bitacora_prueba.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 #include "support/fat_coherencia.h"

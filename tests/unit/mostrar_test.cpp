@@ -10,6 +10,7 @@
 #include "bitacora/bitacora.h"
 #include "menus/menu_disco.h"
 #include "registros/ext3.h"
+#include "support/bitacora_prueba.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

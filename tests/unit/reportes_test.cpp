@@ -18,6 +18,7 @@
 #include "registros/ext3.h"
 #include "registros/fat_layout.h"
 #include "reportes_prueba.h"
+#include "support/bitacora_prueba.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 

@@ -2,6 +2,7 @@
 // the command prints what the verifier hands over.
 #include "verificador/verificador.h"
 #include "menus/ayudas.h"
+#include "support/bitacora_prueba.h"
 #include "support/fat_pasos_prueba.h"
 
 #include <gtest/gtest.h>
