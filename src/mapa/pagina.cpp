@@ -2,6 +2,8 @@
 // shares (numbers, byte ranges, names).
 #include "mapa/pagina.h"
 
+#include <vector>
+
 #include "mapa/secciones.h"
 #include "registros/texto.h"
 
@@ -94,19 +96,17 @@ std::string escribir_pagina(const Modelo& m, long long problemas) {
       "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">"
       "<meta name=\"viewport\" content=\"width=device-width\"><title>Mapa del disco " +
       nombre + "</title><style>" + kEstilo + "</style></head>\n";
-  out += "<body data-errores=\"\" data-seleccion=\"\"><header><h1>Mapa del disco <b>" + nombre +
-         "</b></h1><p class=\"resumen\">" + cifra(m.tamano >> 20) + " MB (" + cifra(m.tamano) +
-         " bytes) · ";
-  if (m.particiones_mapa.empty()) {
-    out += "sin particiones";
-  } else {
-    for (const ParticionMapa& p : m.particiones_mapa) {
-      out += (p.activa ? "activa: " : "espejo (PARTICION RAID): ") + p.sistema + " · ";
-    }
+  std::vector<std::string> resumen{cifra(m.tamano >> 20) + " MB (" + cifra(m.tamano) + " bytes)"};
+  if (m.particiones_mapa.empty()) resumen.emplace_back("sin particiones");
+  for (const ParticionMapa& p : m.particiones_mapa) {
+    resumen.push_back((p.activa ? "activa: " : "espejo (PARTICION RAID): ") + p.sistema);
   }
-  out += problemas == 0 ? " <span class=\"sano\">sano</span>"
-                        : " <a class=\"mal\" href=\"#hallazgos\">" + cifra(problemas) +
-                              (problemas == 1 ? " problema" : " problemas") + "</a>";
+  resumen.push_back(problemas == 0 ? "<span class=\"sano\">sano</span>"
+                                   : "<a class=\"mal\" href=\"#hallazgos\">" + cifra(problemas) +
+                                         (problemas == 1 ? " problema" : " problemas") + "</a>");
+  out += "<body data-errores=\"\" data-seleccion=\"\"><header><h1>Mapa del disco <b>" + nombre +
+         "</b></h1><p class=\"resumen\">";
+  for (std::size_t i = 0; i < resumen.size(); ++i) out += (i == 0 ? "" : " · ") + resumen[i];
   out +=
       "</p><div id=\"seleccion\">Elija una entrada de los árboles (parte 4) para ver dónde "
       "están sus registros.</div></header>\n<main>";

@@ -21,7 +21,9 @@ h4 small,h3 small{font-weight:400;color:#5f6b7a}
 p{margin:4px 0 8px;color:#3d4757}
 .cols{display:flex;gap:32px;flex-wrap:wrap;align-items:flex-start}
 .col{flex:1 1 560px;min-width:0}
-.barra{width:100%;height:40px;display:block;border:1px solid #c9d0d8;background:var(--libre);border-radius:3px}
+.barra{position:relative;height:40px;border:1px solid #c9d0d8;background:var(--libre);border-radius:3px;overflow:hidden}
+.barra svg{display:block;width:100%;height:40px}
+.nombres span{position:absolute;top:0;line-height:40px;text-align:center;color:#fff;font-size:12px;font-weight:600;white-space:nowrap;overflow:hidden;text-overflow:ellipsis;pointer-events:none;text-shadow:0 0 3px #0006}
 .barra rect{stroke:#fff;stroke-width:1px;vector-effect:non-scaling-stroke}
 .barra rect:hover{opacity:.75}
 .barra rect.h{stroke:var(--mal);stroke-width:3px}
@@ -62,7 +64,8 @@ body.con-seleccion .g i:not(.luz){opacity:.28}
 .arbol small{color:#7a8594}
 em.solo{color:var(--mal);font-style:normal;font-size:12px}
 .caja{max-height:360px;overflow:auto;border:1px solid #e6e9ee}
-table.bit{border-collapse:collapse;font-size:12px;width:100%}
+table.bit{border-collapse:collapse;font-size:12px;width:100%;table-layout:fixed}
+table.bit th:nth-child(1){width:50px}table.bit th:nth-child(2){width:132px}table.bit th:nth-child(3){width:17%}table.bit th:nth-child(5){width:92px}
 table.bit th{position:sticky;top:0;background:#f1f3f6;text-align:left;padding:3px 6px}
 table.bit td{border-bottom:1px solid #eef0f3;padding:2px 6px;vertical-align:top;word-break:break-word}
 table.bit tr[data-entrada]{cursor:pointer}
