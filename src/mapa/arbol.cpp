@@ -111,18 +111,21 @@ std::string json_entradas(const Modelo& m) {
   std::string out = "\"ent\":{";
   bool primera = true;
   for (const auto& [ruta, particiones] : ent) {
-    out += (primera ? "" : ",") + json_texto(ruta) + ":{";
-    primera = false;
+    separar(out, primera);
+    out += json_texto(ruta);
+    out += ":{";
     bool primer_sistema = true;
     for (const auto& [sistema, regiones] : particiones) {
-      out += (primer_sistema ? "\"" : ",\"") + sistema + "\":{";
-      primer_sistema = false;
+      separar(out, primer_sistema);
+      out += "\"" + sistema + "\":{";
       bool primera_region = true;
       for (const auto& [region, numeros] : regiones) {
-        out += (primera_region ? "\"" : ",\"") + region + "\":[";
-        primera_region = false;
-        for (std::size_t i = 0; i < numeros.size(); ++i) {
-          out += (i == 0 ? "" : ",") + std::to_string(numeros[i]);
+        separar(out, primera_region);
+        out += "\"" + region + "\":[";
+        bool primer_numero = true;
+        for (long long k : numeros) {
+          separar(out, primer_numero);
+          out += std::to_string(k);
         }
         out += "]";
       }

@@ -113,14 +113,15 @@ std::string json_detalles(const Modelo& m) {
   for (const ParticionMapa& p : m.particiones_mapa) {
     for (const Grilla& g : p.grillas) {
       if (por_celda(g) != 1) continue;
-      out += (primera ? "\"" : ",\"") + g.particion + " " + g.region + "\":{";
-      primera = false;
+      separar(out, primera);
+      out += "\"" + g.particion + " " + g.region + "\":{";
       bool primero = true;
-      for (long long k = 1; k <= g.n; ++k) {
-        const std::string& d = g.detalle[g.i(k)];
-        if (d.empty()) continue;
-        out += (primero ? "\"" : ",\"") + std::to_string(k) + "\":" + json(lineas_legibles(d));
-        primero = false;
+      for (const auto& [k, d] : g.detalle) {
+        separar(out, primero);
+        out += '"';
+        out += std::to_string(k);
+        out += "\":";
+        out += json(lineas_legibles(d));
       }
       out += "}";
     }

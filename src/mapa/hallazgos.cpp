@@ -109,8 +109,10 @@ void marcar(const std::string& linea, ParticionMapa& p, const Indice& rutas,
     for (long long k : numeros_tras(linea, c.palabra)) {
       if (!g->contiene(k)) continue;
       g->hallazgo[g->i(k)] = 1;
-      std::string& d = g->detalle[g->i(k)];
-      d += (d.empty() ? "" : "\n") + std::string("⚠ ") + linea;
+      std::string& d = g->detalle[k];
+      if (!d.empty()) d += '\n';
+      d += "⚠ ";
+      d += linea;
     }
   }
   for (const Clave& r : regiones) {

@@ -4,7 +4,6 @@
 #include "mapa/lectura.h"
 #include "registros/log.h"
 #include "registros/texto.h"
-#include "verificador/lectura.h"
 
 namespace tovarn::mapa {
 
@@ -36,8 +35,9 @@ std::vector<std::string> rutas_de_registro(std::string_view operacion, std::stri
                                            std::string_view contenido) {
   tras(operacion, "COPIA:", operacion);
   std::size_t raiz = path.find("://");
-  std::string lugar = sin_barra_final(
-      "/" + std::string(raiz == std::string_view::npos ? path : path.substr(raiz + 3)));
+  std::string lugar = "/";
+  lugar += raiz == std::string_view::npos ? path : path.substr(raiz + 3);
+  lugar = sin_barra_final(std::move(lugar));
   std::string_view nombre;
   if (operacion == "Crear carpeta" && tras(contenido, "Carpeta creada: ", nombre)) {
     return {ruta_hija(lugar, nombre)};
@@ -63,20 +63,19 @@ void leer_bitacora(Imagen& img, long long inicio, ParticionMapa& p) {
   p.grillas.push_back(
       Grilla::nueva(p.sistema, "bitacora", "Bitácora", "Ranura", inicio, Log::kTamano, p.n));
   Grilla& g = p.grillas.back();
-  verificacion::recorrer_registros<Log>(
-      img, inicio, p.n, [&](long long k, std::span<const unsigned char> b) {
-        if (leer_numero_campo(b, Log::estado) == 0) return;
-        g.usado[g.i(k)] = 1;
-        RegistroBitacora r{k,
-                           leer_texto(b, Log::tipo_operacion),
-                           leer_texto(b, Log::path),
-                           leer_texto(b, Log::contenido),
-                           leer_texto(b, Log::fecha_transaccion),
-                           {}};
-        r.rutas = rutas_de_registro(r.operacion, r.path, r.contenido);
-        g.detalle[g.i(k)] = r.operacion + " · " + r.path;
-        p.bitacora.push_back(std::move(r));
-      });
+  recorrer<Log>(img, inicio, p.n, [&](long long k, std::span<const unsigned char> b) {
+    if (leer_numero_campo(b, Log::estado) == 0) return;
+    g.usado[g.i(k)] = 1;
+    RegistroBitacora r{k,
+                       leer_texto(b, Log::tipo_operacion),
+                       leer_texto(b, Log::path),
+                       leer_texto(b, Log::contenido),
+                       leer_texto(b, Log::fecha_transaccion),
+                       {}};
+    r.rutas = rutas_de_registro(r.operacion, r.path, r.contenido);
+    g.detalle[k] = r.operacion + " · " + r.path;
+    p.bitacora.push_back(std::move(r));
+  });
 }
 
 }  // namespace tovarn::mapa

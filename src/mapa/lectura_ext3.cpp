@@ -6,13 +6,10 @@
 #include "mapa/lectura.h"
 #include "registros/ext3_layout.h"
 #include "registros/texto.h"
-#include "verificador/lectura.h"
 
 namespace tovarn::mapa {
 
 namespace {
-
-using verificacion::recorrer_registros;
 
 struct InodoLeido {
   bool carpeta = false;
@@ -32,24 +29,24 @@ struct Lectura {
 
 void leer_inodos(Imagen& img, Lectura& r) {
   r.leidos.assign(static_cast<std::size_t>(r.l.n), {});
-  recorrer_registros<Inodo>(
-      img, r.l.inodo(1), r.l.n, [&](long long k, std::span<const unsigned char> b) {
-        if (r.inodos.usado[r.inodos.i(k)] == 0) return;
-        InodoLeido& in = r.leidos[static_cast<std::size_t>(k - 1)];
-        std::string tipo = leer_texto(b, Inodo::i_tipo);
-        in.carpeta = tipo == "dir";
-        std::string lista;
-        for (std::size_t j = 0; j < Inodo::kBloques.size(); ++j) {
-          long long n = leer_numero_campo(b, Inodo::kBloques[j]);
-          lista += (j == 0 ? "" : ", ") + std::to_string(n);
-          in.bloques[j] = r.l.bloque_valido(n) ? n : 0;
-        }
-        long long c = leer_numero_campo(b, Inodo::i_Iblock);
-        in.continuacion = r.l.inodo_valido(c) ? c : 0;
-        r.inodos.detalle[r.inodos.i(k)] =
-            "tipo " + tipo + " · " + std::to_string(leer_numero_campo(b, Inodo::i_tam_archivo)) +
-            " caracteres · bloques " + lista + " · continuación " + std::to_string(c);
-      });
+  recorrer<Inodo>(img, r.l.inodo(1), r.l.n, [&](long long k, std::span<const unsigned char> b) {
+    if (r.inodos.usado[r.inodos.i(k)] == 0) return;
+    InodoLeido& in = r.leidos[static_cast<std::size_t>(k - 1)];
+    std::string tipo = leer_texto(b, Inodo::i_tipo);
+    in.carpeta = tipo == "dir";
+    std::string lista;
+    for (std::size_t j = 0; j < Inodo::kBloques.size(); ++j) {
+      long long n = leer_numero_campo(b, Inodo::kBloques[j]);
+      if (j != 0) lista += ", ";
+      lista += std::to_string(n);
+      in.bloques[j] = r.l.bloque_valido(n) ? n : 0;
+    }
+    long long c = leer_numero_campo(b, Inodo::i_Iblock);
+    in.continuacion = r.l.inodo_valido(c) ? c : 0;
+    r.inodos.detalle[k] = "tipo " + tipo + " · " +
+                          std::to_string(leer_numero_campo(b, Inodo::i_tam_archivo)) +
+                          " caracteres · bloques " + lista + " · continuación " + std::to_string(c);
+  });
 }
 
 void leer_bloques(Imagen& img, Lectura& r) {
@@ -60,16 +57,15 @@ void leer_bloques(Imagen& img, Lectura& r) {
     for (long long b : in.bloques) de_carpeta[static_cast<std::size_t>(b)] = 1;
   }
   r.piezas = verificacion::Piezas(r.l.n);
-  recorrer_registros<Bloque>(
-      img, r.l.bloque(1), r.l.n, [&](long long k, std::span<const unsigned char> b) {
-        if (r.bloques.usado[r.bloques.i(k)] != 0) {
-          r.bloques.detalle[r.bloques.i(k)] = "estado " + leer_texto(b, Bloque::estado);
-        }
-        if (de_carpeta[static_cast<std::size_t>(k)] == 0) return;
-        std::string pieza = leer_texto(b, Bloque::data);
-        pieza.resize(static_cast<std::size_t>(getsize(pieza)));
-        r.piezas.guardar(k, pieza);
-      });
+  recorrer<Bloque>(img, r.l.bloque(1), r.l.n, [&](long long k, std::span<const unsigned char> b) {
+    if (r.bloques.usado[r.bloques.i(k)] != 0) {
+      r.bloques.detalle[k] = "estado " + leer_texto(b, Bloque::estado);
+    }
+    if (de_carpeta[static_cast<std::size_t>(k)] == 0) return;
+    std::string pieza = leer_texto(b, Bloque::data);
+    pieza.resize(static_cast<std::size_t>(getsize(pieza)));
+    r.piezas.guardar(k, pieza);
+  });
 }
 
 // Gives entry `e` inode k, its blocks and its continuation chain, each inode once and
@@ -149,9 +145,12 @@ void leer_ext3(Imagen& img, ParticionMapa& p) {
                 {"EXT3", "inodos", l.inodo(1), kTamanoInodo * n},
                 {"EXT3", "bloques", l.bloque(1), kTamanoBloque * n},
                 {"EXT3", "bitacora", l.log(1), kTamanoLog * n}};
-  p.grillas = {
-      Grilla::nueva("EXT3", "inodos", "Inodos", "Inodo", l.inodo(1), kTamanoInodo, n),
-      Grilla::nueva("EXT3", "bloques", "Bloques", "Bloque", l.bloque(1), kTamanoBloque, n)};
+  // Room for the journal's grid too, so that these references stay valid.
+  p.grillas.reserve(3);
+  p.grillas.push_back(
+      Grilla::nueva("EXT3", "inodos", "Inodos", "Inodo", l.inodo(1), kTamanoInodo, n));
+  p.grillas.push_back(
+      Grilla::nueva("EXT3", "bloques", "Bloques", "Bloque", l.bloque(1), kTamanoBloque, n));
   Grilla& gi = p.grillas[0];
   Grilla& gb = p.grillas[1];
   std::vector<unsigned char> mapa(static_cast<std::size_t>(n));

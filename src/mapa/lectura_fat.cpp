@@ -8,13 +8,10 @@
 #include "mapa/lectura.h"
 #include "registros/fat_layout.h"
 #include "registros/texto.h"
-#include "verificador/lectura.h"
 
 namespace tovarn::mapa {
 
 namespace {
-
-using verificacion::recorrer_registros;
 
 struct TablaLeida {
   long long k = 0;
@@ -27,35 +24,33 @@ struct TablaLeida {
 
 std::vector<TablaLeida> leer_tabla(Imagen& img, const FatLayout& l, Grilla& g) {
   std::vector<TablaLeida> usadas;
-  recorrer_registros<Tabla>(
-      img, l.tabla(1), l.n, [&](long long k, std::span<const unsigned char> b) {
-        if (!texto_es(b, Tabla::estado, "1")) return;
-        g.usado[g.i(k)] = 1;
-        TablaLeida t{k,
-                     leer_texto(b, Tabla::nombre),
-                     leer_texto(b, Tabla::padre),
-                     texto_es(b, Tabla::tipo, "dir"),
-                     leer_numero_campo(b, Tabla::nivel),
-                     leer_numero_campo(b, Tabla::primer_bloque)};
-        g.detalle[g.i(k)] = "tipo " + leer_texto(b, Tabla::tipo) + " · nombre " + t.nombre +
-                            " · nivel " + std::to_string(t.nivel) + " · padre " + t.padre +
-                            " · primer registro de datos " + std::to_string(t.primero);
-        usadas.push_back(std::move(t));
-      });
+  recorrer<Tabla>(img, l.tabla(1), l.n, [&](long long k, std::span<const unsigned char> b) {
+    if (!texto_es(b, Tabla::estado, "1")) return;
+    g.usado[g.i(k)] = 1;
+    TablaLeida t{k,
+                 leer_texto(b, Tabla::nombre),
+                 leer_texto(b, Tabla::padre),
+                 texto_es(b, Tabla::tipo, "dir"),
+                 leer_numero_campo(b, Tabla::nivel),
+                 leer_numero_campo(b, Tabla::primer_bloque)};
+    g.detalle[k] = "tipo " + leer_texto(b, Tabla::tipo) + " · nombre " + t.nombre + " · nivel " +
+                   std::to_string(t.nivel) + " · padre " + t.padre +
+                   " · primer registro de datos " + std::to_string(t.primero);
+    usadas.push_back(std::move(t));
+  });
   return usadas;
 }
 
 // Each data record's link, -1 for one not in use or pointing outside 0..n.
 std::vector<long long> leer_datos(Imagen& img, const FatLayout& l, Grilla& g) {
   std::vector<long long> siguiente(static_cast<std::size_t>(l.n), -1);
-  recorrer_registros<Datos>(img, l.datos(1), l.n,
-                            [&](long long k, std::span<const unsigned char> b) {
-                              if (!texto_es(b, Datos::estado, "1")) return;
-                              g.usado[g.i(k)] = 1;
-                              long long s = leer_numero_campo(b, Datos::siguiente);
-                              g.detalle[g.i(k)] = "siguiente " + std::to_string(s);
-                              if (s >= 0 && s <= l.n) siguiente[g.i(k)] = s;
-                            });
+  recorrer<Datos>(img, l.datos(1), l.n, [&](long long k, std::span<const unsigned char> b) {
+    if (!texto_es(b, Datos::estado, "1")) return;
+    g.usado[g.i(k)] = 1;
+    long long s = leer_numero_campo(b, Datos::siguiente);
+    g.detalle[k] = "siguiente " + std::to_string(s);
+    if (s >= 0 && s <= l.n) siguiente[g.i(k)] = s;
+  });
   return siguiente;
 }
 
@@ -109,9 +104,12 @@ void leer_fat(Imagen& img, ParticionMapa& p) {
                 {"FAT", "datos", l.datos(1), kTamanoDatos * n},
                 {"FAT", "bitacora", l.log(1), kFatTamanoLog * n}};
   p.raiz = img.leer_registro<Boot>(l.inicio).texto(Boot::raiz);
-  p.grillas = {
-      Grilla::nueva("FAT", "tablas", "Tabla", "Registro de tabla", l.tabla(1), kTamanoTabla, n),
-      Grilla::nueva("FAT", "datos", "Datos", "Registro de datos", l.datos(1), kTamanoDatos, n)};
+  // Room for the journal's grid too, so that these references stay valid.
+  p.grillas.reserve(3);
+  p.grillas.push_back(
+      Grilla::nueva("FAT", "tablas", "Tabla", "Registro de tabla", l.tabla(1), kTamanoTabla, n));
+  p.grillas.push_back(
+      Grilla::nueva("FAT", "datos", "Datos", "Registro de datos", l.datos(1), kTamanoDatos, n));
   Grilla& tablas = p.grillas[0];
   Grilla& datos = p.grillas[1];
   std::vector<TablaLeida> usadas = leer_tabla(img, l, tablas);

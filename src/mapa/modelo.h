@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,10 +29,10 @@ struct Grilla {
   long long inicio = 0;   // absolute offset of record 1
   long long tamano_registro = 0;
   long long n = 0;
-  std::vector<unsigned char> usado;     // [k - 1]
-  std::vector<std::int32_t> dueno;      // [k - 1]: index of the owning entry + 1; 0 none
-  std::vector<unsigned char> hallazgo;  // [k - 1]: a finding concerns it
-  std::vector<std::string> detalle;     // [k - 1]: the main fields of a record in use
+  std::vector<unsigned char> usado;          // [k - 1]
+  std::vector<std::int32_t> dueno;           // [k - 1]: index of the owning entry + 1; 0 none
+  std::vector<unsigned char> hallazgo;       // [k - 1]: a finding concerns it
+  std::map<long long, std::string> detalle;  // the main fields of each record in use
 
   // A grid of `registros` records, every one free, unowned and unmarked.
   static Grilla nueva(std::string particion, std::string region, std::string titulo,
@@ -49,7 +50,6 @@ struct Grilla {
     g.usado.assign(m, 0);
     g.dueno.assign(m, 0);
     g.hallazgo.assign(m, 0);
-    g.detalle.assign(m, {});
     return g;
   }
   bool contiene(long long k) const { return k >= 1 && k <= n; }

@@ -89,7 +89,7 @@ void seccion_hallazgos(const Modelo& m, long long problemas, std::string& out) {
 std::string escribir_pagina(const Modelo& m, long long problemas) {
   const std::string nombre = texto(m.nombre);
   std::string out;
-  out.reserve(1 << 20);
+  out.reserve(2 << 20);
   out +=
       "<!DOCTYPE html>\n<html lang=\"es\"><head><meta charset=\"utf-8\">"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -106,7 +106,11 @@ std::string escribir_pagina(const Modelo& m, long long problemas) {
                                          (problemas == 1 ? " problema" : " problemas") + "</a>");
   out += "<body data-errores=\"\" data-seleccion=\"\"><header><h1>Mapa del disco <b>" + nombre +
          "</b></h1><p class=\"resumen\">";
-  for (std::size_t i = 0; i < resumen.size(); ++i) out += (i == 0 ? "" : " · ") + resumen[i];
+  bool primero = true;
+  for (const std::string& r : resumen) {
+    separar(out, primero, " · ");
+    out += r;
+  }
   out +=
       "</p><div id=\"seleccion\">Elija una entrada de los árboles (parte 4) para ver dónde "
       "están sus registros.</div></header>\n<main>";

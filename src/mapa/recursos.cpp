@@ -139,6 +139,11 @@ window.onerror = function (mensaje) {
   var luces = [];
   function encender(el) { el.classList.add('luz'); luces.push(el); }
   function seleccionar(ruta) {
+    var t0 = performance.now();
+    encender_entrada(ruta);
+    cuerpo.setAttribute('data-ms-seleccion', (performance.now() - t0).toFixed(1));
+  }
+  function encender_entrada(ruta) {
     luces.forEach(function (el) { el.classList.remove('luz'); });
     luces = [];
     cuerpo.setAttribute('data-seleccion', ruta);
@@ -194,6 +199,8 @@ window.onerror = function (mensaje) {
   window.addEventListener('hashchange', desde_fragmento);
   desde_fragmento();
   cuerpo.setAttribute('data-listo', '1');
+  // Since the navigation began: the page read, drawn and made to work.
+  cuerpo.setAttribute('data-ms-listo', performance.now().toFixed(1));
 })();
 )js";
 

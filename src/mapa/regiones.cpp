@@ -10,9 +10,9 @@ namespace tovarn::mapa {
 
 namespace {
 
-constexpr double kAncho = 1000;     // the bars' drawing width
-constexpr double kMinimo = 3;       // the narrowest a part is drawn, so that it can be seen
-constexpr double kConNombre = 60;   // the narrowest part that gets its name written on it
+constexpr double kAncho = 1000;    // the bars' drawing width
+constexpr double kMinimo = 3;      // the narrowest a part is drawn, so that it can be seen
+constexpr double kConNombre = 60;  // the narrowest part that gets its name written on it
 
 bool marcada(const std::vector<std::string>& marcas, const std::string& region) {
   return std::find(marcas.begin(), marcas.end(), region) != marcas.end();
@@ -37,8 +37,8 @@ class Barra {
     double dibujo = std::max(kMinimo, w);
     x = std::min(x, kAncho - dibujo);
     rects_ += "<rect x=\"" + decimal(x) + "\" y=\"0\" width=\"" + decimal(dibujo) +
-              "\" height=\"40\" class=\"" + clase + "\"" + atributos + "><title>" + nombre +
-              "\n" + rango(inicio, tamano) + "</title></rect>";
+              "\" height=\"40\" class=\"" + clase + "\"" + atributos + "><title>" + nombre + "\n" +
+              rango(inicio, tamano) + "</title></rect>";
     if (w >= kConNombre) {
       nombres_ += "<span style=\"left:" + decimal(x / 10) + "%;width:" + decimal(w / 10) + "%\">" +
                   nombre + "</span>";

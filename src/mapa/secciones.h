@@ -18,6 +18,12 @@ inline std::string json_texto(std::string_view crudo) {
   return json(legible(crudo));
 }
 
+// Appends `entre` to `out` before every item of a list but the first.
+inline void separar(std::string& out, bool& primero, const char* entre = ",") {
+  if (!primero) out += entre;
+  primero = false;
+}
+
 // A number with its thousands grouped ("4.194.304").
 std::string cifra(long long n);
 // "bytes A–B (N bytes)" for a range of the image.
