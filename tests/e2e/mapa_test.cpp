@@ -140,7 +140,8 @@ TEST_P(MapaDeUnaSesion, LasCeldasUsadasSonLosRegistrosEnUsoYLasDeUnArchivoSonLas
 
   std::set<long long> inodos, bloques;
   long long docs = im.buscar_ext3(1, "docs");
-  im.cadena_ext3(im.buscar_ext3(docs, "largo"), inodos, bloques);
+  const long long largo = im.buscar_ext3(docs, "largo");
+  im.cadena_ext3(largo, inodos, bloques);
   EXPECT_EQ(inodos.size(), 2u);
   EXPECT_EQ(bloques.size(), 5u);
   EXPECT_EQ(registros(todos, "EXT3", "inodos", "data-ruta", "/docs/largo"), inodos);
@@ -149,6 +150,26 @@ TEST_P(MapaDeUnaSesion, LasCeldasUsadasSonLosRegistrosEnUsoYLasDeUnArchivoSonLas
   EXPECT_EQ(registros(todos, "FAT", "tablas", "data-ruta", "/docs/largo"), std::set{tabla});
   EXPECT_EQ(registros(todos, "FAT", "datos", "data-ruta", "/docs/largo"), im.cadena_fat(tabla));
   EXPECT_EQ(im.cadena_fat(tabla).size(), 6u);
+  // The hover texts: an inode's type, size and blocks; a table record's name, depth and
+  // first data record; a data record's next link.
+  const long long primero = tabla_fat(antes, tabla).numero(Tabla::primer_bloque);
+  const Inodo in = inodo_ext3(antes, largo);
+  std::string bloques_texto;
+  for (const Campo& c : Inodo::kBloques) {
+    bloques_texto += (bloques_texto.empty() ? "" : ", ") + std::to_string(in.numero(c));
+  }
+  for (const std::string& hover :
+       {"\"" + std::to_string(largo) + "\":\"tipo file · 300 caracteres · bloques " +
+            bloques_texto + " · continuación " + std::to_string(in.numero(Inodo::i_Iblock)) + "\"",
+        "\"" + std::to_string(tabla) +
+            "\":\"tipo file · nombre largo · nivel 2 · padre docs · primer registro de datos " +
+            std::to_string(primero) + "\"",
+        "\"" + std::to_string(primero) + "\":\"siguiente " +
+            std::to_string(
+                registro_en<Datos>(antes, im.f.datos(primero)).numero(Datos::siguiente)) +
+            "\""}) {
+    EXPECT_NE(pagina.find(hover), std::string::npos) << hover;
+  }
   // A folder owns its own inode, and the top folder the root's.
   EXPECT_EQ(registros(todos, "EXT3", "inodos", "data-ruta", "/docs"), std::set{docs});
   EXPECT_EQ(registros(todos, "EXT3", "inodos", "data-ruta", "/"), std::set<long long>{1});
