@@ -320,7 +320,7 @@ std::string navegador() {
 std::string abrir_en_navegador(const fs::path& dir, const std::string& fragmento) {
   const fs::path salida = dir / "dom.html";
   const std::string orden =
-      "timeout 120 '" + navegador() + "' --headless --no-sandbox --disable-gpu --user-data-dir='" +
+      "timeout 90 '" + navegador() + "' --headless --no-sandbox --disable-gpu --user-data-dir='" +
       (dir / "perfil").string() + "' --virtual-time-budget=2000 --dump-dom 'file://" +
       (dir / "reporte" / "dk_mapa.html").string() + fragmento + "' > '" + salida.string() +
       "' 2>/dev/null";
