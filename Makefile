@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 # The build tools' own "Entering directory" lines only hide the tests' output.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all run build build-program build-asan build-bench build-fuzz test test-plain test-asan bench stress grabacion fuzz clean
+.PHONY: all run build build-program build-asan build-bench build-fuzz test test-plain test-asan bench stress grabacion fuzz mapa-ejemplo clean
 
 all: build
 
@@ -94,6 +94,11 @@ endef
 
 fuzz: build-fuzz
 	$(foreach t,$(FUZZ_TARGETS),$(call correr_fuzz,$(t)))
+
+# The README's picture of a disk: a 4 MB disk made by a scripted session, its page from
+# `tovarn --mapa`, and a screenshot of it in headless Chromium (doc/mapa_ejemplo.sh).
+mapa-ejemplo: build-program
+	bash doc/mapa_ejemplo.sh build/tovarn doc/mapa_ejemplo.png
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

@@ -5,13 +5,15 @@
 #include <string>
 
 #include "consola/consola.h"
+#include "menus/mapa.h"
 #include "menus/verificar.h"
 
 namespace tovarn {
 
 namespace {
 
-constexpr const char* kUso = "Uso: tovarn [--verificar NOMBRE | --help | --version]\n";
+constexpr const char* kUso =
+    "Uso: tovarn [--verificar NOMBRE | --mapa NOMBRE | --help | --version]\n";
 
 constexpr const char* kAyuda =
     "Simula discos duros con un sistema de archivos EXT3 y otro FAT que lo refleja.\n"
@@ -21,11 +23,15 @@ constexpr const char* kAyuda =
     "Opciones:\n"
     "  --verificar NOMBRE  comprueba el disco sistema/NOMBRE sin modificarlo: una linea\n"
     "                      por cada problema encontrado y al final un resumen\n"
+    "  --mapa NOMBRE       dibuja el disco sistema/NOMBRE sin modificarlo en la pagina\n"
+    "                      reporte/NOMBRE_mapa.html (abrala con un navegador)\n"
     "  --help, --ayuda     muestra esta ayuda y termina\n"
     "  --version           muestra la version y termina\n"
     "\n"
     "Estado de salida de --verificar: 0 si el disco esta sano, 1 si tiene problemas,\n"
-    "2 si no existe, no es un disco, no se puede leer o esta en uso por otro proceso.\n";
+    "2 si no existe, no es un disco, no se puede leer o esta en uso por otro proceso.\n"
+    "Estado de salida de --mapa: 0 si la pagina quedo escrita (con hallazgos o sin ellos),\n"
+    "2 si no se pudo dibujar el disco o escribir la pagina.\n";
 
 constexpr int kErrorDeUso = 2;
 
@@ -43,22 +49,23 @@ bool atender_argumentos(int argc, char** argv, std::ostream& salida, std::ostrea
   if (argc <= 1) return false;
   std::string opcion = argv[1];
   bool verificar = opcion == "--verificar";
+  bool mapa = opcion == "--mapa";
   bool ayuda = opcion == "--help" || opcion == "--ayuda";
-  if (!verificar && !ayuda && opcion != "--version") {
+  if (!verificar && !mapa && !ayuda && opcion != "--version") {
     return error_de_uso(errores, "opcion desconocida: " + opcion, estado);
   }
-  int esperados = verificar ? 3 : 2;
+  int esperados = verificar || mapa ? 3 : 2;
   if (argc < esperados) {
-    return error_de_uso(errores, "falta el NOMBRE del disco para --verificar", estado);
+    return error_de_uso(errores, "falta el NOMBRE del disco para " + opcion, estado);
   }
   if (argc > esperados) {
     return error_de_uso(errores, std::string("argumento de mas: ") + argv[esperados], estado);
   }
   estado = 0;
-  if (verificar) {
+  if (verificar || mapa) {
     std::istringstream sin_entrada;
     Consola consola(sin_entrada, salida);
-    estado = verificar_en_consola(argv[2], consola);
+    estado = verificar ? verificar_en_consola(argv[2], consola) : mapa_en_consola(argv[2], consola);
   } else if (ayuda) {
     salida << kUso << kAyuda;
   } else {

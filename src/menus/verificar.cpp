@@ -21,6 +21,16 @@ int verificar_en_consola(const std::string& nombre, Consola& c, EntornoImagenes&
             formato("Se encontraron %lld problemas en el disco %s\n", v.problemas, nombre.c_str()));
       }
       return kVerificacionConProblemas;
+    default:
+      return informar_no_verificable(nombre, v, c);
+  }
+}
+
+int informar_no_verificable(const std::string& nombre, const Verificacion& v, Consola& c) {
+  switch (v.veredicto) {
+    case Veredicto::kSano:
+    case Veredicto::kConProblemas:
+      break;
     case Veredicto::kNombreNoValido:
       c.escribir(formato("Error: nombre de disco no valido: '%s' (1 a 50 caracteres, sin '/')\n",
                          verificacion::mostrar(nombre).c_str()));

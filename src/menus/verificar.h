@@ -5,6 +5,7 @@
 
 #include "consola/consola.h"
 #include "imagen/imagen.h"
+#include "verificador/verificador.h"
 
 namespace tovarn {
 
@@ -19,6 +20,10 @@ inline constexpr int kVerificacionImposible = 2;
 // sano", the number of problems, or an "Error: ..." line); returns one of the statuses
 // above.
 int verificar_en_consola(const std::string& nombre, Consola& consola, EntornoImagenes& entorno);
+// Prints the "Error: ..." line of a verification that could not be made (a bad name, a
+// missing image, one that is not a disk or is in use, a failed read) and returns
+// kVerificacionImposible; prints nothing for kSano and kConProblemas.
+int informar_no_verificable(const std::string& nombre, const Verificacion& v, Consola& consola);
 // The same on the real files of the working directory.
 int verificar_en_consola(const std::string& nombre, Consola& consola);
 

@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUso = "Uso: tovarn [--verificar NOMBRE | --help | --version]\n";
+constexpr const char* kUso =
+    "Uso: tovarn [--verificar NOMBRE | --mapa NOMBRE | --help | --version]\n";
 
 Ejecucion con_argumentos(std::vector<std::string> argumentos, const std::string& entrada = "") {
   OpcionesEjecucion o;

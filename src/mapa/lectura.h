@@ -1,0 +1,66 @@
+// Reading a partition's records into the picture's model, as the verifier reads them:
+// whole regions in large runs, every number checked
+// against its region before it is followed, every walk bounded by the records it marks.
+#pragma once
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imagen/imagen.h"
+#include "mapa/modelo.h"
+#include "verificador/lectura.h"
+
+namespace tovarn::mapa {
+
+// Calls f(k, bytes) for records k = 1..cuantos of R::kTamano bytes from absolute
+// `inicio`, as verificacion::recorrer_registros does, in the same runs of about a MiB, but
+// looking at each run in place where the image keeps it in memory (a mapped file) and
+// reading a copy only elsewhere: the picture scans both journals whole after the verifier
+// has, and copying them again took a third of its time on a 128 MB disk (bench/mapa.sh).
+template <class R, class F>
+void recorrer(Imagen& img, long long inicio, long long cuantos, F&& f) {
+  constexpr long long kTamano = static_cast<long long>(R::kTamano);
+  const long long por_lectura = std::max<long long>(1, verificacion::kTrozoLectura / kTamano);
+  std::vector<unsigned char> copia;
+  for (long long k = 1; k <= cuantos; k += por_lectura) {
+    const long long m = std::min(por_lectura, cuantos - k + 1);
+    const long long offset = inicio + (k - 1) * kTamano;
+    const unsigned char* bytes = img.ver(offset, m * kTamano);
+    if (bytes == nullptr) {
+      copia.resize(static_cast<std::size_t>(m * kTamano));
+      img.leer(offset, copia);
+      bytes = copia.data();
+    }
+    for (long long i = 0; i < m; ++i)
+      f(k + i, std::span<const unsigned char>(bytes + i * kTamano, R::kTamano));
+  }
+}
+
+// Fills an EXT3 partition whose `inicio` and `n` are set: its regions, the grids of
+// inodes and blocks (in use by the bitmaps, each owned by the entry the folder tree
+// reaches it from) and the tree walked from inode 1; then its journal.
+void leer_ext3(Imagen& img, ParticionMapa& p);
+
+// Fills a FAT partition whose `inicio` and `n` are set: its regions, the grids of table
+// and data records (in use by their `estado`; a table record owned by its entry, a data
+// record by the file whose chain reaches it), the tree as the table's `nivel` and
+// `padre` place each entry; then its journal.
+void leer_fat(Imagen& img, ParticionMapa& p);
+
+// Adds the journal of n slots from absolute `inicio`: its grid (a slot is in use when its
+// `estado` reads non-zero) and a record for each slot in use.
+void leer_bitacora(Imagen& img, long long inicio, ParticionMapa& p);
+
+// The paths of the entries a journal record concerns, from the top folder: the entry it
+// created, deleted or edited, and for a rename the old path and the new one. `path` is
+// the navigator's path the record stores ("dk://docs/"); what precedes "://" is dropped.
+std::vector<std::string> rutas_de_registro(std::string_view operacion, std::string_view path,
+                                           std::string_view contenido);
+
+// The path of an entry called `nombre` in the folder at `carpeta` ("/" the top folder).
+std::string ruta_hija(const std::string& carpeta, std::string_view nombre);
+
+}  // namespace tovarn::mapa

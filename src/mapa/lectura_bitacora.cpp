@@ -1,0 +1,81 @@
+// Reading a journal, and the entries each of its records concerns.
+#include <string>
+
+#include "mapa/lectura.h"
+#include "registros/log.h"
+#include "registros/texto.h"
+
+namespace tovarn::mapa {
+
+namespace {
+
+// True when `texto` starts with `prefijo`, leaving what follows it in `resto`.
+bool tras(std::string_view texto, std::string_view prefijo, std::string_view& resto) {
+  if (!texto.starts_with(prefijo)) return false;
+  resto = texto.substr(prefijo.size());
+  return true;
+}
+
+// "/docs/" and "/docs" are the same folder; the top folder is "/".
+std::string sin_barra_final(std::string ruta) {
+  while (ruta.size() > 1 && ruta.back() == '/') ruta.pop_back();
+  return ruta;
+}
+
+}  // namespace
+
+std::string ruta_hija(const std::string& carpeta, std::string_view nombre) {
+  std::string r = carpeta;
+  if (r.empty() || r.back() != '/') r += '/';
+  r += nombre;
+  return r;
+}
+
+std::vector<std::string> rutas_de_registro(std::string_view operacion, std::string_view path,
+                                           std::string_view contenido) {
+  tras(operacion, "COPIA:", operacion);
+  std::size_t raiz = path.find("://");
+  std::string lugar = "/";
+  lugar += raiz == std::string_view::npos ? path : path.substr(raiz + 3);
+  lugar = sin_barra_final(std::move(lugar));
+  std::string_view nombre;
+  if (operacion == "Crear carpeta" && tras(contenido, "Carpeta creada: ", nombre)) {
+    return {ruta_hija(lugar, nombre)};
+  }
+  if (operacion == "Crear archivo" && tras(contenido, "Archivo creado: ", nombre)) {
+    return {ruta_hija(lugar, nombre.substr(0, nombre.find(" Contenido: ")))};
+  }
+  if (operacion == "Eliminar carpeta" && tras(contenido, "Carpeta eliminada: ", nombre)) {
+    return {sin_barra_final(ruta_hija(lugar, nombre))};
+  }
+  if (operacion == "Eliminar archivo" && tras(contenido, "Archivo eliminado: ", nombre)) {
+    return {ruta_hija(lugar, nombre)};
+  }
+  if (operacion == "Renombrar archivo" && tras(contenido, "nuevo nombre: ", nombre)) {
+    std::string carpeta = lugar.substr(0, lugar.rfind('/'));
+    return {lugar, ruta_hija(carpeta.empty() ? "/" : carpeta, nombre)};
+  }
+  if (operacion == "Editar archivo") return {lugar};
+  return {};
+}
+
+void leer_bitacora(Imagen& img, long long inicio, ParticionMapa& p) {
+  p.grillas.push_back(
+      Grilla::nueva(p.sistema, "bitacora", "Bitácora", "Ranura", inicio, Log::kTamano, p.n));
+  Grilla& g = p.grillas.back();
+  recorrer<Log>(img, inicio, p.n, [&](long long k, std::span<const unsigned char> b) {
+    if (leer_numero_campo(b, Log::estado) == 0) return;
+    g.usado[g.i(k)] = 1;
+    RegistroBitacora r{k,
+                       leer_texto(b, Log::tipo_operacion),
+                       leer_texto(b, Log::path),
+                       leer_texto(b, Log::contenido),
+                       leer_texto(b, Log::fecha_transaccion),
+                       {}};
+    r.rutas = rutas_de_registro(r.operacion, r.path, r.contenido);
+    g.detalle[k] = r.operacion + " · " + r.path;
+    p.bitacora.push_back(std::move(r));
+  });
+}
+
+}  // namespace tovarn::mapa
