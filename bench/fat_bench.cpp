@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "espejo/apertura.h"
+#include "menus/apertura.h"
 #include "fat/pasos.h"
 #include "registros/fat_layout.h"
 #include "support/disco_prueba.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bitacora/bitacora.h"
-#include "espejo/espejo.h"
+#include "menus/cambios.h"
 #include "menus/ayudas.h"
 #include "menus/contexto.h"
 #include "support/bitacora_prueba.h"
