@@ -171,13 +171,13 @@ void entrar(Contexto& ctx, DiscoAbierto& abierto, const Vista& v, const Tabla& e
                v.disco);
 }
 
-// What the folder view's options do on this file system.
 // A choice made in a folder view: the view and the showing's open disk.
 struct Eleccion {
   const Vista& v;
   DiscoAbierto& abierto;
 };
 
+// What the folder view's options do on this file system.
 struct AccionesFat {
   using Vista = Eleccion;
 
