@@ -1,4 +1,4 @@
-// Part 4 of the page: the folder tree of each partition, side by side, and for every path
+// The page's fourth section: the folder tree of each partition, side by side, and for every path
 // the records that light up when it is chosen.
 #include <algorithm>
 #include <map>

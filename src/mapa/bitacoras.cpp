@@ -1,4 +1,4 @@
-// Part 5 of the page: each journal as a table of its records in use.
+// The page's fifth section: each journal as a table of its records in use.
 #include <string>
 
 #include "mapa/secciones.h"

@@ -1,4 +1,4 @@
-// Part 3 of the page: every record of each region as a cell of a grid, and the hover
+// The page's third section: every record of each region as a cell of a grid, and the hover
 // texts of the records in use.
 #include <string>
 

@@ -1,4 +1,4 @@
-// Parts 1 and 2 of the page: the whole image to scale, then each partition's regions.
+// The page's first two sections: the whole image to scale, then each partition's regions.
 #include <algorithm>
 #include <cstdio>
 #include <string>
