@@ -3,10 +3,10 @@
 // against its region before it is followed, every walk bounded by the records it marks.
 #pragma once
 
-#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "imagen/imagen.h"
@@ -16,27 +16,12 @@
 namespace tovarn::mapa {
 
 // Calls f(k, bytes) for records k = 1..cuantos of R::kTamano bytes from absolute
-// `inicio`, as verificacion::recorrer_registros does, in the same runs of about a MiB, but
-// looking at each run in place where the image keeps it in memory (a mapped file) and
-// reading a copy only elsewhere: the picture scans both journals whole after the verifier
-// has, and copying them again took a third of its time on a 128 MB disk (bench/mapa.sh).
+// `inicio`: the verifier's scan, which looks at each run in place where the image keeps
+// it in memory (the picture scans both journals whole after the verifier has, and copying
+// them again took a third of its time on a 128 MB disk, bench/mapa.sh).
 template <class R, class F>
 void recorrer(Imagen& img, long long inicio, long long cuantos, F&& f) {
-  constexpr long long kTamano = static_cast<long long>(R::kTamano);
-  const long long por_lectura = std::max<long long>(1, verificacion::kTrozoLectura / kTamano);
-  std::vector<unsigned char> copia;
-  for (long long k = 1; k <= cuantos; k += por_lectura) {
-    const long long m = std::min(por_lectura, cuantos - k + 1);
-    const long long offset = inicio + (k - 1) * kTamano;
-    const unsigned char* bytes = img.ver(offset, m * kTamano);
-    if (bytes == nullptr) {
-      copia.resize(static_cast<std::size_t>(m * kTamano));
-      img.leer(offset, copia);
-      bytes = copia.data();
-    }
-    for (long long i = 0; i < m; ++i)
-      f(k + i, std::span<const unsigned char>(bytes + i * kTamano, R::kTamano));
-  }
+  verificacion::recorrer_registros<R>(img, inicio, cuantos, std::forward<F>(f));
 }
 
 // Fills an EXT3 partition whose `inicio` and `n` are set: its regions, the grids of
