@@ -1,5 +1,6 @@
-// Disk images held in memory, for tests and fuzzing: the same interface as real
-// files, plus faults that can be armed (a failing read, a short write).
+// Disk images held in memory, for tests and fuzzing: their bytes are a buffer reached
+// through the same code as a real file's mapping (ArchivoEnBytes), behind faults that
+// can be armed (a failing read, a short write).
 #pragma once
 
 #include <map>
@@ -14,6 +15,8 @@ namespace tovarn {
 
 class EntornoMemoria : public EntornoImagenes {
  public:
+  using EntornoImagenes::abrir;
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta, Apertura& estado) override;
   // Read-only: every write through it fails. kEnUso while the image is held.
   std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta, Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
@@ -45,9 +48,6 @@ class EntornoMemoria : public EntornoImagenes {
   // Reads are copies only, as from a file that cannot be mapped: no image offers a view
   // of its bytes (ArchivoImagen::ver).
   bool sin_vistas = false;
-
- protected:
-  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override;
 
  private:
   std::map<std::string, std::vector<unsigned char>> imagenes_;

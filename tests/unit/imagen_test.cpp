@@ -198,28 +198,6 @@ TEST_F(ArchivosReales, LaReservaSobreviveALasAperturasDeLasOperaciones) {
   EXPECT_EQ(entorno.reservar(ruta("d")).estado, EstadoReserva::kTomada);
 }
 
-TEST_F(ArchivosReales, MientrasSeRetieneLaImagenCadaAperturaComparteSuDescriptor) {
-  ASSERT_TRUE(entorno.crear(ruta("d"), 1 << 20));
-  std::vector<unsigned char> siete{7};
-  std::vector<unsigned char> leido{0};
-  std::optional<Imagen> sobrevive;
-  {
-    Retencion fuera = entorno.retener(ruta("d"));
-    {
-      Retencion dentro = entorno.retener(ruta("d"));  // holds nest
-    }
-    // The path is gone, yet every opening shares the held descriptor.
-    fs::remove(ruta("d"));
-    Imagen(entorno.abrir(ruta("d"))).escribir(5, siete);
-    Imagen(entorno.abrir(ruta("d"))).leer(5, leido);
-    EXPECT_EQ(leido, siete);
-    sobrevive.emplace(entorno.abrir(ruta("d")));
-  }
-  sobrevive->leer(5, leido);  // an image opened during the hold outlives it
-  EXPECT_EQ(leido, siete);
-  EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);  // released: opened by path again
-}
-
 void escribir_archivo(const std::string& ruta, const std::string& texto) {
   std::ofstream(ruta, std::ios::binary | std::ios::trunc) << texto;
 }
@@ -392,17 +370,8 @@ std::string contenido(const std::string& ruta) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-bool reescribe_en_su_sitio(const std::string& ruta) {
-  struct statfs fs {};
-  return ::statfs(ruta.c_str(), &fs) == 0 &&
-         (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
-          fs.f_type == TMPFS_MAGIC);
-}
-
-// Writes go through a writable mapping only into a file whose every byte has its space;
-// into a file with holes (a copy made sparse, say) they are written with pwrite, where a
-// full disk is an error rather than the end of the process. Either way, and for small
-// and large writes alike, the file holds what was written.
+// Every write goes through the file's shared mapping, into a file with or without holes
+// (a copy made sparse, say), small and large ones alike: the file holds what was written.
 TEST_F(ArchivosReales, LoEscritoLlegaAlArchivoTengaONoHuecos) {
   constexpr std::size_t kTamano = 1 << 20;
   ASSERT_TRUE(entorno.crear(ruta("llena"), kTamano));
@@ -412,13 +381,6 @@ TEST_F(ArchivosReales, LoEscritoLlegaAlArchivoTengaONoHuecos) {
   }
   for (const char* nombre : {"llena", "hueca"}) {
     SCOPED_TRACE(nombre);
-    {
-      int fd = ::open(ruta(nombre).c_str(), O_RDWR);
-      ASSERT_GE(fd, 0);
-      EXPECT_EQ(escritura_en_mapa_segura(fd),
-                std::string(nombre) == "llena" && reescribe_en_su_sitio(ruta(nombre)));
-      ::close(fd);
-    }
     std::string esperado(kTamano, '\0');
     {
       Imagen img(entorno.abrir(ruta(nombre)));
@@ -433,95 +395,6 @@ TEST_F(ArchivosReales, LoEscritoLlegaAlArchivoTengaONoHuecos) {
       EXPECT_EQ(leido, poco);
     }
     EXPECT_TRUE(contenido(ruta(nombre)) == esperado);
-  }
-}
-
-TEST_F(ArchivosReales, RetenerUnaImagenQueNoAbreNoRetieneNada) {
-  Retencion r = entorno.retener(ruta("d"));
-  EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);
-  ASSERT_TRUE(entorno.crear(ruta("d"), 1 << 10));
-  EXPECT_NE(entorno.abrir(ruta("d")), nullptr);
-}
-
-// Pages kept during a hold: every read returns what was written, whichever opening
-// wrote it, across page boundaries; the image holds it all once flushed, and after a
-// write that failed half way nothing more reaches it.
-TEST(RetencionEnMemoria, LasPaginasGuardadasSiempreDicenLoQueSeEscribio) {
-  EntornoMemoria entorno;
-  entorno.crear("img", 3 * 4096 + 100);
-  auto& b = entorno.bytes("img");
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 7);
-  std::vector<unsigned char> esperado = b;
-  auto leer = [&](long long offset, std::size_t n) {
-    std::vector<unsigned char> v(n);
-    Imagen(entorno.abrir("img")).leer(offset, v);
-    return v;
-  };
-  auto tramo = [](const std::vector<unsigned char>& de, long long offset, std::size_t n) {
-    return std::vector<unsigned char>(de.begin() + offset,
-                                      de.begin() + offset + static_cast<long long>(n));
-  };
-  auto escribir = [&](long long offset, const std::vector<unsigned char>& v) {
-    Imagen(entorno.abrir("img")).escribir(offset, v);
-    std::copy(v.begin(), v.end(), esperado.begin() + offset);
-  };
-  Retencion r = entorno.retener("img");
-  EXPECT_EQ(leer(4090, 20), tramo(esperado, 4090, 20));  // across two pages, now kept
-  escribir(4088, std::vector<unsigned char>(12, 0xEE));
-  EXPECT_EQ(leer(4080, 30), tramo(esperado, 4080, 30));
-  EXPECT_EQ(leer(3 * 4096 + 90, 10), tramo(esperado, 3 * 4096 + 90, 10));  // the short last page
-  entorno.vaciar();
-  EXPECT_EQ(b, esperado);
-
-  escribir(10, std::vector<unsigned char>(5, 0x22));
-  Imagen(entorno.abrir("img")).escribir_ceros(4000, 200);  // after what was pending
-  std::fill(esperado.begin() + 4000, esperado.begin() + 4200, 0);
-  EXPECT_EQ(leer(0, 4300), tramo(esperado, 0, 4300));
-  EXPECT_EQ(b, esperado);
-
-  entorno.fallar_escritura = 1;  // the next write stores only its first half
-  escribir(4080, std::vector<unsigned char>(40, 0x11));
-  EXPECT_THROW(entorno.vaciar(), DiscoDanado);
-  EXPECT_EQ(leer(4070, 60), tramo(b, 4070, 60));
-  const long long escrituras = entorno.escrituras;
-  EXPECT_THROW(escribir(0, {1}), DiscoDanado);
-  EXPECT_NO_THROW(entorno.vaciar());
-  EXPECT_EQ(entorno.escrituras, escrituras);
-}
-
-// Pages that compete for the same kept slots (a multiple of the kept pages apart, and
-// more of them than one set keeps) are read, written and read again in turn: every read
-// still returns what the image holds.
-TEST(RetencionEnMemoria, LasPaginasQueCompitenPorSuSitioDicenLoQueSeEscribio) {
-  constexpr long long kPagina = 4096;
-  const std::vector<std::vector<long long>> rondas = {
-      {0, 64, 0, 64}, {0, 128, 256, 0, 128, 256}, {1, 65, 129, 1, 129, 65, 1}};
-  for (const std::vector<long long>& paginas : rondas) {
-    EntornoMemoria entorno;
-    entorno.crear("img", 300 * kPagina);
-    auto& b = entorno.bytes("img");
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 13);
-    std::vector<unsigned char> esperado = b;  // what every read must give
-    {
-      Retencion r = entorno.retener("img");
-      unsigned char marca = 1;
-      for (long long p : paginas) {
-        std::vector<unsigned char> leido(8);
-        Imagen(entorno.abrir("img")).leer(p * kPagina + 100, leido);
-        EXPECT_TRUE(std::equal(leido.begin(), leido.end(), esperado.begin() + p * kPagina + 100))
-            << p;
-        std::vector<unsigned char> nuevo(4, marca++);
-        Imagen(entorno.abrir("img")).escribir(p * kPagina + 102, nuevo);
-        std::copy(nuevo.begin(), nuevo.end(), esperado.begin() + p * kPagina + 102);
-      }
-      for (long long p : paginas) {
-        std::vector<unsigned char> leido(8);
-        Imagen(entorno.abrir("img")).leer(p * kPagina + 100, leido);
-        EXPECT_TRUE(std::equal(leido.begin(), leido.end(), esperado.begin() + p * kPagina + 100))
-            << p;
-      }
-    }
-    EXPECT_EQ(entorno.bytes("img"), esperado);
   }
 }
 
