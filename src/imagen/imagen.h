@@ -173,11 +173,13 @@ class EntornoImagenes {
 class EntornoPosix : public EntornoImagenes {
  public:
   // The descriptor and mapping of the last image opened stay open and serve the next
-  // opening of the same path while the path itself (not a link there) still names the
-  // same regular file, with the same size and mode, and none of its mapped bytes were
-  // lost (one lstat instead of an open, an fstat, an mmap, a munmap and a close per
-  // opening). kNoEscribible when the file opens for reading only (its mode, an immutable
-  // flag, a read-only file system).
+  // opening of the same path unless some of its mapped bytes were lost: at once while an
+  // opening of it is still open (an action, DiscoAbierto, is under way, and every opening
+  // of its disk meanwhile shares its image), else while the path itself (not a link
+  // there) still names the same regular file, with the same size and mode (one lstat per
+  // action instead of an open, an fstat, an mmap, a munmap and a close). kNoEscribible
+  // when the file opens for reading only (its mode, an immutable flag, a read-only file
+  // system).
   using EntornoImagenes::abrir;
   std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta, Apertura& estado) override;
   // A regular file (never through a symbolic link) opened read-only under a

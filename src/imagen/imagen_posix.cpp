@@ -236,8 +236,11 @@ struct EntornoPosix::Abierta {
 
 std::unique_ptr<ArchivoImagen> EntornoPosix::abrir(const std::string& ruta, Apertura& estado) {
   struct stat st {};
+  // Held by an opening still open (beside ultima_ itself): the action that opened it is
+  // still under way, and shares it as it is.
   if (ultima_ && ultima_->ruta == ruta && !ultima_->bytes->perdidos() &&
-      ::lstat(ruta.c_str(), &st) == 0 && mismo_archivo(st, ultima_->st)) {
+      (ultima_->bytes.use_count() > 1 ||
+       (::lstat(ruta.c_str(), &st) == 0 && mismo_archivo(st, ultima_->st)))) {
     estado = Apertura::kAbierta;
     return std::make_unique<ArchivoEnBytes>(ultima_->bytes);
   }
