@@ -153,8 +153,11 @@ class BytesArchivo final : public BytesImagen {
   bool poner_a_cero(std::uint64_t offset, std::uint64_t n) override {
     if (n == 0) return true;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < offset + n) {
-      return false;  // the file got shorter
+    if (::fstat(fd_, &st) != 0) return false;
+    if (static_cast<std::uint64_t>(st.st_size) < offset + n) {
+      // The file got shorter: its bytes are lost as if a copy had found them gone.
+      if (guardada_ != nullptr) guardada_->perdida.store(true, std::memory_order_relaxed);
+      return false;
     }
     if (::fallocate(fd_, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
                     static_cast<off_t>(n)) == 0) {
@@ -290,6 +293,9 @@ std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_lectura(const std::string& ru
 }
 
 bool EntornoPosix::crear(const std::string& ruta, std::uint64_t tamano) {
+  // The next opening maps the file anew, at its new size; one still open keeps the old
+  // mapping, and past the new end it finds its bytes lost.
+  if (ultima_ && ultima_->ruta == ruta) ultima_.reset();
   // An old image is emptied in place, so that a hold on it (a flock) stays on the same
   // file; a new one is made only where nothing lies (O_EXCL: not even a dangling link).
   struct stat st {};

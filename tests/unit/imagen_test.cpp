@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -396,6 +400,146 @@ TEST_F(ArchivosReales, LoEscritoLlegaAlArchivoTengaONoHuecos) {
     }
     EXPECT_TRUE(contenido(ruta(nombre)) == esperado);
   }
+}
+
+// How the first access after the image got shorter reaches the lost bytes.
+enum class Acceso { kLeer, kEscribir, kCeros, kVistaYLeer };
+
+struct CasoAcortada {
+  const char* que;
+  std::uintmax_t largo;  // what another program leaves of the 64 KiB file
+  Acceso acceso;
+};
+
+class ImagenAcortada : public ArchivosReales,
+                       public ::testing::WithParamInterface<CasoAcortada> {};
+
+// Another program shortens the file while an action has it open: the first access to
+// bytes no longer there is damage (not SIGBUS), and so is every later access through
+// that opening, even to bytes still there, so nothing is written after it and the file
+// is never lengthened. The next opening is of the file as it is now.
+TEST_P(ImagenAcortada, ElPrimerAccesoALoPerdidoEsDanoYNadaMasLlegaAlArchivo) {
+  const CasoAcortada& c = GetParam();
+  constexpr std::size_t kTamano = 64 * 1024;
+  escribir_archivo(ruta("d"), std::string(kTamano, 'a'));
+  Imagen img(entorno.abrir(ruta("d")));
+  std::vector<unsigned char> leido(4);
+  img.leer(kTamano - 4, leido);  // the mapping's last page is in memory now
+  const unsigned char* vista = img.ver(kTamano - 4096, 4096);
+  ASSERT_NE(vista, nullptr);
+
+  fs::resize_file(ruta("d"), c.largo);
+  const std::vector<unsigned char> uno{'b'};
+  switch (c.acceso) {
+    case Acceso::kLeer:
+      EXPECT_THROW(img.leer(kTamano - 4, leido), DiscoDanado);
+      break;
+    case Acceso::kEscribir:
+      EXPECT_THROW(img.escribir(kTamano - 1, uno), DiscoDanado);
+      break;
+    case Acceso::kCeros:
+      EXPECT_THROW(img.escribir_ceros(kTamano - 8192, 8192), DiscoDanado);
+      break;
+    case Acceso::kVistaYLeer:
+      // A view read after the loss shows zeros; the image's next access is damage.
+      EXPECT_EQ(vista[4095], 0);
+      EXPECT_THROW(img.leer(0, leido), DiscoDanado);
+      break;
+  }
+  EXPECT_THROW(img.escribir(0, uno), DiscoDanado);
+  EXPECT_THROW(img.leer(0, leido), DiscoDanado);
+  EXPECT_EQ(fs::file_size(ruta("d")), c.largo);
+  EXPECT_EQ(contenido(ruta("d")), std::string(c.largo, 'a'));
+
+  Imagen otra(entorno.abrir(ruta("d")));
+  EXPECT_EQ(otra.tamano(), c.largo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ImagenAcortada,
+    ::testing::Values(CasoAcortada{"AcortadaLeer", 10000, Acceso::kLeer},
+                      CasoAcortada{"AcortadaEscribir", 10000, Acceso::kEscribir},
+                      CasoAcortada{"AcortadaCeros", 10000, Acceso::kCeros},
+                      CasoAcortada{"AcortadaVista", 10000, Acceso::kVistaYLeer},
+                      CasoAcortada{"VaciadaLeer", 0, Acceso::kLeer},
+                      CasoAcortada{"VaciadaEscribir", 0, Acceso::kEscribir}),
+    [](const auto& info) { return std::string(info.param.que); });
+
+// Opened for reading only (a check, a report's map), the same.
+TEST_F(ArchivosReales, UnaLecturaDeUnaImagenAcortadaParaLeerEsDano) {
+  escribir_archivo(ruta("d"), std::string(64 * 1024, 'a'));
+  Apertura estado = Apertura::kAbierta;
+  Imagen img(entorno.abrir_lectura(ruta("d"), estado));
+  fs::resize_file(ruta("d"), 100);
+  std::vector<unsigned char> leido(4);
+  EXPECT_THROW(img.leer(60 * 1024, leido), DiscoDanado);
+  EXPECT_THROW(img.leer(0, leido), DiscoDanado);
+}
+
+// A file removed while it is open still has its bytes: the opening goes on with them,
+// and the next opening after it finds nothing at the path.
+TEST_F(ArchivosReales, UnaImagenBorradaSigueAbiertaYNoVuelveAAbrirse) {
+  escribir_archivo(ruta("d"), std::string(8192, 'a'));
+  {
+    Imagen img(entorno.abrir(ruta("d")));
+    fs::remove(ruta("d"));
+    const std::vector<unsigned char> dos{'x', 'y'};
+    img.escribir(4095, dos);
+    std::vector<unsigned char> leido(2);
+    img.leer(4095, leido);
+    EXPECT_EQ(leido, dos);
+  }
+  Apertura estado = Apertura::kAbierta;
+  EXPECT_EQ(entorno.abrir(ruta("d"), estado), nullptr);
+  EXPECT_EQ(estado, Apertura::kNoExiste);
+}
+
+// The guard takes only faults in the mappings of open images: any other SIGBUS, a fault
+// elsewhere or one sent, ends the process as it would without it.
+TEST_F(ArchivosReales, OtroSigbusTerminaElProcesoComoSiempre) {
+  escribir_archivo(ruta("d"), std::string(8192, 'a'));
+  escribir_archivo(ruta("ajeno"), std::string(8192, 'a'));
+  auto muere = [](int estado) {
+    // Under the address sanitizer its own handler reports the fault and exits.
+    return (WIFSIGNALED(estado) && WTERMSIG(estado) == SIGBUS) ||
+           (WIFEXITED(estado) && WEXITSTATUS(estado) != 0);
+  };
+  const std::string ajeno = ruta("ajeno");
+  EXPECT_EXIT(
+      {
+        Imagen img(entorno.abrir(ruta("d")));  // the guard is in place
+        int fd = ::open(ajeno.c_str(), O_RDWR);
+        auto* m = static_cast<volatile unsigned char*>(
+            ::mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0));
+        ::ftruncate(fd, 0);
+        std::_Exit(m[4096] == 0 ? 0 : 0);
+      },
+      muere, "");
+  EXPECT_EXIT(
+      {
+        Imagen img(entorno.abrir(ruta("d")));
+        ::raise(SIGBUS);
+        std::_Exit(0);
+      },
+      muere, "");
+}
+
+// An in-memory image whose buffer gets shorter while it is open: as a file shortened
+// under its mapping, the first access past the new end is damage, and every later one.
+TEST(EntornoMemoria, UnaImagenAcortadaAbiertaEsDanoDesdeSuPrimerAccesoALoPerdido) {
+  EntornoMemoria entorno;
+  entorno.crear("img", 8192);
+  Imagen img(entorno.abrir("img"));
+  std::vector<unsigned char> leido(4);
+  img.leer(8000, leido);
+  entorno.bytes("img").resize(4096);
+  img.leer(0, leido);  // still there
+  EXPECT_THROW(img.leer(8000, leido), DiscoDanado);
+  const std::vector<unsigned char> uno{7};
+  EXPECT_THROW(img.escribir(0, uno), DiscoDanado);
+  EXPECT_THROW(img.leer(0, leido), DiscoDanado);
+  EXPECT_EQ(entorno.bytes("img"), std::vector<unsigned char>(4096, 0));
+  EXPECT_EQ(Imagen(entorno.abrir("img")).tamano(), 4096u);
 }
 
 }  // namespace
