@@ -1,6 +1,7 @@
-// An image that another program shortens or removes while the real program has it open,
-// waiting in a navigator for the next choice: the choice ends with the damage message
-// and the run ends normally, never by a signal, and the image is not lengthened again.
+// An image that another program shortens, empties or removes while the real program
+// waits for a choice, in a navigator (the action that showed it has the image open) or
+// in the disk menu (between two actions): the choice ends with the damage message and
+// the run ends normally, never by a signal, and the image is not lengthened again.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -122,12 +123,16 @@ class Dialogo {
   bool terminado_ = false;
 };
 
+// Where the program waits when the image changes.
+enum class Espera { kNavegador, kMenuDisco };
+
 // What another program does to sistema/dk meanwhile: shorten it to `largo` bytes, or
 // remove it (largo < 0).
 struct CasoCambio {
   const char* nombre;
-  int orden;             // 1: EXT3 - FAT, 2: FAT - EXT3
-  const char* eleccion;  // the next choice in the navigator: create a folder x
+  int orden;  // 1: EXT3 - FAT, 2: FAT - EXT3
+  Espera espera;
+  const char* eleccion;  // the next choice: create a folder x, or mount
   long long largo;
 };
 
@@ -147,9 +152,14 @@ TEST_P(ImagenCambiada, LaEleccionSiguienteTerminaConElMensajeDeDanoYElProgramaSa
 
   Dialogo d(preparada.directorio);
   ASSERT_TRUE(d.en_marcha());
-  d.enviar("2\n1\n1\n");  // the list, the disk, mount its active partition
-  ASSERT_TRUE(d.esperar("\nSistema de archivos ")) << d.salida;
-  ASSERT_TRUE(d.esperar(". Regresar \n")) << d.salida;  // the navigator waits for a choice
+  if (c.espera == Espera::kNavegador) {
+    d.enviar("2\n1\n1\n");  // the list, the disk, mount its active partition
+    ASSERT_TRUE(d.esperar("\nSistema de archivos ")) << d.salida;
+    ASSERT_TRUE(d.esperar(". Regresar \n")) << d.salida;  // the navigator waits for a choice
+  } else {
+    d.enviar("2\n1\n");  // the list, the disk
+    ASSERT_TRUE(d.esperar("9. Desmontar disco duro\n")) << d.salida;
+  }
   const std::size_t antes = d.salida.size();
   if (c.largo < 0) {
     fs::remove(imagen);
@@ -170,13 +180,19 @@ TEST_P(ImagenCambiada, LaEleccionSiguienteTerminaConElMensajeDeDanoYElProgramaSa
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, ImagenCambiada,
-                         ::testing::Values(CasoCambio{"Ext3Acortada", 1, "3\nx\n", 100000},
-                                           CasoCambio{"Ext3Vaciada", 1, "3\nx\n", 0},
-                                           CasoCambio{"Ext3Borrada", 1, "3\nx\n", -1},
-                                           CasoCambio{"FatAcortada", 2, "1\nx\n", 100000},
-                                           CasoCambio{"FatBorrada", 2, "1\nx\n", -1}),
-                         [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ImagenCambiada,
+    ::testing::Values(CasoCambio{"Ext3Acortada", 1, Espera::kNavegador, "3\nx\n", 100000},
+                      CasoCambio{"Ext3Vaciada", 1, Espera::kNavegador, "3\nx\n", 0},
+                      CasoCambio{"Ext3Borrada", 1, Espera::kNavegador, "3\nx\n", -1},
+                      CasoCambio{"FatAcortada", 2, Espera::kNavegador, "1\nx\n", 100000},
+                      CasoCambio{"FatVaciada", 2, Espera::kNavegador, "1\nx\n", 0},
+                      CasoCambio{"FatBorrada", 2, Espera::kNavegador, "1\nx\n", -1},
+                      CasoCambio{"Ext3AcortadaEntreAcciones", 1, Espera::kMenuDisco, "1\n", 100000},
+                      CasoCambio{"Ext3VaciadaEntreAcciones", 1, Espera::kMenuDisco, "1\n", 0},
+                      CasoCambio{"Ext3BorradaEntreAcciones", 1, Espera::kMenuDisco, "1\n", -1},
+                      CasoCambio{"FatAcortadaEntreAcciones", 2, Espera::kMenuDisco, "1\n", 100000}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
 }  // namespace tovarn::prueba

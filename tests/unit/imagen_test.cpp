@@ -6,8 +6,8 @@
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -411,8 +411,7 @@ struct CasoAcortada {
   Acceso acceso;
 };
 
-class ImagenAcortada : public ArchivosReales,
-                       public ::testing::WithParamInterface<CasoAcortada> {};
+class ImagenAcortada : public ArchivosReales, public ::testing::WithParamInterface<CasoAcortada> {};
 
 // Another program shortens the file while an action has it open: the first access to
 // bytes no longer there is damage (not SIGBUS), and so is every later access through
