@@ -1,10 +1,11 @@
 // The image layer: one open disk image, read and written inside its bounds.
 //
-// ArchivoImagen is the small interface behind an open image (a real file or an
-// in-memory buffer, both reached as bytes in memory, and in tests with faults that can
-// be armed in front); EntornoImagenes opens and creates images by path. Imagen owns one open
-// ArchivoImagen for the length of an operation, checks every access against the image's size, never
-// extends it, and turns every failure into DiscoDanado.
+// ArchivoImagen is the small interface behind an open image: a real file or an in-memory
+// buffer, both reached as bytes in memory by the same code (ArchivoEnBytes), in tests
+// with faults that can be armed in front. EntornoImagenes opens and creates images by
+// path. Imagen owns one open ArchivoImagen for the length of an operation, checks every
+// access against the image's size, never extends it, and turns every failure into
+// DiscoDanado.
 #pragma once
 
 #include <cstdint>
@@ -53,9 +54,10 @@ class BytesImagen {
   // Where the n bytes from offset (inside tamano()) lie, or nullptr when they lie there
   // no longer: the buffer of an in-memory image got shorter.
   virtual unsigned char* en(std::uint64_t offset, std::size_t n) = 0;
-  // True once some of the bytes were found gone in the middle of a copy: the file got
-  // shorter under its mapping (see EntornoPosix). What that copy (and every copy after
-  // it) moved is then not the image's, and it never will be again.
+  // True once some of the bytes were found gone when they were touched (by a copy, or
+  // through a view): the file got shorter under its mapping (see EntornoPosix), or the
+  // buffer under the image. What was read from them is then not the image's, and
+  // nothing more will be: it stays true.
   virtual bool perdidos() const = 0;
   // False for an image opened for reading only.
   virtual bool escribibles() const = 0;
@@ -64,11 +66,11 @@ class BytesImagen {
   virtual bool asegurar_espacio() { return true; }
 };
 
-// An open image whose bytes lie in memory (BytesImagen): a read or a view is a copy from
-// them, a write a copy into them, each refused past the image's size, and each followed
-// (a write also preceded) by a look at whether bytes were lost: an access that lost
-// bytes fails (damage), and so does every later one, so nothing computed from lost bytes
-// is ever written, and nothing at all after a write that lost some.
+// An open image whose bytes lie in memory (BytesImagen): a read is a copy from them, a
+// write a copy into them, a view a pointer to them, each refused past the image's size
+// and each followed (a write and a view also preceded) by a look at whether bytes were
+// lost. An access that lost bytes fails (damage), and so does every later one: nothing
+// read from lost bytes is ever written, and nothing at all after a write that lost some.
 class ArchivoEnBytes final : public ArchivoImagen {
  public:
   explicit ArchivoEnBytes(std::shared_ptr<BytesImagen> bytes);
@@ -156,20 +158,26 @@ class EntornoImagenes {
 // process that opens the same disk.
 //
 // A file that another program shortens while it is open would make a copy from or into
-// its mapping past the new end raise SIGBUS, which ends a process. A handler for SIGBUS
-// (installed with the first mapping, kept for the process's life) looks up the faulting
-// address among the mappings of open images; for one of them it maps a private page of
-// zeros over the faulting page (mmap with MAP_FIXED, one system call), marks that
+// its mapping past the new end raise SIGBUS, which ends a process (so would a write
+// that needs space the file system does not have, or a page the disk cannot read). A
+// handler for SIGBUS (installed with the first mapping, kept for the process's life)
+// looks up the faulting address among the mappings of open images; for one of them it
+// maps a private page of zeros over the faulting page (mmap with MAP_FIXED), marks that
 // mapping's bytes lost and returns, so the copy goes on over zeros, the file is neither
 // read nor written past its end (nor lengthened), and the image layer turns the mark
-// into DiscoDanado right after the copy (BytesImagen::perdidos). A SIGBUS at any other
-// address, or sent by another process, gets the disposition there was before, as if
-// there were no handler. The handler is async-signal-safe: it reads a fixed table of
-// lock-free atomics, calls only mmap, sigaction and raise (system calls; errno is kept),
-// and stores one lock-free atomic flag; it allocates nothing and takes no lock. A table
-// entry is cleared before its mapping is unmapped (the program has one thread, so no
-// fault can be looking at it then). A shrink seen when an action opens the disk (the
-// size differs) simply gives an image of the new size.
+// into DiscoDanado right after the copy and before any later write
+// (BytesImagen::perdidos). A mapping whose bytes were lost is never used again: the
+// next opening maps the file anew, at the size it has then. A SIGBUS at any other
+// address, sent by another process, or whose page cannot be replaced, gets the
+// disposition there was before, as if there were no handler.
+//
+// The handler is async-signal-safe: it reads a fixed table of lock-free atomics, calls
+// only mmap, sigaction and raise (each one system call; errno is kept), and stores one
+// lock-free atomic flag; it allocates nothing, takes no lock and touches no state of the
+// interrupted code. SIGBUS stays blocked while it runs. A table entry is filled before
+// its mapping is used and cleared before it is unmapped, and the program has one thread,
+// so no fault can see an entry half made or a mapping gone. A mapping that finds no free
+// entry is not made, and the image does not open.
 class EntornoPosix : public EntornoImagenes {
  public:
   // The descriptor and mapping of the last image opened stay open and serve the next

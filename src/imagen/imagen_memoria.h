@@ -24,7 +24,8 @@ class EntornoMemoria : public EntornoImagenes {
   // Holds are kept in this environment: a second hold on the same image is kEnUso.
   Reserva reservar(const std::string& ruta) override;
 
-  // The bytes of an image; created empty when absent.
+  // The bytes of an image; created empty when absent. An image open while they are made
+  // shorter finds its bytes lost (damage), as a file shortened under its mapping.
   std::vector<unsigned char>& bytes(const std::string& ruta) { return imagenes_[ruta]; }
   bool reservada(const std::string& ruta) const { return reservadas_.count(ruta) != 0; }
 
@@ -45,8 +46,9 @@ class EntornoMemoria : public EntornoImagenes {
   long long lecturas = 0;
   long long escrituras = 0;
 
-  // Reads are copies only, as from a file that cannot be mapped: no image offers a view
-  // of its bytes (ArchivoImagen::ver).
+  // Reads are copies only: no image offers a view of its bytes (ArchivoImagen::ver), as
+  // an image that keeps them nowhere in memory would not, so that the readers' way
+  // without views is tested too.
   bool sin_vistas = false;
 
  private:
