@@ -206,8 +206,9 @@ void escribir_archivo(const std::string& ruta, const std::string& texto) {
   std::ofstream(ruta, std::ios::binary | std::ios::trunc) << texto;
 }
 
-// The descriptor of the last opening serves the next one only while the path names the
-// same file: whatever happened to the path in between, an opening sees what is there now.
+// The descriptor and mapping of the last opening serve the next one, once it is closed,
+// only while the path names the same file: whatever happened to the path in between, an
+// opening sees what is there now.
 TEST_F(ArchivosReales, CadaAperturaVeElArchivoQueHayAhoraEnLaRuta) {
   struct Caso {
     const char* que;
@@ -245,6 +246,15 @@ TEST_F(ArchivosReales, CadaAperturaVeElArchivoQueHayAhoraEnLaRuta) {
     img.leer(0, ahora);
     EXPECT_EQ(std::string(ahora.begin(), ahora.end()), *c.visto);
   }
+  // While an opening is still open (an action is under way) the next one shares it
+  // without looking at the path again.
+  fs::remove(ruta("d"));
+  escribir_archivo(ruta("d"), "aaaa");
+  Imagen abierta(entorno.abrir(ruta("d")));
+  fs::remove(ruta("d"));
+  std::unique_ptr<ArchivoImagen> compartida = entorno.abrir(ruta("d"));
+  ASSERT_NE(compartida, nullptr);
+  EXPECT_EQ(compartida->tamano(), 4u);
 }
 
 // A link in the store could name any file of the machine: nothing is opened, held,
