@@ -2,6 +2,7 @@
 // or on neither.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ void llenar_bitacora(DiscoPrueba& d, bool de_ext3) {
 }
 
 class Espejo : public ::testing::TestWithParam<Orden> {
- protected:
+ public:
   Espejo() : d(GetParam()) {}
 
   bool ext3_activa() const { return GetParam() == Orden::kExt3Fat; }
@@ -420,6 +421,99 @@ TEST_P(Espejo, UnEspejoQueNoTieneElArchivoNoCambiaNiRegistraCopia) {
   EXPECT_EQ(bytes_espejo(), espejo_antes);
   EXPECT_EQ(diario_espejo().size(), copias);
   EXPECT_EQ(activo(), (Arbol{{"g", "hola"}}));
+}
+
+// The changes whose order of writes is checked, each made on a disk holding the folder a
+// with the file a/x and the file f at the root.
+struct CambioDetenido {
+  const char* que;
+  const char* tipo;  // the operation's plain name in the journal
+  std::function<void(Espejo&)> hacer;
+};
+
+// Where f (inode 4 after a and a/x) is seen: its file view.
+Lugar vista_de_f(const Bytes& img) {
+  return Lugar{4, 2, "f", "dk://f", tabla_fat(img, 3).numero(Tabla::primer_bloque)};
+}
+
+const CambioDetenido kCambiosDetenidos[] = {
+    {"crear carpeta", "Crear carpeta", [](Espejo& e) { e.crear(kRaiz, "dir", "b\n"); }},
+    {"crear archivo", "Crear archivo",
+     [](Espejo& e) { e.crear(kRaiz, "file", "g\n" + std::string(300, 'g') + "\n"); }},
+    {"eliminar carpeta", "Eliminar carpeta", [](Espejo& e) { e.eliminar(kRaiz, "dir", "a\n"); }},
+    {"eliminar archivo", "Eliminar archivo", [](Espejo& e) { e.eliminar(kRaiz, "file", "f\n"); }},
+    {"renombrar archivo", "Renombrar archivo", [](Espejo& e) { e.renombrar(kRaiz, "f\nh\n"); }},
+    {"editar archivo", "Editar archivo",
+     [](Espejo& e) { e.editar(vista_de_f(e.d.bytes()), "\n" + std::string(400, 'e') + "\n"); }},
+};
+
+// The `estado` of the record `tipo` that a journal gained over the `antes` records it
+// had; "" when it gained none.
+std::string estado_nuevo(const std::vector<Log>& diario, std::size_t antes,
+                         const std::string& tipo) {
+  if (diario.size() <= antes) return "";
+  EXPECT_EQ(diario.size(), antes + 1);
+  EXPECT_EQ(diario.back().texto(Log::tipo_operacion), tipo);
+  return std::string(diario.back().texto(Log::estado));
+}
+
+// A change stopped after any of its writes (that write whole, torn in half, or not made
+// at all) leaves the mirror as it was while the active record is not done, and the
+// active partition changed whole once it is; a mirror record done means the mirror is
+// changed whole. A completed change leaves both records done.
+TEST_P(Espejo, UnCambioDetenidoEnCualquierEscrituraSeLeeEnSusBitacoras) {
+  d.entorno().en_su_turno = true;
+  crear(kRaiz, "dir", "a\n");
+  crear(Lugar{2, 2, "a", "dk://a/"}, "file", "x\n" + std::string(150, 'x') + "\n");
+  crear(kRaiz, "file", "f\nhola\n");
+  const Bytes inicial = d.bytes();
+  const Arbol activo_antes = activo();
+  const Arbol espejo_antes = espejo();
+  const std::size_t registros_activo = diario_activo().size();
+  const std::size_t registros_espejo = diario_espejo().size();
+  auto diario = [&](bool de_activo) {
+    return (de_activo == ext3_activa()) ? bitacora_ext3(d.bytes()) : bitacora_fat(d.bytes());
+  };
+
+  for (const CambioDetenido& c : kCambiosDetenidos) {
+    d.bytes() = inicial;
+    const long long desde = d.entorno().escrituras;
+    c.hacer(*this);
+    const long long escrituras = d.entorno().escrituras - desde;
+    const Arbol activo_despues = activo();
+    const Arbol espejo_despues = espejo();
+    EXPECT_NE(activo_despues, activo_antes) << c.que;
+    EXPECT_EQ(espejo_despues, activo_despues) << c.que;
+    EXPECT_EQ(estado_nuevo(diario(true), registros_activo, c.tipo), "1") << c.que;
+    EXPECT_EQ(estado_nuevo(diario(false), registros_espejo, std::string("COPIA:") + c.tipo), "1")
+        << c.que;
+
+    for (bool sin_guardar : {false, true}) {
+      for (long long k = 1; k <= escrituras; ++k) {
+        const std::string donde = std::string(c.que) + ", escritura " + std::to_string(k) +
+                                  (sin_guardar ? " sin guardar" : " partida");
+        d.bytes() = inicial;
+        d.entorno().fallar_escritura = k;
+        d.entorno().fallar_sin_guardar = sin_guardar;
+        EXPECT_THROW(c.hacer(*this), DiscoDanado) << donde;
+        d.entorno().fallar_escritura = 0;
+        d.entorno().fallar_sin_guardar = false;
+        d.salida();
+        const std::string en_activo = estado_nuevo(diario(true), registros_activo, c.tipo);
+        const std::string en_espejo =
+            estado_nuevo(diario(false), registros_espejo, std::string("COPIA:") + c.tipo);
+        if (en_activo != "1") {
+          EXPECT_EQ(espejo(), espejo_antes) << donde;
+          EXPECT_NE(en_espejo, "1") << donde;
+        } else {
+          EXPECT_EQ(activo(), activo_despues) << donde;
+        }
+        if (en_espejo == "1") {
+          EXPECT_EQ(espejo(), espejo_despues) << donde;
+        }
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AmbasFamilias, Espejo, ::testing::Values(Orden::kExt3Fat, Orden::kFatExt3),
