@@ -10,6 +10,7 @@
 #include "ext3/cadena.h"
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
+#include "ext3/piezas.h"
 #include "fat/busqueda.h"
 #include "fat/cadena.h"
 #include "fat/particion.h"
@@ -111,15 +112,37 @@ class LectorExt3 {
     for (long long c : cadena.continuaciones) {
       if (!vistos_.insert(c).second) throw DiscoDanado("continuacion alcanzada dos veces");
     }
-    comprobar_cadena(ino, cadena);
     nodo.inodos = cadena.continuaciones;
     nodo.bloques = cadena.bloques;
+    std::string texto = std::move(cadena.texto);
+    try {
+      comprobar_cadena(ino, nodo.inodos, nodo.bloques, texto);
+    } catch (const DiscoDanado& e) {
+      // A folder whose storage was being rewritten: its lines are taken as far as they
+      // are whole (up to the length its inode names, when that ends a line; else up to
+      // the last line end), and it keeps only its first block, which a folder never
+      // changes, until it is written anew (rehacer_carpeta).
+      if (!nodo.carpeta) throw;
+      const auto tam = static_cast<std::size_t>(std::max(0LL, ino.numero(Inodo::i_tam_archivo)));
+      if (tam < texto.size() && tam > 0 && texto[tam - 1] == '\n') {
+        texto.resize(tam);
+      } else {
+        std::size_t fin = texto.rfind('\n');
+        texto.resize(fin == std::string::npos ? 0 : fin + 1);
+      }
+      nodo.danado = true;
+      nodo.problema = e.what();
+      arbol_.problemas.push_back("EXT3: " + (ruta.empty() ? std::string("/") : ruta) +
+                                 ": carpeta a reescribir: " + e.what());
+      nodo.inodos.clear();
+      nodo.bloques = {bloque_directo(ino, 0)};
+      nodo.contenido = texto;
+    }
     if (!nodo.carpeta) {
-      nodo.contenido = std::move(cadena.texto);
+      nodo.contenido = std::move(texto);
       return;
     }
     if (profundidad > 1000) throw DiscoDanado("carpetas demasiado profundas");
-    const std::string& texto = cadena.texto;
     if (!texto.empty() && texto.back() != '\n') throw DiscoDanado("ultima linea sin terminar");
     std::vector<LineaCarpeta> lineas = partir_lineas(texto);
     if (lineas.size() < 2 || lineas[0].nombre != "." || lineas[1].nombre != "..") {
@@ -144,15 +167,16 @@ class LectorExt3 {
 
   // Each inode's length, piece count and blocks as the stores write them; every block
   // in use and every piece full but the last.
-  void comprobar_cadena(const Inodo& cabeza, const CadenaExt3& cadena) {
+  void comprobar_cadena(const Inodo& cabeza, const std::vector<long long>& continuaciones,
+                        const std::vector<long long>& bloques, const std::string& texto) {
     const std::string tipo = cabeza.texto(Inodo::i_tipo);
     std::vector<Inodo> inodos{cabeza};
-    for (long long c : cadena.continuaciones) {
+    for (long long c : continuaciones) {
       Inodo ci = p_.inodo(c);
       if (ci.texto(Inodo::i_tipo) != tipo) throw DiscoDanado("continuacion de otro tipo");
       inodos.push_back(ci);
     }
-    long long resto = static_cast<long long>(cadena.texto.size());
+    long long resto = static_cast<long long>(texto.size());
     std::size_t bloque = 0;
     for (std::size_t i = 0; i < inodos.size(); ++i) {
       const Inodo& in = inodos[i];
@@ -167,7 +191,8 @@ class LectorExt3 {
         long long b = bloque_directo(in, static_cast<int>(j));
         if ((j < con_bloque) != (b != 0)) throw DiscoDanado("bloques de mas o de menos");
         if (b == 0) continue;
-        Bloque bl = p_.bloque(cadena.bloques[bloque++]);
+        if (bloque >= bloques.size()) throw DiscoDanado("bloques de menos");
+        Bloque bl = p_.bloque(bloques[bloque++]);
         if (bl.numero(Bloque::estado) != 1) throw DiscoDanado("bloque libre en uso");
         long long esperado = std::min<long long>(64, propios - j * 64);
         if (static_cast<long long>(vista_pieza(bl.bytes).size()) != std::max(0LL, esperado)) {

@@ -20,8 +20,13 @@ struct Nodo {
   // match, an inode of no kind, a folder's lines that are not well formed): the entry
   // is there, but what it holds is not known. An unreadable folder has no children.
   bool legible = true;
-  std::string problema;   // why it is not legible
-  std::string contenido;  // a legible file's content
+  std::string problema;  // why it is not legible (or damaged)
+  // An EXT3 folder whose lines are whole but whose storage does not match them (a
+  // rewrite of its content was cut): `contenido` holds the lines taken, `bloques` only
+  // its first block; it is to be written anew (rehacer_carpeta) before anything else
+  // is done in it.
+  bool danado = false;
+  std::string contenido;  // a legible file's content (a damaged folder's lines)
   // Where it is stored: EXT3 its inode; FAT its table record (0 for the root).
   long long numero = 0;
   // What a legible entry's content occupies: EXT3 the continuation inodes and every

@@ -310,6 +310,12 @@ void ajustar(DiscoAbierto& disco, Lado lado, const Cambio& c, const Objetivo& o,
   ArbolParticion arbol = leer(disco, lado);
   if (!tiene_carpeta(arbol, c)) return;
   recontar(disco, lado, arbol);
+  const Nodo* f = arbol.raiz.buscar(c.carpeta);
+  if (f->danado) {
+    rehacer_carpeta(disco, lado, *f, fecha);
+    arbol = leer(disco, lado);
+    recontar(disco, lado, arbol);
+  }
   bool quitado = false;
   for (const auto& [nombre, quiero] : o) {
     const Nodo* hay = entrada(arbol, c, nombre);
@@ -471,57 +477,87 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
   return plan;
 }
 
+// Whether the active journal's counters count one slot more than it holds in use: a
+// stop between a record's counters and the record itself, before the change's first
+// record was written. Nothing of the change was written then.
+bool contadores_adelantados(DiscoAbierto& disco, const Lectura& l) {
+  const long long u = l.ultimo ? l.ultimo->slot : 0;
+  if (u >= l.diario.n) return false;
+  Particion part = disco.particion(Lado::kActiva);
+  if (part.sistema == SistemaArchivos::kExt3) {
+    Superbloque sb = disco.imagen().leer_registro<Superbloque>(part.inicio);
+    return sb.numero(Superbloque::logs_libres) == l.diario.n - u - 1;
+  }
+  Boot b = disco.imagen().leer_registro<Boot>(part.inicio);
+  return b.numero(Boot::siguiente_log_libre) == u + 2 && b.numero(Boot::logs_usados) == u + 1 &&
+         b.numero(Boot::logs_libres) == l.diario.n - u - 1;
+}
+
+Recuperacion danado(const std::string& motivo) {
+  Recuperacion r;
+  r.resultado = Recuperacion::Resultado::kDanado;
+  r.motivo = motivo;
+  return r;
+}
+
 }  // namespace
 
 Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& entorno,
                               std::string_view fecha) {
-  Recuperacion r;
+  Recuperacion nada;
   // The common case reads only the journals' last records.
+  bool adelantados = false;
   try {
     Lectura a = leer_ultimo(disco, Lado::kActiva);
     Lectura m = leer_ultimo(disco, Lado::kEspejo);
     const bool marcada =
         (a.ultimo && a.ultimo->estado() == 2) || (m.ultimo && m.ultimo->estado() == 2);
-    if (!marcada) return r;
+    if (!marcada) {
+      adelantados = contadores_adelantados(disco, a);
+      if (!adelantados) return nada;
+    }
   } catch (const DiscoDanado&) {
     // A disk whose journals cannot be read has no mark to recover: it opens as before.
-    return r;
+    return nada;
   }
+  // Counters of a record never written are counted again silently: nothing of its
+  // change was made, and where that cannot be done the disk opens as it always did.
+  auto fallo = [&](const std::string& motivo) { return adelantados ? nada : danado(motivo); };
   const std::string ruta = ruta_de_disco(disco.nombre());
   EntornoSuperpuesto capa(disco.imagen(), ruta);
   Plan plan;
   try {
     DiscoAbierto sobre(capa, disco.nombre());
-    plan = recuperar_en(sobre, std::string(fecha));
+    if (adelantados) {
+      for (Lado lado : {Lado::kActiva, Lado::kEspejo}) recontar(sobre, lado, leer(sobre, lado));
+    } else {
+      plan = recuperar_en(sobre, std::string(fecha));
+    }
   } catch (const Falla& e) {
-    r.resultado = Recuperacion::Resultado::kDanado;
-    r.motivo = e.what();
-    return r;
+    return fallo(e.what());
   } catch (const DiscoDanado& e) {
-    r.resultado = Recuperacion::Resultado::kDanado;
-    r.motivo = e.what();
-    return r;
+    return fallo(e.what());
   }
-  r.cambio = plan.cambio;
   std::string primero;
   long long hallados = 0;
   Verificacion v = verificar_disco(disco.nombre(), capa, [&](std::string_view linea) {
     if (hallados++ == 0) primero = std::string(linea);
   });
-  if (v.veredicto != Veredicto::kSano) {
-    r.resultado = Recuperacion::Resultado::kDanado;
-    r.motivo = !primero.empty() ? primero : v.motivo;
-    return r;
-  }
+  if (v.veredicto != Veredicto::kSano) return fallo(!primero.empty() ? primero : v.motivo);
   try {
     capa.volcar(disco.imagen(), plan.marcas, [&]() { entorno.vaciar(); });
     entorno.vaciar();
   } catch (const DiscoDanado& e) {
+    if (adelantados) return nada;
+    Recuperacion r;
     r.resultado = Recuperacion::Resultado::kNoEscribible;
+    r.cambio = plan.cambio;
     r.motivo = e.what();
     return r;
   }
+  Recuperacion r;
   r.resultado = plan.resultado;
+  r.cambio = plan.cambio;
   return r;
 }
 

@@ -90,7 +90,8 @@ bool aplicar_cambio(EntornoImagenes& entorno, const std::string& nombre, bool ex
     const Lado lado_ext3 = ext3_activa ? Lado::kActiva : Lado::kEspejo;
     const Lado lado_fat = ext3_activa ? Lado::kEspejo : Lado::kActiva;
     Lugar l = lugar(abierto, lado_ext3, c.carpeta);
-    const bool carpeta = c.tipo == TipoCambio::kCrearCarpeta || c.tipo == TipoCambio::kEliminarCarpeta;
+    const bool carpeta =
+        c.tipo == TipoCambio::kCrearCarpeta || c.tipo == TipoCambio::kEliminarCarpeta;
     switch (c.tipo) {
       case TipoCambio::kCrearCarpeta:
       case TipoCambio::kCrearArchivo: {
@@ -144,9 +145,8 @@ bool aplicar_cambio(EntornoImagenes& entorno, const std::string& nombre, bool ex
       case TipoCambio::kEditar: {
         long long inodo = PasosEnCarpeta(abierto, lado_ext3, l.inodo).buscar(c.nombre).value();
         PasosFat fat(abierto, lado_fat);
-        long long primer = fat.buscar_entrada(l.nivel, l.padre, c.nombre)
-                               .value()
-                               .numero(Tabla::primer_bloque);
+        long long primer =
+            fat.buscar_entrada(l.nivel, l.padre, c.nombre).value().numero(Tabla::primer_bloque);
         // A file view lies one level below the file's own entries.
         if (ext3_activa) {
           espejo::EditarExt3 plan(abierto, inodo, l.nivel + 1, c.nombre, primer);

@@ -92,8 +92,8 @@ std::vector<Parametro> parametros() {
 std::string mostrar(const Arbol& a) {
   std::ostringstream s;
   for (const auto& [ruta, contenido] : a) {
-    s << "  " << ruta << " = " << (contenido.size() > 20 ? contenido.substr(0, 20) + "..." : contenido)
-      << "\n";
+    s << "  " << ruta << " = "
+      << (contenido.size() > 20 ? contenido.substr(0, 20) + "..." : contenido) << "\n";
   }
   return s.str();
 }
@@ -145,10 +145,9 @@ TEST_P(CorteDeEnergia, LaRecuperacionDejaElArbolDeAntesODespuesEnAmbasParticione
       const Arbol ext3 = arbol_ext3(img);
       const Arbol fat = arbol_fat(img);
       EXPECT_NE(r.resultado, Resultado::kDanado) << donde << ": " << r.motivo;
-      EXPECT_EQ(v.veredicto, Veredicto::kSano)
-          << donde << ", el verificador (veredicto " << static_cast<int>(v.veredicto)
-          << ") halla:\n"
-          << hallazgos << v.motivo;
+      EXPECT_EQ(v.veredicto, Veredicto::kSano) << donde << ", el verificador (veredicto "
+                                               << static_cast<int>(v.veredicto) << ") halla:\n"
+                                               << hallazgos << v.motivo;
       EXPECT_EQ(ext3, fat) << donde << ", EXT3:\n" << mostrar(ext3) << "FAT:\n" << mostrar(fat);
       EXPECT_TRUE(ext3 == antes || ext3 == despues)
           << donde << ", el arbol no es el de antes ni el de despues:\n"
