@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "disco/disco_abierto.h"
+#include "imagen/imagen_memoria.h"
 #include "reparacion/recuperacion.h"
 #include "support/arbol_particiones.h"
-#include "support/corte_energia.h"
+#include "support/cambio_prueba.h"
 #include "support/disco_prueba.h"
 #include "verificador/verificador.h"
 
@@ -34,7 +35,7 @@ const Bytes& disco_base(bool ext3_activa) {
   auto it = hechos.find(ext3_activa);
   if (it != hechos.end()) return it->second;
   DiscoPrueba d(ext3_activa ? Orden::kExt3Fat : Orden::kFatExt3);
-  EntornoCorte entorno;
+  EntornoMemoria entorno;
   entorno.bytes(kRuta) = d.bytes();
   const std::vector<CambioPrueba> arbol = {
       {TipoCambio::kCrearCarpeta, {}, "docs", ""},
@@ -107,30 +108,36 @@ class CorteDeEnergia : public ::testing::TestWithParam<Parametro> {};
 TEST_P(CorteDeEnergia, LaRecuperacionDejaElArbolDeAntesODespuesEnAmbasParticiones) {
   const Parametro& p = GetParam();
   const Bytes& base = disco_base(p.ext3_activa);
-  EntornoCorte entorno;
+  // Writes reach the image in their turn, as on a mapped file: the k-th counted is the
+  // change's k-th.
+  EntornoMemoria entorno;
+  entorno.en_su_turno = true;
 
   // The change whole, uncut: how many writes it makes, and the tree it leaves.
   entorno.bytes(kRuta) = base;
   const Arbol antes = arbol_ext3(base);
   ASSERT_EQ(antes, arbol_fat(base));
-  entorno.armar(0, EntornoCorte::Modo::kDespues);
+  const long long antes_de_escribir = entorno.escrituras;
   ASSERT_TRUE(aplicar_cambio(entorno, kDisco, p.ext3_activa, p.caso.cambio, kFecha));
-  const long long escrituras = entorno.hechas();
+  const long long escrituras = entorno.escrituras - antes_de_escribir;
   const Arbol despues = arbol_ext3(entorno.bytes(kRuta));
   ASSERT_EQ(despues, arbol_fat(entorno.bytes(kRuta)));
   ASSERT_NE(antes, despues);
   ASSERT_GT(escrituras, 0);
 
-  for (auto modo : {EntornoCorte::Modo::kDespues, EntornoCorte::Modo::kDurante}) {
+  for (bool durante : {false, true}) {
     for (long long k = 1; k <= escrituras; ++k) {
-      const std::string donde =
-          std::string(p.caso.nombre) + (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)") +
-          ", corte " + (modo == EntornoCorte::Modo::kDespues ? "tras" : "durante") +
-          " la escritura " + std::to_string(k) + " de " + std::to_string(escrituras);
+      const std::string donde = std::string(p.caso.nombre) +
+                                (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)") + ", corte " +
+                                (durante ? "durante" : "tras") + " la escritura " +
+                                std::to_string(k) + " de " + std::to_string(escrituras);
       entorno.bytes(kRuta) = base;
-      entorno.armar(k, modo);
+      // Cut during write k: it keeps its first half. Cut after it: write k + 1 keeps
+      // nothing. Either way no later write reaches the image.
+      entorno.fallar_escritura = durante ? k : k + 1;
+      entorno.fallar_sin_guardar = !durante;
       aplicar_cambio(entorno, kDisco, p.ext3_activa, p.caso.cambio, kFecha);
-      entorno.desarmar();
+      entorno.fallar_escritura = 0;
 
       Recuperacion r;
       {

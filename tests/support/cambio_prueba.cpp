@@ -1,5 +1,5 @@
-// Power cuts at a chosen write, and changes run on the test tree.
-#include "support/corte_energia.h"
+// Mirrored changes run on a test disk without a dialogue.
+#include "support/cambio_prueba.h"
 
 #include <optional>
 
@@ -10,47 +10,6 @@
 #include "registros/fat.h"
 
 namespace tovarn::prueba {
-
-namespace {
-
-class ArchivoCortado : public ArchivoImagen {
- public:
-  ArchivoCortado(EntornoCorte& entorno, std::unique_ptr<ArchivoImagen> base)
-      : entorno_(entorno), base_(std::move(base)) {}
-  std::uint64_t tamano() const override { return base_->tamano(); }
-  bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
-    return base_->leer(offset, destino, n);
-  }
-  bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
-    std::size_t guardar = n;
-    bool sigue = entorno_.dejar(n, guardar);
-    if (guardar > 0 && !base_->escribir(offset, origen, guardar)) return false;
-    return sigue;
-  }
-  bool en_memoria() override { return true; }
-
- private:
-  EntornoCorte& entorno_;
-  std::unique_ptr<ArchivoImagen> base_;
-};
-
-}  // namespace
-
-bool EntornoCorte::dejar(std::size_t n, std::size_t& guardar) {
-  ++hechas_;
-  guardar = n;
-  if (corte_ == 0 || hechas_ < corte_) return true;
-  if (hechas_ == corte_ && modo_ == Modo::kDespues) return true;
-  guardar = hechas_ == corte_ ? n / 2 : 0;
-  return false;
-}
-
-std::unique_ptr<ArchivoImagen> EntornoCorte::abrir_nueva(const std::string& ruta,
-                                                         Apertura& estado) {
-  auto base = EntornoMemoria::abrir_nueva(ruta, estado);
-  if (!base) return base;
-  return std::make_unique<ArchivoCortado>(*this, std::move(base));
-}
 
 namespace {
 
