@@ -516,8 +516,11 @@ Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& entorno,
       adelantados = contadores_adelantados(disco, a);
       if (!adelantados) return nada;
     }
-  } catch (const DiscoDanado&) {
-    // A disk whose journals cannot be read has no mark to recover: it opens as before.
+  } catch (const DiscoDanado& e) {
+    // An image that fails to be read is damage, told as any operation tells it. Journals
+    // that cannot be found (partitions that do not make sense) hold no mark to recover:
+    // the disk opens as it always did, and the action that meets them tells it.
+    if (std::string_view(e.what()).starts_with("fallo de lectura")) return danado(e.what());
     return nada;
   }
   // Counters of a record never written are counted again silently: nothing of its
