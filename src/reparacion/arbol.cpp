@@ -17,6 +17,7 @@
 #include "imagen/errores.h"
 #include "registros/ext3.h"
 #include "registros/fat.h"
+#include "verificador/arbol.h"
 
 namespace tovarn::reparacion {
 
@@ -50,7 +51,7 @@ std::vector<std::string> partir_ruta(std::string_view ruta) {
 }
 
 bool legible_entero(const Nodo& n) {
-  if (!n.legible) return false;
+  if (!n.legible || n.danado) return false;
   for (const Nodo& h : n.hijos) {
     if (!legible_entero(h)) return false;
   }
@@ -58,7 +59,7 @@ bool legible_entero(const Nodo& n) {
 }
 
 bool iguales(const Nodo& a, const Nodo& b) {
-  if (!a.legible || !b.legible || a.carpeta != b.carpeta) return false;
+  if (!a.legible || !b.legible || a.danado || b.danado || a.carpeta != b.carpeta) return false;
   if (!a.carpeta) return a.contenido == b.contenido;
   if (a.hijos.size() != b.hijos.size()) return false;
   for (const Nodo& h : a.hijos) {
@@ -144,19 +145,32 @@ class LectorExt3 {
     }
     if (profundidad > 1000) throw DiscoDanado("carpetas demasiado profundas");
     if (!texto.empty() && texto.back() != '\n') throw DiscoDanado("ultima linea sin terminar");
+    if (nodo.danado) texto = nodo.contenido;
     std::vector<LineaCarpeta> lineas = partir_lineas(texto);
     if (lineas.size() < 2 || lineas[0].nombre != "." || lineas[1].nombre != "..") {
       throw DiscoDanado("carpeta sin sus lineas '.' y '..'");
     }
     std::set<std::string, std::less<>> nombres;
+    std::vector<LineaCarpeta> buenas(lineas.begin(), lineas.begin() + 2);
     for (std::size_t i = 2; i < lineas.size(); ++i) {
       const LineaCarpeta& l = lineas[i];
       long long hijo = leer_numero_campo(l);
       if (l.nombre.empty() || es_punto(l.nombre) || hijo < 1 || std::to_string(hijo) != l.numero ||
-          !nombres.insert(std::string(l.nombre)).second) {
-        throw DiscoDanado("linea mal formada");
+          nombres.count(l.nombre) != 0 || !verificacion::nombre_entrada_valido(l.nombre)) {
+        // A damaged folder keeps the lines that are whole; the others are lost with the
+        // write that cut them, and the repair brings their entries back from the mirror.
+        if (!nodo.danado) throw DiscoDanado("linea mal formada");
+        continue;
       }
+      nombres.insert(std::string(l.nombre));
+      buenas.push_back(l);
     }
+    if (nodo.danado) {
+      std::string limpio;
+      for (const LineaCarpeta& l : buenas) reconstruir_en(limpio, l);
+      nodo.contenido = std::move(limpio);
+    }
+    lineas = std::move(buenas);
     for (std::size_t i = 2; i < lineas.size(); ++i) {
       Nodo h;
       h.nombre = std::string(lineas[i].nombre);

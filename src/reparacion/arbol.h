@@ -54,11 +54,11 @@ ArbolParticion leer_arbol_fat(DiscoAbierto& disco, Lado lado);
 // The tree of the partition on that side, whichever file system it carries.
 ArbolParticion leer_arbol(DiscoAbierto& disco, Lado lado);
 
-// Whether the entry and everything below it is legible.
+// Whether the entry and everything below it is legible, and no folder damaged.
 bool legible_entero(const Nodo& n);
 
 // Whether two entries hold the same: kind, a file's content, a folder's entries by name
-// (in any order), every one legible.
+// (in any order), every one legible and no folder damaged.
 bool iguales(const Nodo& a, const Nodo& b);
 
 // A path's names, cut at "/" ("docs/a/" and "docs/a" give {"docs", "a"}).

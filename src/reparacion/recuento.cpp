@@ -1,6 +1,7 @@
 // Recounting a partition: bitmaps, free records, counters and next-free fields.
 #include "reparacion/recuento.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "bitacora/bitacora.h"
@@ -44,13 +45,25 @@ long long cuantos(const std::vector<char>& usados) {
   return c;
 }
 
+// The slots in use from slot 1 up to the first free one. A free slot that is not blank
+// (what a write cut while clearing a record leaves) is cleared.
 long long contar_slots(Imagen& img, long long inicio, long long n) {
   long long usados = 0;
-  Bitacora_recorrer(img, inicio, n, [&](long long, std::span<const unsigned char> log) {
-    if (leer_numero_campo(log, Log::estado) == 0) return false;
-    ++usados;
+  bool libre_visto = false;
+  std::vector<long long> sucios;
+  Bitacora_recorrer(img, inicio, n, [&](long long k, std::span<const unsigned char> log) {
+    if (leer_numero_campo(log, Log::estado) != 0) {
+      if (!libre_visto) ++usados;
+      return true;
+    }
+    libre_visto = true;
+    if (std::any_of(log.begin(), log.end(), [](unsigned char b) { return b != 0; })) {
+      sucios.push_back(k);
+    }
     return true;
   });
+  const Log vacio;
+  for (long long k : sucios) img.escribir_registro(inicio + (k - 1) * Log::kTamano, vacio);
   return usados;
 }
 

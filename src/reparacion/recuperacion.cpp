@@ -305,13 +305,26 @@ ArbolParticion leer(DiscoAbierto& disco, Lado lado) {
 // Makes the entries of the change's folder on that side what `o` says: an entry that
 // differs (or is not legible) is taken out, the partition counted again, and what is
 // missing put in. A side without the folder is left alone.
-void ajustar(DiscoAbierto& disco, Lado lado, const Cambio& c, const Objetivo& o,
+void ajustar(DiscoAbierto& disco, Lado lado, const Cambio& c, Objetivo o,
              const std::string& fecha) {
   ArbolParticion arbol = leer(disco, lado);
   if (!tiene_carpeta(arbol, c)) return;
   recontar(disco, lado, arbol);
   const Nodo* f = arbol.raiz.buscar(c.carpeta);
   if (f->danado) {
+    // The folder's content was being written when the stop came: the lines it lost are
+    // the other partition's entries of the folder, which the change does not name.
+    ArbolParticion otro = leer(disco, lado == Lado::kActiva ? Lado::kEspejo : Lado::kActiva);
+    const Nodo* g = otro.raiz.buscar(c.carpeta);
+    if (g == nullptr || !g->carpeta || !g->legible || g->danado) {
+      throw Falla("la carpeta del cambio no se puede leer en ninguna particion");
+    }
+    for (const Nodo& h : g->hijos) {
+      if (o.count(h.nombre) == 0) o[h.nombre] = h;
+    }
+    for (const Nodo& h : f->hijos) {
+      if (o.count(h.nombre) == 0) o[h.nombre] = std::nullopt;
+    }
     rehacer_carpeta(disco, lado, *f, fecha);
     arbol = leer(disco, lado);
     recontar(disco, lado, arbol);
@@ -356,6 +369,17 @@ void recontar_todo(DiscoAbierto& disco) {
 // The ranges written last, in order: the marks.
 using Marcas = std::vector<std::pair<long long, long long>>;
 
+// A cleared record goes out last in three writes: its date first (a record without it
+// reads as cut halfway, and only cleared again), the rest, then its `estado`, so that a
+// stop partway leaves it marked, never a free slot that is not blank.
+void borrar_al_final(Marcas& marcas, const Registro& r) {
+  const long long fecha = static_cast<long long>(Log::fecha_transaccion.offset);
+  const long long estado = static_cast<long long>(Log::estado.ancho);
+  marcas.push_back({r.offset + fecha, Log::kTamano - fecha});
+  marcas.push_back({r.offset + estado, fecha - estado});
+  marcas.push_back({r.offset, estado});
+}
+
 struct Plan {
   Recuperacion::Resultado resultado = Recuperacion::Resultado::kNada;
   std::string cambio;
@@ -389,13 +413,10 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
   auto deshacer_marcas = [&]() {
     // The mirror's record goes first: a stop between leaves the active one marked, and
     // the next recovery undoes again from the untouched mirror.
-    if (m) {
-      limpiar(disco, *m);
-      plan.marcas.push_back({m->offset, Log::kTamano});
-    }
-    if (a) {
-      limpiar(disco, *a);
-      plan.marcas.push_back({a->offset, Log::kTamano});
+    for (const auto& r : {m, a}) {
+      if (!r) continue;
+      limpiar(disco, *r);
+      borrar_al_final(plan.marcas, *r);
     }
     plan.resultado = Recuperacion::Resultado::kDeshecho;
   };
@@ -466,7 +487,7 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
     if (!o) throw Falla("no se puede terminar: " + c.mostrado);
     if (a) {
       limpiar(disco, *a);
-      plan.marcas.push_back({a->offset, Log::kTamano});
+      borrar_al_final(plan.marcas, *a);
     }
     ajustar(disco, Lado::kEspejo, c, *o, fecha);
     marcar_hecho(disco, *m);

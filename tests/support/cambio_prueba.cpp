@@ -1,13 +1,17 @@
 // Mirrored changes run on a test disk without a dialogue.
 #include "support/cambio_prueba.h"
 
+#include <map>
 #include <optional>
+#include <stdexcept>
 
 #include "espejo/espejo.h"
 #include "ext3/pasos.h"
 #include "fat/pasos.h"
 #include "imagen/errores.h"
+#include "imagen/imagen_memoria.h"
 #include "registros/fat.h"
+#include "support/disco_prueba.h"
 
 namespace tovarn::prueba {
 
@@ -123,6 +127,31 @@ bool aplicar_cambio(EntornoImagenes& entorno, const std::string& nombre, bool ex
     return true;  // the stop
   }
   return false;
+}
+
+const std::vector<unsigned char>& disco_con_arbol(bool ext3_activa) {
+  static std::map<bool, std::vector<unsigned char>> hechos;
+  auto it = hechos.find(ext3_activa);
+  if (it != hechos.end()) return it->second;
+  DiscoPrueba d(ext3_activa ? Orden::kExt3Fat : Orden::kFatExt3);
+  EntornoMemoria entorno;
+  entorno.bytes(kRutaDisco) = d.bytes();
+  const std::vector<CambioPrueba> arbol = {
+      {TipoCambio::kCrearCarpeta, {}, "docs", ""},
+      {TipoCambio::kCrearArchivo, {"docs"}, "a", "hola"},
+      {TipoCambio::kCrearCarpeta, {"docs"}, "sub", ""},
+      {TipoCambio::kCrearArchivo, {"docs", "sub"}, "b", "bb"},
+      {TipoCambio::kCrearCarpeta, {"docs", "sub"}, "hondo", ""},
+      {TipoCambio::kCrearArchivo, {"docs", "sub", "hondo"}, "z", "zzz"},
+      {TipoCambio::kCrearArchivo, {"docs"}, "largo", std::string(300, 'l')},
+      {TipoCambio::kCrearArchivo, {}, "nota", "x"},
+  };
+  for (const CambioPrueba& c : arbol) {
+    if (!aplicar_cambio(entorno, kDisco, ext3_activa, c, kFechaCambios)) {
+      throw std::logic_error("the test tree could not be made");
+    }
+  }
+  return hechos[ext3_activa] = entorno.bytes(kRutaDisco);
 }
 
 }  // namespace tovarn::prueba

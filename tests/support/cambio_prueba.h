@@ -33,4 +33,13 @@ struct CambioPrueba {
 bool aplicar_cambio(EntornoImagenes& entorno, const std::string& nombre, bool ext3_activa,
                     const CambioPrueba& cambio, const std::string& fecha);
 
+inline constexpr const char* kDisco = "dk";
+inline constexpr const char* kRutaDisco = "sistema/dk";
+inline constexpr const char* kFechaCambios = "07/07/07 07:07";
+
+// The bytes of disk dk (4 MB, EXT3 or FAT active) holding a small tree paired on both
+// partitions, made by mirrored changes: docs/ with a, largo (300 characters, a
+// continuation), sub/ with b and hondo/ with z; and nota at the root.
+const std::vector<unsigned char>& disco_con_arbol(bool ext3_activa);
+
 }  // namespace tovarn::prueba
