@@ -456,8 +456,10 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
           if (copia.slot > e.diario.n) throw Falla("la bitacora del espejo esta llena");
           copia.offset = e.diario.inicio + (copia.slot - 1) * Log::kTamano;
         }
-        copia.log = a->log;
-        copia.log.poner(Log::tipo_operacion, std::string(kCopia) + c.operacion);
+        if (!m || !m->completo()) {
+          copia.log = a->log;
+          copia.log.poner(Log::tipo_operacion, std::string(kCopia) + c.operacion);
+        }
         marcar_hecho(disco, copia);
         plan.marcas.push_back({copia.offset, Log::estado.ancho});
       }
@@ -553,7 +555,7 @@ Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& entorno,
   try {
     DiscoAbierto sobre(capa, disco.nombre());
     if (adelantados) {
-      for (Lado lado : {Lado::kActiva, Lado::kEspejo}) recontar(sobre, lado, leer(sobre, lado));
+      recontar_bitacora(sobre, Lado::kActiva);
     } else {
       plan = recuperar_en(sobre, std::string(fecha));
     }
