@@ -10,12 +10,14 @@
 #include "ext3/cadena.h"
 #include "ext3/lineas.h"
 #include "ext3/particion.h"
+#include "ext3/piezas.h"
 #include "fat/busqueda.h"
 #include "fat/cadena.h"
 #include "fat/particion.h"
 #include "imagen/errores.h"
 #include "registros/ext3.h"
 #include "registros/fat.h"
+#include "verificador/arbol.h"
 
 namespace tovarn::reparacion {
 
@@ -49,7 +51,7 @@ std::vector<std::string> partir_ruta(std::string_view ruta) {
 }
 
 bool legible_entero(const Nodo& n) {
-  if (!n.legible) return false;
+  if (!n.legible || n.danado) return false;
   for (const Nodo& h : n.hijos) {
     if (!legible_entero(h)) return false;
   }
@@ -57,7 +59,7 @@ bool legible_entero(const Nodo& n) {
 }
 
 bool iguales(const Nodo& a, const Nodo& b) {
-  if (!a.legible || !b.legible || a.carpeta != b.carpeta) return false;
+  if (!a.legible || !b.legible || a.danado || b.danado || a.carpeta != b.carpeta) return false;
   if (!a.carpeta) return a.contenido == b.contenido;
   if (a.hijos.size() != b.hijos.size()) return false;
   for (const Nodo& h : a.hijos) {
@@ -111,29 +113,64 @@ class LectorExt3 {
     for (long long c : cadena.continuaciones) {
       if (!vistos_.insert(c).second) throw DiscoDanado("continuacion alcanzada dos veces");
     }
-    comprobar_cadena(ino, cadena);
     nodo.inodos = cadena.continuaciones;
     nodo.bloques = cadena.bloques;
+    std::string texto = std::move(cadena.texto);
+    try {
+      comprobar_cadena(ino, nodo.inodos, nodo.bloques, texto);
+    } catch (const DiscoDanado& e) {
+      // A folder whose storage was being rewritten: its lines are taken as far as they
+      // are whole (up to the length its inode names, when that ends a line; else up to
+      // the last line end), and it keeps only its first block, which a folder never
+      // changes, until it is written anew (rehacer_carpeta).
+      if (!nodo.carpeta) throw;
+      const auto tam = static_cast<std::size_t>(std::max(0LL, ino.numero(Inodo::i_tam_archivo)));
+      if (tam < texto.size() && tam > 0 && texto[tam - 1] == '\n') {
+        texto.resize(tam);
+      } else {
+        std::size_t fin = texto.rfind('\n');
+        texto.resize(fin == std::string::npos ? 0 : fin + 1);
+      }
+      nodo.danado = true;
+      nodo.problema = e.what();
+      arbol_.problemas.push_back("EXT3: " + (ruta.empty() ? std::string("/") : ruta) +
+                                 ": carpeta a reescribir: " + e.what());
+      nodo.inodos.clear();
+      nodo.bloques = {bloque_directo(ino, 0)};
+      nodo.contenido = texto;
+    }
     if (!nodo.carpeta) {
-      nodo.contenido = std::move(cadena.texto);
+      nodo.contenido = std::move(texto);
       return;
     }
     if (profundidad > 1000) throw DiscoDanado("carpetas demasiado profundas");
-    const std::string& texto = cadena.texto;
     if (!texto.empty() && texto.back() != '\n') throw DiscoDanado("ultima linea sin terminar");
+    if (nodo.danado) texto = nodo.contenido;
     std::vector<LineaCarpeta> lineas = partir_lineas(texto);
     if (lineas.size() < 2 || lineas[0].nombre != "." || lineas[1].nombre != "..") {
       throw DiscoDanado("carpeta sin sus lineas '.' y '..'");
     }
     std::set<std::string, std::less<>> nombres;
+    std::vector<LineaCarpeta> buenas(lineas.begin(), lineas.begin() + 2);
     for (std::size_t i = 2; i < lineas.size(); ++i) {
       const LineaCarpeta& l = lineas[i];
       long long hijo = leer_numero_campo(l);
       if (l.nombre.empty() || es_punto(l.nombre) || hijo < 1 || std::to_string(hijo) != l.numero ||
-          !nombres.insert(std::string(l.nombre)).second) {
-        throw DiscoDanado("linea mal formada");
+          nombres.count(l.nombre) != 0 || !verificacion::nombre_entrada_valido(l.nombre)) {
+        // A damaged folder keeps the lines that are whole; the others are lost with the
+        // write that cut them, and the repair brings their entries back from the mirror.
+        if (!nodo.danado) throw DiscoDanado("linea mal formada");
+        continue;
       }
+      nombres.insert(std::string(l.nombre));
+      buenas.push_back(l);
     }
+    if (nodo.danado) {
+      std::string limpio;
+      for (const LineaCarpeta& l : buenas) reconstruir_en(limpio, l);
+      nodo.contenido = std::move(limpio);
+    }
+    lineas = std::move(buenas);
     for (std::size_t i = 2; i < lineas.size(); ++i) {
       Nodo h;
       h.nombre = std::string(lineas[i].nombre);
@@ -144,15 +181,16 @@ class LectorExt3 {
 
   // Each inode's length, piece count and blocks as the stores write them; every block
   // in use and every piece full but the last.
-  void comprobar_cadena(const Inodo& cabeza, const CadenaExt3& cadena) {
+  void comprobar_cadena(const Inodo& cabeza, const std::vector<long long>& continuaciones,
+                        const std::vector<long long>& bloques, const std::string& texto) {
     const std::string tipo = cabeza.texto(Inodo::i_tipo);
     std::vector<Inodo> inodos{cabeza};
-    for (long long c : cadena.continuaciones) {
+    for (long long c : continuaciones) {
       Inodo ci = p_.inodo(c);
       if (ci.texto(Inodo::i_tipo) != tipo) throw DiscoDanado("continuacion de otro tipo");
       inodos.push_back(ci);
     }
-    long long resto = static_cast<long long>(cadena.texto.size());
+    long long resto = static_cast<long long>(texto.size());
     std::size_t bloque = 0;
     for (std::size_t i = 0; i < inodos.size(); ++i) {
       const Inodo& in = inodos[i];
@@ -167,7 +205,8 @@ class LectorExt3 {
         long long b = bloque_directo(in, static_cast<int>(j));
         if ((j < con_bloque) != (b != 0)) throw DiscoDanado("bloques de mas o de menos");
         if (b == 0) continue;
-        Bloque bl = p_.bloque(cadena.bloques[bloque++]);
+        if (bloque >= bloques.size()) throw DiscoDanado("bloques de menos");
+        Bloque bl = p_.bloque(bloques[bloque++]);
         if (bl.numero(Bloque::estado) != 1) throw DiscoDanado("bloque libre en uso");
         long long esperado = std::min<long long>(64, propios - j * 64);
         if (static_cast<long long>(vista_pieza(bl.bytes).size()) != std::max(0LL, esperado)) {

@@ -20,8 +20,13 @@ struct Nodo {
   // match, an inode of no kind, a folder's lines that are not well formed): the entry
   // is there, but what it holds is not known. An unreadable folder has no children.
   bool legible = true;
-  std::string problema;   // why it is not legible
-  std::string contenido;  // a legible file's content
+  std::string problema;  // why it is not legible (or damaged)
+  // An EXT3 folder whose lines are whole but whose storage does not match them (a
+  // rewrite of its content was cut): `contenido` holds the lines taken, `bloques` only
+  // its first block; it is to be written anew (rehacer_carpeta) before anything else
+  // is done in it.
+  bool danado = false;
+  std::string contenido;  // a legible file's content (a damaged folder's lines)
   // Where it is stored: EXT3 its inode; FAT its table record (0 for the root).
   long long numero = 0;
   // What a legible entry's content occupies: EXT3 the continuation inodes and every
@@ -49,11 +54,11 @@ ArbolParticion leer_arbol_fat(DiscoAbierto& disco, Lado lado);
 // The tree of the partition on that side, whichever file system it carries.
 ArbolParticion leer_arbol(DiscoAbierto& disco, Lado lado);
 
-// Whether the entry and everything below it is legible.
+// Whether the entry and everything below it is legible, and no folder damaged.
 bool legible_entero(const Nodo& n);
 
 // Whether two entries hold the same: kind, a file's content, a folder's entries by name
-// (in any order), every one legible.
+// (in any order), every one legible and no folder damaged.
 bool iguales(const Nodo& a, const Nodo& b);
 
 // A path's names, cut at "/" ("docs/a/" and "docs/a" give {"docs", "a"}).

@@ -176,4 +176,16 @@ void poner_entrada(DiscoAbierto& disco, Lado lado, const std::vector<std::string
   }
 }
 
+void rehacer_carpeta(DiscoAbierto& disco, Lado lado, const Nodo& carpeta, std::string_view fecha) {
+  {
+    ParticionExt3 p(disco, lado);
+    Inodo ino = p.inodo(carpeta.numero);
+    if (!ino.es(Inodo::i_tipo, "dir")) throw DiscoDanado("no es una carpeta");
+    for (int k = 1; k < 4; ++k) ino.poner(Inodo::kBloques[static_cast<std::size_t>(k)], "0");
+    ino.poner(Inodo::i_Iblock, "0");
+    p.escribir_inodo(carpeta.numero, ino);
+  }
+  PasosEnCarpeta(disco, lado, carpeta.numero).reescribir_carpeta(carpeta.contenido, fecha);
+}
+
 }  // namespace tovarn::reparacion

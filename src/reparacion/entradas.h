@@ -29,4 +29,11 @@ bool quitar_entrada(DiscoAbierto& disco, Lado lado, const std::vector<std::strin
 void poner_entrada(DiscoAbierto& disco, Lado lado, const std::vector<std::string>& carpeta,
                    const Nodo& nodo, std::string_view fecha);
 
+// Writes the damaged EXT3 folder `carpeta` (as leer_arbol read it: `danado`, its whole
+// lines in `contenido`) anew under its own inode and first block: the inode's other
+// blocks and continuation are dropped, then the lines written through the folder
+// rewrite, which takes the blocks it needs lowest free first. The partition must be
+// counted first (recontar with that tree: the dropped blocks are free then).
+void rehacer_carpeta(DiscoAbierto& disco, Lado lado, const Nodo& carpeta, std::string_view fecha);
+
 }  // namespace tovarn::reparacion

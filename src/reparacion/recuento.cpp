@@ -1,6 +1,7 @@
 // Recounting a partition: bitmaps, free records, counters and next-free fields.
 #include "reparacion/recuento.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "bitacora/bitacora.h"
@@ -44,13 +45,25 @@ long long cuantos(const std::vector<char>& usados) {
   return c;
 }
 
+// The slots in use from slot 1 up to the first free one. A free slot that is not blank
+// (what a write cut while clearing a record leaves) is cleared.
 long long contar_slots(Imagen& img, long long inicio, long long n) {
   long long usados = 0;
-  Bitacora_recorrer(img, inicio, n, [&](long long, std::span<const unsigned char> log) {
-    if (leer_numero_campo(log, Log::estado) == 0) return false;
-    ++usados;
+  bool libre_visto = false;
+  std::vector<long long> sucios;
+  Bitacora_recorrer(img, inicio, n, [&](long long k, std::span<const unsigned char> log) {
+    if (leer_numero_campo(log, Log::estado) != 0) {
+      if (!libre_visto) ++usados;
+      return true;
+    }
+    libre_visto = true;
+    if (std::any_of(log.begin(), log.end(), [](unsigned char b) { return b != 0; })) {
+      sucios.push_back(k);
+    }
     return true;
   });
+  const Log vacio;
+  for (long long k : sucios) img.escribir_registro(inicio + (k - 1) * Log::kTamano, vacio);
   return usados;
 }
 
@@ -149,15 +162,24 @@ void recontar(DiscoAbierto& disco, Lado lado, const ArbolParticion& arbol) {
   }
 }
 
-long long slots_en_uso(DiscoAbierto& disco, Lado lado) {
+void recontar_bitacora(DiscoAbierto& disco, Lado lado) {
   Particion part = disco.particion(lado);
   Imagen& img = disco.imagen();
   if (part.sistema == SistemaArchivos::kExt3) {
-    Ext3Layout l = abrir_ext3(img, part.inicio);
-    return contar_slots(img, l.log(1), l.n);
+    Superbloque sb;
+    Ext3Layout l = abrir_ext3(img, part.inicio, &sb);
+    Superbloque nuevo = sb;
+    nuevo.poner(Superbloque::logs_libres, std::to_string(l.n - contar_slots(img, l.log(1), l.n)));
+    if (nuevo.bytes != sb.bytes) img.escribir_registro(l.inicio, nuevo);
+    return;
   }
-  FatLayout l = abrir_fat(img, part.inicio);
-  return contar_slots(img, l.log(1), l.n);
+  fat_interno::ParticionFat p = fat_interno::abrir_particion_fat(disco, lado);
+  const Boot antes = p.boot;
+  const long long u = contar_slots(p.img, p.l.log(1), p.l.n);
+  p.boot.poner(Boot::logs_usados, std::to_string(u));
+  p.boot.poner(Boot::logs_libres, std::to_string(p.l.n - u));
+  p.boot.poner(Boot::siguiente_log_libre, std::to_string(u + 1));
+  if (p.boot.bytes != antes.bytes) fat_interno::guardar_boot(p);
 }
 
 }  // namespace tovarn::reparacion

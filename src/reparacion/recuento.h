@@ -15,12 +15,14 @@ namespace tovarn::reparacion {
 //    next-free fields from the bitmaps.
 //  - FAT: every table record the tree does not hold, and every data record no chain of
 //    it holds, written free; the used and free counters and next-free fields from them.
-//  - Both: the journal counters from the slots in use (EXT3 `logs_libres`; FAT
-//    `logs_usados`, `logs_libres`, `siguiente_log_libre`).
+//  - Both: the journal counters from the slots in use from slot 1 (EXT3 `logs_libres`;
+//    FAT `logs_usados`, `logs_libres`, `siguiente_log_libre`); a free slot that is not
+//    blank (a record's clearing cut) written blank.
 // Only what differs is written.
 void recontar(DiscoAbierto& disco, Lado lado, const ArbolParticion& arbol);
 
-// Slots in use in that side's journal (its `estado` not reading 0), counted from slot 1.
-long long slots_en_uso(DiscoAbierto& disco, Lado lado);
+// Only the journal part of `recontar`: the counters from the slots in use, a free slot
+// that is not blank written blank. Nothing else of the partition is read or written.
+void recontar_bitacora(DiscoAbierto& disco, Lado lado);
 
 }  // namespace tovarn::reparacion

@@ -305,11 +305,30 @@ ArbolParticion leer(DiscoAbierto& disco, Lado lado) {
 // Makes the entries of the change's folder on that side what `o` says: an entry that
 // differs (or is not legible) is taken out, the partition counted again, and what is
 // missing put in. A side without the folder is left alone.
-void ajustar(DiscoAbierto& disco, Lado lado, const Cambio& c, const Objetivo& o,
+void ajustar(DiscoAbierto& disco, Lado lado, const Cambio& c, Objetivo o,
              const std::string& fecha) {
   ArbolParticion arbol = leer(disco, lado);
   if (!tiene_carpeta(arbol, c)) return;
   recontar(disco, lado, arbol);
+  const Nodo* f = arbol.raiz.buscar(c.carpeta);
+  if (f->danado) {
+    // The folder's content was being written when the stop came: the lines it lost are
+    // the other partition's entries of the folder, which the change does not name.
+    ArbolParticion otro = leer(disco, lado == Lado::kActiva ? Lado::kEspejo : Lado::kActiva);
+    const Nodo* g = otro.raiz.buscar(c.carpeta);
+    if (g == nullptr || !g->carpeta || !g->legible || g->danado) {
+      throw Falla("la carpeta del cambio no se puede leer en ninguna particion");
+    }
+    for (const Nodo& h : g->hijos) {
+      if (o.count(h.nombre) == 0) o[h.nombre] = h;
+    }
+    for (const Nodo& h : f->hijos) {
+      if (o.count(h.nombre) == 0) o[h.nombre] = std::nullopt;
+    }
+    rehacer_carpeta(disco, lado, *f, fecha);
+    arbol = leer(disco, lado);
+    recontar(disco, lado, arbol);
+  }
   bool quitado = false;
   for (const auto& [nombre, quiero] : o) {
     const Nodo* hay = entrada(arbol, c, nombre);
@@ -350,6 +369,17 @@ void recontar_todo(DiscoAbierto& disco) {
 // The ranges written last, in order: the marks.
 using Marcas = std::vector<std::pair<long long, long long>>;
 
+// A cleared record goes out last in three writes: its date first (a record without it
+// reads as cut halfway, and only cleared again), the rest, then its `estado`, so that a
+// stop partway leaves it marked, never a free slot that is not blank.
+void borrar_al_final(Marcas& marcas, const Registro& r) {
+  const long long fecha = static_cast<long long>(Log::fecha_transaccion.offset);
+  const long long estado = static_cast<long long>(Log::estado.ancho);
+  marcas.push_back({r.offset + fecha, Log::kTamano - fecha});
+  marcas.push_back({r.offset + estado, fecha - estado});
+  marcas.push_back({r.offset, estado});
+}
+
 struct Plan {
   Recuperacion::Resultado resultado = Recuperacion::Resultado::kNada;
   std::string cambio;
@@ -383,13 +413,10 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
   auto deshacer_marcas = [&]() {
     // The mirror's record goes first: a stop between leaves the active one marked, and
     // the next recovery undoes again from the untouched mirror.
-    if (m) {
-      limpiar(disco, *m);
-      plan.marcas.push_back({m->offset, Log::kTamano});
-    }
-    if (a) {
-      limpiar(disco, *a);
-      plan.marcas.push_back({a->offset, Log::kTamano});
+    for (const auto& r : {m, a}) {
+      if (!r) continue;
+      limpiar(disco, *r);
+      borrar_al_final(plan.marcas, *r);
     }
     plan.resultado = Recuperacion::Resultado::kDeshecho;
   };
@@ -429,8 +456,10 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
           if (copia.slot > e.diario.n) throw Falla("la bitacora del espejo esta llena");
           copia.offset = e.diario.inicio + (copia.slot - 1) * Log::kTamano;
         }
-        copia.log = a->log;
-        copia.log.poner(Log::tipo_operacion, std::string(kCopia) + c.operacion);
+        if (!m || !m->completo()) {
+          copia.log = a->log;
+          copia.log.poner(Log::tipo_operacion, std::string(kCopia) + c.operacion);
+        }
         marcar_hecho(disco, copia);
         plan.marcas.push_back({copia.offset, Log::estado.ancho});
       }
@@ -460,7 +489,7 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
     if (!o) throw Falla("no se puede terminar: " + c.mostrado);
     if (a) {
       limpiar(disco, *a);
-      plan.marcas.push_back({a->offset, Log::kTamano});
+      borrar_al_final(plan.marcas, *a);
     }
     ajustar(disco, Lado::kEspejo, c, *o, fecha);
     marcar_hecho(disco, *m);
@@ -471,57 +500,90 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
   return plan;
 }
 
+// Whether the active journal's counters count one slot more than it holds in use: a
+// stop between a record's counters and the record itself, before the change's first
+// record was written. Nothing of the change was written then.
+bool contadores_adelantados(DiscoAbierto& disco, const Lectura& l) {
+  const long long u = l.ultimo ? l.ultimo->slot : 0;
+  if (u >= l.diario.n) return false;
+  Particion part = disco.particion(Lado::kActiva);
+  if (part.sistema == SistemaArchivos::kExt3) {
+    Superbloque sb = disco.imagen().leer_registro<Superbloque>(part.inicio);
+    return sb.numero(Superbloque::logs_libres) == l.diario.n - u - 1;
+  }
+  Boot b = disco.imagen().leer_registro<Boot>(part.inicio);
+  return b.numero(Boot::siguiente_log_libre) == u + 2 && b.numero(Boot::logs_usados) == u + 1 &&
+         b.numero(Boot::logs_libres) == l.diario.n - u - 1;
+}
+
+Recuperacion danado(const std::string& motivo) {
+  Recuperacion r;
+  r.resultado = Recuperacion::Resultado::kDanado;
+  r.motivo = motivo;
+  return r;
+}
+
 }  // namespace
 
 Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& entorno,
                               std::string_view fecha) {
-  Recuperacion r;
+  Recuperacion nada;
   // The common case reads only the journals' last records.
+  bool adelantados = false;
   try {
     Lectura a = leer_ultimo(disco, Lado::kActiva);
     Lectura m = leer_ultimo(disco, Lado::kEspejo);
     const bool marcada =
         (a.ultimo && a.ultimo->estado() == 2) || (m.ultimo && m.ultimo->estado() == 2);
-    if (!marcada) return r;
-  } catch (const DiscoDanado&) {
-    // A disk whose journals cannot be read has no mark to recover: it opens as before.
-    return r;
+    if (!marcada) {
+      adelantados = contadores_adelantados(disco, a);
+      if (!adelantados) return nada;
+    }
+  } catch (const DiscoDanado& e) {
+    // An image that fails to be read is damage, told as any operation tells it. Journals
+    // that cannot be found (partitions that do not make sense) hold no mark to recover:
+    // the disk opens as it always did, and the action that meets them tells it.
+    if (std::string_view(e.what()).starts_with("fallo de lectura")) return danado(e.what());
+    return nada;
   }
+  // Counters of a record never written are counted again silently: nothing of its
+  // change was made, and where that cannot be done the disk opens as it always did.
+  auto fallo = [&](const std::string& motivo) { return adelantados ? nada : danado(motivo); };
   const std::string ruta = ruta_de_disco(disco.nombre());
   EntornoSuperpuesto capa(disco.imagen(), ruta);
   Plan plan;
   try {
     DiscoAbierto sobre(capa, disco.nombre());
-    plan = recuperar_en(sobre, std::string(fecha));
+    if (adelantados) {
+      recontar_bitacora(sobre, Lado::kActiva);
+    } else {
+      plan = recuperar_en(sobre, std::string(fecha));
+    }
   } catch (const Falla& e) {
-    r.resultado = Recuperacion::Resultado::kDanado;
-    r.motivo = e.what();
-    return r;
+    return fallo(e.what());
   } catch (const DiscoDanado& e) {
-    r.resultado = Recuperacion::Resultado::kDanado;
-    r.motivo = e.what();
-    return r;
+    return fallo(e.what());
   }
-  r.cambio = plan.cambio;
   std::string primero;
   long long hallados = 0;
   Verificacion v = verificar_disco(disco.nombre(), capa, [&](std::string_view linea) {
     if (hallados++ == 0) primero = std::string(linea);
   });
-  if (v.veredicto != Veredicto::kSano) {
-    r.resultado = Recuperacion::Resultado::kDanado;
-    r.motivo = !primero.empty() ? primero : v.motivo;
-    return r;
-  }
+  if (v.veredicto != Veredicto::kSano) return fallo(!primero.empty() ? primero : v.motivo);
   try {
     capa.volcar(disco.imagen(), plan.marcas, [&]() { entorno.vaciar(); });
     entorno.vaciar();
   } catch (const DiscoDanado& e) {
+    if (adelantados) return nada;
+    Recuperacion r;
     r.resultado = Recuperacion::Resultado::kNoEscribible;
+    r.cambio = plan.cambio;
     r.motivo = e.what();
     return r;
   }
+  Recuperacion r;
   r.resultado = plan.resultado;
+  r.cambio = plan.cambio;
   return r;
 }
 

@@ -34,7 +34,7 @@ namespace tovarn::reparacion {
 
 struct Recuperacion {
   enum class Resultado {
-    kNada,         // no record is marked: nothing was read beyond the journals' ends
+    kNada,         // no record is marked: nothing was read but the journals' last slots
     kCompletado,   // the change was finished
     kDeshecho,     // the change was undone
     kDanado,       // nothing written: `motivo` says what could not be made sense of

@@ -101,25 +101,31 @@ void EntornoSuperpuesto::escribir(std::uint64_t offset, const unsigned char* ori
 
 std::vector<std::pair<long long, std::vector<unsigned char>>> EntornoSuperpuesto::escritos() const {
   std::vector<std::pair<long long, std::vector<unsigned char>>> runs;
-  long long fin = -1;  // where the last run ends
+  long long fin = -1;            // where the last run ends
+  std::uint64_t pagina_fin = 0;  // the page it ends in
   for (const auto& [numero, p] : paginas_) {
     const long long desde = static_cast<long long>(numero * kPagina);
     for (std::size_t i = 0; i < p.datos.size(); ++i) {
       if (p.datos[i] == p.base[i]) continue;
       const long long at = desde + static_cast<long long>(i);
-      if (at != fin) runs.push_back({at, {}});
+      // A short stretch of unchanged bytes between two changes goes along, when the
+      // pages kept hold it: a record changed in two places is then written at once.
+      const bool juntar = fin >= 0 && at - fin <= static_cast<long long>(kHueco) &&
+                          (numero == pagina_fin || numero == pagina_fin + 1);
+      if (at != fin && !juntar) {
+        runs.push_back({at, {}});
+      } else if (at != fin) {
+        std::vector<unsigned char> hueco(static_cast<std::size_t>(at - fin));
+        const_cast<EntornoSuperpuesto*>(this)->leer(static_cast<std::uint64_t>(fin), hueco.data(),
+                                                    hueco.size());
+        runs.back().second.insert(runs.back().second.end(), hueco.begin(), hueco.end());
+      }
       runs.back().second.push_back(p.datos[i]);
       fin = at + 1;
+      pagina_fin = numero;
     }
   }
   return runs;
-}
-
-bool EntornoSuperpuesto::cambiado() const {
-  for (const auto& [numero, p] : paginas_) {
-    if (p.datos != p.base) return true;
-  }
-  return false;
 }
 
 void EntornoSuperpuesto::volcar(Imagen& destino,

@@ -27,9 +27,9 @@ class EntornoSuperpuesto : public EntornoImagenes {
   Reserva reservar(const std::string& ruta) override;
 
   // The bytes written over the base that differ from it, as runs (offset, bytes) in
-  // offset order; a write that leaves a byte as the base holds it leaves no run.
+  // offset order; a write that leaves a byte as the base holds it leaves no run, and two
+  // changes at most kHueco bytes apart are one run (with the bytes between, unchanged).
   std::vector<std::pair<long long, std::vector<unsigned char>>> escritos() const;
-  bool cambiado() const;
 
   // Writes what differs into `destino` (the disk's image): first every run outside
   // `ultimos`, then the parts of the ranges (offset, length) of `ultimos`, each in the
@@ -48,6 +48,9 @@ class EntornoSuperpuesto : public EntornoImagenes {
 
  private:
   static constexpr std::uint64_t kPagina = 4096;
+  // A journal record's size and more: a record changed in several places goes out in
+  // one write, as the file systems write a record.
+  static constexpr std::uint64_t kHueco = 2048;
   struct Pagina {
     std::vector<unsigned char> datos;  // the page as laid over
     std::vector<unsigned char> base;   // the page as the base holds it

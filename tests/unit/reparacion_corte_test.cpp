@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "disco/disco_abierto.h"
+#include "imagen/imagen_memoria.h"
 #include "reparacion/recuperacion.h"
 #include "support/arbol_particiones.h"
-#include "support/corte_energia.h"
+#include "support/cambio_prueba.h"
 #include "support/disco_prueba.h"
 #include "verificador/verificador.h"
 
@@ -22,35 +23,6 @@ namespace {
 
 using reparacion::Recuperacion;
 using Resultado = Recuperacion::Resultado;
-
-constexpr const char* kDisco = "dk";
-constexpr const char* kRuta = "sistema/dk";
-constexpr const char* kFecha = "07/07/07 07:07";
-
-// The disk every case starts from: a small tree paired on both partitions, a folder
-// holding files and folders, a file long enough for a continuation.
-const Bytes& disco_base(bool ext3_activa) {
-  static std::map<bool, Bytes> hechos;
-  auto it = hechos.find(ext3_activa);
-  if (it != hechos.end()) return it->second;
-  DiscoPrueba d(ext3_activa ? Orden::kExt3Fat : Orden::kFatExt3);
-  EntornoCorte entorno;
-  entorno.bytes(kRuta) = d.bytes();
-  const std::vector<CambioPrueba> arbol = {
-      {TipoCambio::kCrearCarpeta, {}, "docs", ""},
-      {TipoCambio::kCrearArchivo, {"docs"}, "a", "hola"},
-      {TipoCambio::kCrearCarpeta, {"docs"}, "sub", ""},
-      {TipoCambio::kCrearArchivo, {"docs", "sub"}, "b", "bb"},
-      {TipoCambio::kCrearCarpeta, {"docs", "sub"}, "hondo", ""},
-      {TipoCambio::kCrearArchivo, {"docs", "sub", "hondo"}, "z", "zzz"},
-      {TipoCambio::kCrearArchivo, {"docs"}, "largo", std::string(300, 'l')},
-      {TipoCambio::kCrearArchivo, {}, "nota", "x"},
-  };
-  for (const CambioPrueba& c : arbol) {
-    EXPECT_TRUE(aplicar_cambio(entorno, kDisco, ext3_activa, c, kFecha));
-  }
-  return hechos[ext3_activa] = entorno.bytes(kRuta);
-}
 
 struct Caso {
   const char* nombre;
@@ -92,8 +64,8 @@ std::vector<Parametro> parametros() {
 std::string mostrar(const Arbol& a) {
   std::ostringstream s;
   for (const auto& [ruta, contenido] : a) {
-    s << "  " << ruta << " = " << (contenido.size() > 20 ? contenido.substr(0, 20) + "..." : contenido)
-      << "\n";
+    s << "  " << ruta << " = "
+      << (contenido.size() > 20 ? contenido.substr(0, 20) + "..." : contenido) << "\n";
   }
   return s.str();
 }
@@ -106,49 +78,54 @@ class CorteDeEnergia : public ::testing::TestWithParam<Parametro> {};
 
 TEST_P(CorteDeEnergia, LaRecuperacionDejaElArbolDeAntesODespuesEnAmbasParticiones) {
   const Parametro& p = GetParam();
-  const Bytes& base = disco_base(p.ext3_activa);
-  EntornoCorte entorno;
+  const Bytes& base = disco_con_arbol(p.ext3_activa);
+  // Writes reach the image in their turn, as on a mapped file: the k-th counted is the
+  // change's k-th.
+  EntornoMemoria entorno;
+  entorno.en_su_turno = true;
 
   // The change whole, uncut: how many writes it makes, and the tree it leaves.
-  entorno.bytes(kRuta) = base;
+  entorno.bytes(kRutaDisco) = base;
   const Arbol antes = arbol_ext3(base);
   ASSERT_EQ(antes, arbol_fat(base));
-  entorno.armar(0, EntornoCorte::Modo::kDespues);
-  ASSERT_TRUE(aplicar_cambio(entorno, kDisco, p.ext3_activa, p.caso.cambio, kFecha));
-  const long long escrituras = entorno.hechas();
-  const Arbol despues = arbol_ext3(entorno.bytes(kRuta));
-  ASSERT_EQ(despues, arbol_fat(entorno.bytes(kRuta)));
+  const long long antes_de_escribir = entorno.escrituras;
+  ASSERT_TRUE(aplicar_cambio(entorno, kDisco, p.ext3_activa, p.caso.cambio, kFechaCambios));
+  const long long escrituras = entorno.escrituras - antes_de_escribir;
+  const Arbol despues = arbol_ext3(entorno.bytes(kRutaDisco));
+  ASSERT_EQ(despues, arbol_fat(entorno.bytes(kRutaDisco)));
   ASSERT_NE(antes, despues);
   ASSERT_GT(escrituras, 0);
 
-  for (auto modo : {EntornoCorte::Modo::kDespues, EntornoCorte::Modo::kDurante}) {
+  for (bool durante : {false, true}) {
     for (long long k = 1; k <= escrituras; ++k) {
-      const std::string donde =
-          std::string(p.caso.nombre) + (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)") +
-          ", corte " + (modo == EntornoCorte::Modo::kDespues ? "tras" : "durante") +
-          " la escritura " + std::to_string(k) + " de " + std::to_string(escrituras);
-      entorno.bytes(kRuta) = base;
-      entorno.armar(k, modo);
-      aplicar_cambio(entorno, kDisco, p.ext3_activa, p.caso.cambio, kFecha);
-      entorno.desarmar();
+      const std::string donde = std::string(p.caso.nombre) +
+                                (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)") + ", corte " +
+                                (durante ? "durante" : "tras") + " la escritura " +
+                                std::to_string(k) + " de " + std::to_string(escrituras);
+      entorno.bytes(kRutaDisco) = base;
+      // Cut during write k: it keeps its first half. Cut after it: write k + 1 keeps
+      // nothing. Either way no later write reaches the image.
+      entorno.fallar_escritura = durante ? k : k + 1;
+      entorno.fallar_sin_guardar = !durante;
+      aplicar_cambio(entorno, kDisco, p.ext3_activa, p.caso.cambio, kFechaCambios);
+      entorno.fallar_escritura = 0;
 
       Recuperacion r;
       {
         DiscoAbierto abierto(entorno, kDisco);
-        r = reparacion::recuperar_cambio(abierto, entorno, kFecha);
+        r = reparacion::recuperar_cambio(abierto, entorno, kFechaCambios);
       }
       std::string hallazgos;
       Verificacion v = verificar_disco(kDisco, entorno, [&](std::string_view linea) {
         hallazgos += "  " + std::string(linea) + "\n";
       });
-      const Bytes& img = entorno.bytes(kRuta);
+      const Bytes& img = entorno.bytes(kRutaDisco);
       const Arbol ext3 = arbol_ext3(img);
       const Arbol fat = arbol_fat(img);
       EXPECT_NE(r.resultado, Resultado::kDanado) << donde << ": " << r.motivo;
-      EXPECT_EQ(v.veredicto, Veredicto::kSano)
-          << donde << ", el verificador (veredicto " << static_cast<int>(v.veredicto)
-          << ") halla:\n"
-          << hallazgos << v.motivo;
+      EXPECT_EQ(v.veredicto, Veredicto::kSano) << donde << ", el verificador (veredicto "
+                                               << static_cast<int>(v.veredicto) << ") halla:\n"
+                                               << hallazgos << v.motivo;
       EXPECT_EQ(ext3, fat) << donde << ", EXT3:\n" << mostrar(ext3) << "FAT:\n" << mostrar(fat);
       EXPECT_TRUE(ext3 == antes || ext3 == despues)
           << donde << ", el arbol no es el de antes ni el de despues:\n"

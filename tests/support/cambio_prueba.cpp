@@ -1,56 +1,19 @@
-// Power cuts at a chosen write, and changes run on the test tree.
-#include "support/corte_energia.h"
+// Mirrored changes run on a test disk without a dialogue.
+#include "support/cambio_prueba.h"
 
+#include <map>
 #include <optional>
+#include <stdexcept>
 
 #include "espejo/espejo.h"
 #include "ext3/pasos.h"
 #include "fat/pasos.h"
 #include "imagen/errores.h"
+#include "imagen/imagen_memoria.h"
 #include "registros/fat.h"
+#include "support/disco_prueba.h"
 
 namespace tovarn::prueba {
-
-namespace {
-
-class ArchivoCortado : public ArchivoImagen {
- public:
-  ArchivoCortado(EntornoCorte& entorno, std::unique_ptr<ArchivoImagen> base)
-      : entorno_(entorno), base_(std::move(base)) {}
-  std::uint64_t tamano() const override { return base_->tamano(); }
-  bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
-    return base_->leer(offset, destino, n);
-  }
-  bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
-    std::size_t guardar = n;
-    bool sigue = entorno_.dejar(n, guardar);
-    if (guardar > 0 && !base_->escribir(offset, origen, guardar)) return false;
-    return sigue;
-  }
-  bool en_memoria() override { return true; }
-
- private:
-  EntornoCorte& entorno_;
-  std::unique_ptr<ArchivoImagen> base_;
-};
-
-}  // namespace
-
-bool EntornoCorte::dejar(std::size_t n, std::size_t& guardar) {
-  ++hechas_;
-  guardar = n;
-  if (corte_ == 0 || hechas_ < corte_) return true;
-  if (hechas_ == corte_ && modo_ == Modo::kDespues) return true;
-  guardar = hechas_ == corte_ ? n / 2 : 0;
-  return false;
-}
-
-std::unique_ptr<ArchivoImagen> EntornoCorte::abrir_nueva(const std::string& ruta,
-                                                         Apertura& estado) {
-  auto base = EntornoMemoria::abrir_nueva(ruta, estado);
-  if (!base) return base;
-  return std::make_unique<ArchivoCortado>(*this, std::move(base));
-}
 
 namespace {
 
@@ -90,7 +53,8 @@ bool aplicar_cambio(EntornoImagenes& entorno, const std::string& nombre, bool ex
     const Lado lado_ext3 = ext3_activa ? Lado::kActiva : Lado::kEspejo;
     const Lado lado_fat = ext3_activa ? Lado::kEspejo : Lado::kActiva;
     Lugar l = lugar(abierto, lado_ext3, c.carpeta);
-    const bool carpeta = c.tipo == TipoCambio::kCrearCarpeta || c.tipo == TipoCambio::kEliminarCarpeta;
+    const bool carpeta =
+        c.tipo == TipoCambio::kCrearCarpeta || c.tipo == TipoCambio::kEliminarCarpeta;
     switch (c.tipo) {
       case TipoCambio::kCrearCarpeta:
       case TipoCambio::kCrearArchivo: {
@@ -144,9 +108,8 @@ bool aplicar_cambio(EntornoImagenes& entorno, const std::string& nombre, bool ex
       case TipoCambio::kEditar: {
         long long inodo = PasosEnCarpeta(abierto, lado_ext3, l.inodo).buscar(c.nombre).value();
         PasosFat fat(abierto, lado_fat);
-        long long primer = fat.buscar_entrada(l.nivel, l.padre, c.nombre)
-                               .value()
-                               .numero(Tabla::primer_bloque);
+        long long primer =
+            fat.buscar_entrada(l.nivel, l.padre, c.nombre).value().numero(Tabla::primer_bloque);
         // A file view lies one level below the file's own entries.
         if (ext3_activa) {
           espejo::EditarExt3 plan(abierto, inodo, l.nivel + 1, c.nombre, primer);
@@ -164,6 +127,31 @@ bool aplicar_cambio(EntornoImagenes& entorno, const std::string& nombre, bool ex
     return true;  // the stop
   }
   return false;
+}
+
+const std::vector<unsigned char>& disco_con_arbol(bool ext3_activa) {
+  static std::map<bool, std::vector<unsigned char>> hechos;
+  auto it = hechos.find(ext3_activa);
+  if (it != hechos.end()) return it->second;
+  DiscoPrueba d(ext3_activa ? Orden::kExt3Fat : Orden::kFatExt3);
+  EntornoMemoria entorno;
+  entorno.bytes(kRutaDisco) = d.bytes();
+  const std::vector<CambioPrueba> arbol = {
+      {TipoCambio::kCrearCarpeta, {}, "docs", ""},
+      {TipoCambio::kCrearArchivo, {"docs"}, "a", "hola"},
+      {TipoCambio::kCrearCarpeta, {"docs"}, "sub", ""},
+      {TipoCambio::kCrearArchivo, {"docs", "sub"}, "b", "bb"},
+      {TipoCambio::kCrearCarpeta, {"docs", "sub"}, "hondo", ""},
+      {TipoCambio::kCrearArchivo, {"docs", "sub", "hondo"}, "z", "zzz"},
+      {TipoCambio::kCrearArchivo, {"docs"}, "largo", std::string(300, 'l')},
+      {TipoCambio::kCrearArchivo, {}, "nota", "x"},
+  };
+  for (const CambioPrueba& c : arbol) {
+    if (!aplicar_cambio(entorno, kDisco, ext3_activa, c, kFechaCambios)) {
+      throw std::logic_error("the test tree could not be made");
+    }
+  }
+  return hechos[ext3_activa] = entorno.bytes(kRutaDisco);
 }
 
 }  // namespace tovarn::prueba
