@@ -7,9 +7,8 @@ namespace tovarn {
 
 inline constexpr const char* kVersion = "tovarn 1.0.0";
 
-// Serves the options "--verificar NOMBRE", "--reparar NOMBRE", "--mapa NOMBRE", "--help" (or
-// "--ayuda") and
-// "--version".
+// Serves the options "--verificar NOMBRE", "--reparar NOMBRE", "--mapa NOMBRE", "--help"
+// (or "--ayuda") and "--version".
 // Returns false when there are no arguments: the interactive run follows. Otherwise
 // returns true with the exit status in `estado`: the verifier's status (0 sound,
 // 1 problems found, 2 not verifiable) with its lines on `salida`; the picture's status

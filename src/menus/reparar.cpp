@@ -11,9 +11,14 @@ namespace tovarn {
 namespace {
 
 // A byte count as a line says it: bytes below one KiB, else whole KiB rounded up.
-std::string tamano_escrito(long long bytes) {
-  if (bytes < 1024) return formato("%lld bytes", bytes);
-  return formato("%lld KiB", (bytes + 1023) / 1024);
+std::string bytes(long long n) {
+  if (n == 1) return "1 byte";
+  if (n < 1024) return formato("%lld bytes", n);
+  return formato("%lld KiB", (n + 1023) / 1024);
+}
+
+std::string escritos(long long n) {
+  return bytes(n) + (n == 1 ? " escrito" : " escritos");
 }
 
 std::string arreglos(long long n) {
@@ -21,7 +26,7 @@ std::string arreglos(long long n) {
 }
 
 std::string problemas(long long n) {
-  return n == 1 ? std::string("1 problema") : formato("%lld problemas", n);
+  return n == 1 ? std::string("1 problema encontrado") : formato("%lld problemas encontrados", n);
 }
 
 }  // namespace
@@ -36,21 +41,20 @@ int reparar_en_consola(const std::string& nombre, Consola& c, EntornoImagenes& e
       c.escribir(formato("El disco %s esta sano: no se escribio nada\n", nombre.c_str()));
       return kReparacionSana;
     case Resultado::kReparado:
-      c.escribir(formato("Reparado el disco %s: %s encontrados, %s, %s escritos\n", nombre.c_str(),
+      c.escribir(formato("Reparado el disco %s: %s, %s, %s\n", nombre.c_str(),
                          problemas(hallados).c_str(), arreglos(r.arreglos).c_str(),
-                         tamano_escrito(r.bytes_escritos).c_str()));
+                         escritos(r.bytes_escritos).c_str()));
       return kReparacionSana;
     case Resultado::kSinReparar:
       for (const std::string& q : r.quedan) c.linea("Sin reparar: " + q);
-      c.escribir(formato("No se pudo reparar el disco %s (%s encontrados): no se escribio nada\n",
+      c.escribir(formato("No se pudo reparar el disco %s (%s): no se escribio nada\n",
                          nombre.c_str(), problemas(hallados).c_str()));
       return kReparacionIncompleta;
     case Resultado::kNoEscribible:
       c.escribir(
-          formato("Error: no se pudo escribir la reparacion del disco %s (%s): pudo quedar "
-                  "escrita en parte (%s de %s)\n",
-                  nombre.c_str(), r.motivo.c_str(), arreglos(r.arreglos).c_str(),
-                  tamano_escrito(r.bytes_escritos).c_str()));
+          formato("Error: no se pudo escribir la reparacion del disco %s (%s): de sus %s "
+                  "pudo quedar escrita una parte\n",
+                  nombre.c_str(), r.motivo.c_str(), bytes(r.bytes_escritos).c_str()));
       return kReparacionIncompleta;
     case Resultado::kSoloLectura:
       c.escribir(formato("Error: el disco %s no se puede escribir\n", nombre.c_str()));

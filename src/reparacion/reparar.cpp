@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -94,8 +95,9 @@ std::optional<Nodo> unir(const Nodo* a, const Nodo* b, const std::string& ruta,
   auto hijo = [&](const Nodo* c, const std::string& nombre) -> const Nodo* {
     return c != nullptr ? c->hijo(nombre) : nullptr;
   };
+  std::set<std::string> vistos;
   auto agregar = [&](const std::string& nombre) {
-    if (r.hijo(nombre) != nullptr) return;
+    if (!vistos.insert(nombre).second) return;
     const std::string sub = ruta.empty() ? nombre : ruta + "/" + nombre;
     // The active partition's side first, whichever the first-read one is.
     const Nodo* de_a = primero == a ? hijo(primero, nombre) : hijo(segundo, nombre);
