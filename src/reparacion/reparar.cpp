@@ -471,7 +471,7 @@ void reparar_abierto(DiscoAbierto& disco, EntornoImagenes& entorno, const std::s
   } catch (const std::runtime_error& e) {
     // A failure of the repair, or damage met on the way: nothing has reached the disk.
     r.resultado = Reparacion::Resultado::kSinReparar;
-    r.quedan.emplace_back(e.what());
+    r.quedan.push_back(mostrar(e.what()));
     return;
   }
   capa.vaciar();

@@ -338,29 +338,44 @@ TEST_P(RepararDisco, UnCambioCortadoQuedaHechoODeshechoEnAmbasParticiones) {
   const long long escrituras = corte.escrituras - antes_de_escribir;
   Arbol antes = arbol_ext3(base);
   Arbol despues = arbol_ext3(corte.bytes(kRuta));
+  long long recuperados_con_contador = 0;
   for (long long k = 1; k <= escrituras; ++k) {
-    // Cut during write k: it keeps its first half, and no later write reaches the image.
-    corte.bytes(kRuta) = base;
-    corte.fallar_escritura = k;
-    aplicar_cambio(corte, kDisco, ext3_activa(), cambio, kFecha);
-    corte.fallar_escritura = 0;
-    EntornoMemoria e;
-    e.bytes(kRuta) = corte.bytes(kRuta);
-    std::string lineas;
-    Reparacion r = reparar(e, &lineas);
-    EXPECT_TRUE(r.resultado == Resultado::kReparado || r.resultado == Resultado::kSano)
-        << "cut during write " << k << ": " << (r.quedan.empty() ? "" : r.quedan.front());
-    Verificacion v;
-    std::string quedan = hallazgos(e, v);
-    EXPECT_EQ(v.veredicto, Veredicto::kSano) << "cut during write " << k << "\n"
-                                             << quedan << lineas;
-    const Bytes& img = e.bytes(kRuta);
-    EXPECT_EQ(arbol_ext3(img), arbol_fat(img)) << "cut during write " << k;
-    EXPECT_TRUE(arbol_ext3(img) == antes || arbol_ext3(img) == despues)
-        << "cut during write " << k << ":\n"
-        << mostrar(arbol_ext3(img));
-    if (::testing::Test::HasFailure()) return;
+    for (bool contador : {false, true}) {
+      // Cut during write k: it keeps its first half, and no later write reaches the image.
+      corte.bytes(kRuta) = base;
+      corte.fallar_escritura = k;
+      aplicar_cambio(corte, kDisco, ext3_activa(), cambio, kFecha);
+      corte.fallar_escritura = 0;
+      EntornoMemoria e;
+      e.bytes(kRuta) = corte.bytes(kRuta);
+      if (contador) {
+        // Besides, a counter off: the recovery alone does not leave the disk sound.
+        Sitios s{e, ext3_activa()};
+        long long at = s.ext3().inicio;
+        s.campo(at, Superbloque::inodos_libres,
+                std::to_string(s.numero_en(at, Superbloque::inodos_libres) + 7));
+      }
+      std::string lineas;
+      Reparacion r = reparar(e, &lineas);
+      const std::string donde =
+          "cut during write " + std::to_string(k) + (contador ? ", a counter off" : "");
+      EXPECT_TRUE(r.resultado == Resultado::kReparado || r.resultado == Resultado::kSano)
+          << donde << ": " << (r.quedan.empty() ? "" : r.quedan.front());
+      Verificacion v;
+      std::string quedan = hallazgos(e, v);
+      EXPECT_EQ(v.veredicto, Veredicto::kSano) << donde << "\n" << quedan << lineas;
+      const Bytes& img = e.bytes(kRuta);
+      EXPECT_EQ(arbol_ext3(img), arbol_fat(img)) << donde;
+      EXPECT_TRUE(arbol_ext3(img) == antes || arbol_ext3(img) == despues)
+          << donde << ":\n"
+          << mostrar(arbol_ext3(img));
+      if (contador && lineas.find("Cambio interrumpido") != std::string::npos) {
+        ++recuperados_con_contador;
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
   }
+  EXPECT_GT(recuperados_con_contador, 0) << "the change is recovered beside other damage";
 }
 
 TEST_P(RepararDisco, LoQueNoSePuedeDejarSanoNoSeEscribe) {
