@@ -381,8 +381,9 @@ class Reparador {
       const std::string ruta = mostrar_ruta(ruta_de(e.carpeta, e.nodo->nombre));
       const std::string desde = origen != nullptr ? std::string(" desde ") + origen : "";
       if (e.nodo->carpeta) {
-        arreglo(formato("%s: se copio la carpeta %s%s (%lld entradas dentro)", quien.c_str(),
-                        ruta.c_str(), desde.c_str(), entradas_en(*e.nodo)));
+        const long long dentro = entradas_en(*e.nodo);
+        arreglo(formato("%s: se copio la carpeta %s%s (%lld %s dentro)", quien.c_str(),
+                        ruta.c_str(), desde.c_str(), dentro, dentro == 1 ? "entrada" : "entradas"));
       } else {
         arreglo(
             formato("%s: se copio el archivo %s%s", quien.c_str(), ruta.c_str(), desde.c_str()));
