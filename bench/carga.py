@@ -27,9 +27,9 @@ Folders are only deleted at the end, by name, so that every position stays simpl
 With --carpeta-grande N the plan is another one, where showing a large folder is most
 of the work: the top folder is filled with N entries (half folders, half files), and
 every later change starts and ends there, so that each one shows the N entries at
-least twice: the top files are edited, renamed, deleted and made again, and a file is
-made and then edited in a third of the folders, each entered from the top and left
-back to it.
+least twice: every top file is edited, a third of them renamed, deleted and made again
+under new names, and in every folder, entered from the top and left back to it, a file
+is made, edited and renamed.
 """
 
 import argparse
@@ -103,14 +103,19 @@ def plan_grande(n):
     nuevo = [f"r{k + 1:0{ancho}d}" for k in range(archivos)]
     otra = [f"g{k + 1:0{ancho}d}" for k in range(archivos)]
     dentro = [f"h{i + 1:0{ancho}d}" for i in range(carpetas)]
+    otro_dentro = [f"s{i + 1:0{ancho}d}" for i in range(carpetas)]
     tercio = n // 3
+
+    def en_cada_carpeta(hacer):
+        return [(carpeta[i], hacer(i)) for i in range(carpetas)]
 
     ops = [(None, ("mkdir", c)) for c in carpeta]
     ops += [(None, ("crear", a, CONTENIDO)) for a in archivo]
-    ops += [(carpeta[i], ("crear", dentro[i], CONTENIDO)) for i in range(tercio)]
+    ops += en_cada_carpeta(lambda i: ("crear", dentro[i], CONTENIDO))
     ops += [(None, ("editar", a, EDITADO)) for a in archivo]
-    ops += [(carpeta[i], ("editar", dentro[i], EDITADO)) for i in range(tercio)]
+    ops += en_cada_carpeta(lambda i: ("editar", dentro[i], EDITADO))
     ops += [(None, ("renombrar", archivo[k], nuevo[k])) for k in range(tercio)]
+    ops += en_cada_carpeta(lambda i: ("renombrar", dentro[i], otro_dentro[i]))
     # The deleted files are the renamed ones; as many are made again under new names,
     # so that the folder keeps its n entries.
     ops += [(None, ("borrar", nuevo[k])) for k in range(tercio)]
