@@ -424,7 +424,9 @@ TEST_P(Espejo, UnEspejoQueNoTieneElArchivoNoCambiaNiRegistraCopia) {
 }
 
 // The changes whose order of writes is checked, each made on a disk holding the folder a
-// with the file a/x and the file f at the root.
+// with the file a/x, the file f at the root, and the file m that only the mirror still
+// holds: the twelve changes with both sides, then one with the active side only (a place
+// with no mirror) and one with the mirror's side only (an entry the active lacks).
 struct CambioDetenido {
   const char* que;
   const char* tipo;  // the operation's plain name in the journal
@@ -445,6 +447,14 @@ const CambioDetenido kCambiosDetenidos[] = {
     {"renombrar archivo", "Renombrar archivo", [](Espejo& e) { e.renombrar(kRaiz, "f\nh\n"); }},
     {"editar archivo", "Editar archivo",
      [](Espejo& e) { e.editar(vista_de_f(e.d.bytes()), "\n" + std::string(400, 'e') + "\n"); }},
+    {"crear archivo sin espejo", "Crear archivo",
+     [](Espejo& e) {
+       Lugar sin_espejo{e.ext3_activa() ? 1 : kInodoSinEspejo, 1,
+                        e.ext3_activa() ? std::string(kPadreSinEspejo) : "", "dk://"};
+       e.crear(sin_espejo, "file", "s\n" + std::string(200, 's') + "\n");
+     }},
+    {"eliminar archivo que solo tiene el espejo", "Eliminar archivo",
+     [](Espejo& e) { e.eliminar(kRaiz, "file", "m\n"); }},
 };
 
 // The `estado` of the record `tipo` that a journal gained over the `antes` records it
@@ -458,14 +468,20 @@ std::string estado_nuevo(const std::vector<Log>& diario, std::size_t antes,
 }
 
 // A change stopped after any of its writes (that write whole, torn in half, or not made
-// at all) leaves the mirror as it was while the active record is not done, and the
-// active partition changed whole once it is; a mirror record done means the mirror is
-// changed whole. A completed change leaves both records done.
+// at all) reads from its journals: while the active record is not done the mirror is as
+// it was, and a side with no record at all is too; a done record means its side holds
+// the change whole. A completed change leaves the records of both sides done.
 TEST_P(Espejo, UnCambioDetenidoEnCualquierEscrituraSeLeeEnSusBitacoras) {
   d.entorno().en_su_turno = true;
   crear(kRaiz, "dir", "a\n");
   crear(Lugar{2, 2, "a", "dk://a/"}, "file", "x\n" + std::string(150, 'x') + "\n");
   crear(kRaiz, "file", "f\nhola\n");
+  crear(kRaiz, "file", "m\nsolo\n");
+  if (ext3_activa()) {
+    ext3_eliminar(d.ctx(), d.disco(), Lado::kActiva, 1, "file", "m", "dk://");
+  } else {
+    fat_eliminar(d.ctx(), d.disco(), Lado::kActiva, "m", 1, "", false, "dk://");
+  }
   const Bytes inicial = d.bytes();
   const Arbol activo_antes = activo();
   const Arbol espejo_antes = espejo();
@@ -476,17 +492,26 @@ TEST_P(Espejo, UnCambioDetenidoEnCualquierEscrituraSeLeeEnSusBitacoras) {
   };
 
   for (const CambioDetenido& c : kCambiosDetenidos) {
+    const std::string copia = std::string("COPIA:") + c.tipo;
     d.bytes() = inicial;
     const long long desde = d.entorno().escrituras;
     c.hacer(*this);
     const long long escrituras = d.entorno().escrituras - desde;
     const Arbol activo_despues = activo();
     const Arbol espejo_despues = espejo();
-    EXPECT_NE(activo_despues, activo_antes) << c.que;
-    EXPECT_EQ(espejo_despues, activo_despues) << c.que;
-    EXPECT_EQ(estado_nuevo(diario(true), registros_activo, c.tipo), "1") << c.que;
-    EXPECT_EQ(estado_nuevo(diario(false), registros_espejo, std::string("COPIA:") + c.tipo), "1")
-        << c.que;
+    const std::string hecho_activo = estado_nuevo(diario(true), registros_activo, c.tipo);
+    const std::string hecho_espejo = estado_nuevo(diario(false), registros_espejo, copia);
+    const bool lado_activo = !hecho_activo.empty();
+    const bool lado_espejo = !hecho_espejo.empty();
+    EXPECT_TRUE(lado_activo || lado_espejo) << c.que;
+    if (lado_activo) {
+      EXPECT_EQ(hecho_activo, "1") << c.que;
+    }
+    if (lado_espejo) {
+      EXPECT_EQ(hecho_espejo, "1") << c.que;
+    }
+    EXPECT_EQ(activo_despues != activo_antes, lado_activo) << c.que;
+    EXPECT_EQ(espejo_despues != espejo_antes, lado_espejo) << c.que;
 
     for (bool sin_guardar : {false, true}) {
       for (long long k = 1; k <= escrituras; ++k) {
@@ -500,12 +525,23 @@ TEST_P(Espejo, UnCambioDetenidoEnCualquierEscrituraSeLeeEnSusBitacoras) {
         d.entorno().fallar_sin_guardar = false;
         d.salida();
         const std::string en_activo = estado_nuevo(diario(true), registros_activo, c.tipo);
-        const std::string en_espejo =
-            estado_nuevo(diario(false), registros_espejo, std::string("COPIA:") + c.tipo);
-        if (en_activo != "1") {
+        const std::string en_espejo = estado_nuevo(diario(false), registros_espejo, copia);
+        if (!lado_activo) {
+          EXPECT_EQ(activo(), activo_antes) << donde;
+        }
+        if (!lado_espejo) {
+          EXPECT_EQ(espejo(), espejo_antes) << donde;
+        }
+        // The mirror is touched only once the active side is done (or has none) and the
+        // mirror's own record is there.
+        if ((lado_activo && en_activo != "1") || en_espejo.empty()) {
           EXPECT_EQ(espejo(), espejo_antes) << donde;
           EXPECT_NE(en_espejo, "1") << donde;
-        } else {
+        }
+        if (en_activo.empty()) {
+          EXPECT_EQ(activo(), activo_antes) << donde;
+        }
+        if (en_activo == "1") {
           EXPECT_EQ(activo(), activo_despues) << donde;
         }
         if (en_espejo == "1") {
