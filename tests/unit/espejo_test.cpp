@@ -467,6 +467,14 @@ std::string estado_nuevo(const std::vector<Log>& diario, std::size_t antes,
   return std::string(diario.back().texto(Log::estado));
 }
 
+// Whether a journal's records marked under way are at most one, its last.
+bool marcado_solo_el_ultimo(const std::vector<Log>& diario) {
+  for (std::size_t i = 0; i + 1 < diario.size(); ++i) {
+    if (diario[i].texto(Log::estado) != "1") return false;
+  }
+  return true;
+}
+
 // A change stopped after any of its writes (that write whole, torn in half, or not made
 // at all) reads from its journals: while the active record is not done the mirror is as
 // it was, and a side with no record at all is too; a done record means its side holds
@@ -524,6 +532,8 @@ TEST_P(Espejo, UnCambioDetenidoEnCualquierEscrituraSeLeeEnSusBitacoras) {
         d.entorno().fallar_escritura = 0;
         d.entorno().fallar_sin_guardar = false;
         d.salida();
+        EXPECT_TRUE(marcado_solo_el_ultimo(diario(true))) << donde;
+        EXPECT_TRUE(marcado_solo_el_ultimo(diario(false))) << donde;
         const std::string en_activo = estado_nuevo(diario(true), registros_activo, c.tipo);
         const std::string en_espejo = estado_nuevo(diario(false), registros_espejo, copia);
         if (!lado_activo) {
@@ -550,6 +560,52 @@ TEST_P(Espejo, UnCambioDetenidoEnCualquierEscrituraSeLeeEnSusBitacoras) {
       }
     }
   }
+}
+
+// A rename in a folder holding two file lines of the old name journals one record per
+// line renamed; stopped anywhere, the journal's only marked record is its last.
+TEST(EspejoDetenido, UnRenombreDeVariasLineasSoloDejaMarcadoSuUltimoRegistro) {
+  DiscoPrueba d(Orden::kFatExt3);
+  d.entorno().en_su_turno = true;
+  d.entrada("f\nhola\n");
+  FATcrear_data(d.ctx(), "file", 1, "", 1, "dk://", d.disco());
+  // The mirror's root gains a second line f behind the program's back.
+  ext3_crear_archivo(d.ctx(), d.disco(), Lado::kEspejo, 1, "f", "otra");
+  d.salida();
+  const Bytes inicial = d.bytes();
+  const std::size_t antes = bitacora_ext3(inicial).size();
+  auto renombrar = [&] {
+    d.entrada("f\nh\n");
+    FATrenombrar_data(d.ctx(), 1, "", 1, "dk://", d.disco());
+  };
+  const long long desde = d.entorno().escrituras;
+  renombrar();
+  d.salida();
+  const long long escrituras = d.entorno().escrituras - desde;
+  const std::vector<Log> copias = bitacora_ext3(d.bytes());
+  ASSERT_EQ(copias.size(), antes + 2);
+  int marcados = 0;
+  for (std::size_t i = antes; i < copias.size(); ++i) {
+    EXPECT_EQ(copias[i].texto(Log::tipo_operacion), "COPIA:Renombrar archivo");
+    EXPECT_EQ(copias[i].texto(Log::estado), "1");
+  }
+  for (bool sin_guardar : {false, true}) {
+    for (long long k = 1; k <= escrituras; ++k) {
+      d.bytes() = inicial;
+      d.entorno().fallar_escritura = k;
+      d.entorno().fallar_sin_guardar = sin_guardar;
+      EXPECT_THROW(renombrar(), DiscoDanado) << k;
+      d.entorno().fallar_escritura = 0;
+      d.entorno().fallar_sin_guardar = false;
+      d.salida();
+      const std::vector<Log> diario = bitacora_ext3(d.bytes());
+      EXPECT_TRUE(marcado_solo_el_ultimo(diario)) << k;
+      EXPECT_TRUE(marcado_solo_el_ultimo(bitacora_fat(d.bytes()))) << k;
+      if (diario.size() > antes && diario.back().texto(Log::estado) == "2") ++marcados;
+    }
+  }
+  // Some stops fall while the mirror's side is under way.
+  EXPECT_GT(marcados, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AmbasFamilias, Espejo, ::testing::Values(Orden::kExt3Fat, Orden::kFatExt3),
