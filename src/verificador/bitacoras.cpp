@@ -14,6 +14,10 @@ namespace tovarn::verificacion {
 
 namespace {
 
+// The `estado` of a record whose change was under way: written before the change's
+// first write and set to "1" after its last.
+constexpr std::string_view kEnCurso = "2";
+
 struct Operacion {
   std::string_view nombre;
   int es_carpeta;
@@ -63,8 +67,15 @@ long long revisar_ranuras(Imagen& img, long long inicio, long long slots, const 
       libre_desde = 0;
     }
     std::string ranura = formato("%s: la ranura %lld", donde.c_str(), k);
-    comprobar_campo(inf, ranura, r, Log::estado, 1);
     std::string operacion = leer_texto(r, Log::tipo_operacion);
+    if (leer_texto(r, Log::estado) == kEnCurso) {
+      // A change that stopped between its record and its end: the path is shown whole,
+      // so that the person can find where it was made.
+      inf.problema("cambio interrumpido: " + mostrar(operacion) + " " +
+                   imprimible(leer_texto(r, Log::path)));
+    } else {
+      comprobar_campo(inf, ranura, r, Log::estado, 1);
+    }
     int es_carpeta = es_carpeta_de(operacion);
     if (es_carpeta < 0) {
       inf.problema(formato("%s tiene la operacion desconocida '%s'", ranura.c_str(),

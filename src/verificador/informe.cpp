@@ -8,15 +8,12 @@ void Informe::problema(const std::string& texto) {
   al_hallar_(texto);
 }
 
-namespace {
-
 std::string imprimible(std::string_view texto) {
   std::string r;
+  r.reserve(texto.size());
   for (unsigned char c : texto) r += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
   return r;
 }
-
-}  // namespace
 
 std::string mostrar(std::string_view texto) {
   constexpr std::size_t kMaximo = 60;

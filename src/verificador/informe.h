@@ -28,8 +28,12 @@ class Informe {
   long long problemas_ = 0;
 };
 
-// A text taken from an image made fit for one line: bytes that are not printable
-// ASCII become '?', and a long text is cut to its first 60 bytes followed by "...".
+// A text taken from an image made safe for the terminal, whole: bytes that are not
+// printable ASCII become '?'.
+std::string imprimible(std::string_view texto);
+
+// A text taken from an image made fit for one line: made safe as `imprimible` does, and
+// a long text cut to its first 60 bytes followed by "...".
 std::string mostrar(std::string_view texto);
 
 // A path from a file system's root as a line shows it: "/" followed by the path, made
