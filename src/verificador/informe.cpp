@@ -29,11 +29,11 @@ std::string mostrar_ruta(std::string_view ruta) {
 }
 
 bool comprobar_campo(Informe& inf, std::string_view donde, std::span<const unsigned char> bytes,
-                     const Campo& campo, const std::string& esperado) {
-  std::string valor = leer_texto(bytes, campo);
-  if (valor == esperado) return true;
-  inf.problema(std::string(donde) + ": " + std::string(campo.nombre) + " es '" + mostrar(valor) +
-               "' y deberia ser '" + esperado + "'");
+                     const Campo& campo, std::string_view esperado) {
+  if (campo_es(bytes, campo, esperado)) return true;
+  inf.problema(std::string(donde) + ": " + std::string(campo.nombre) + " es '" +
+               mostrar(vista_campo(bytes, campo)) + "' y deberia ser '" + std::string(esperado) +
+               "'");
   return false;
 }
 
