@@ -729,6 +729,66 @@ TEST(VerificadorVeredicto, UnRegistroDeUnCambioEnCursoEsUnHallazgoConSuOperacion
   }
 }
 
+// The space an image knows to be zeros is skipped (its pages of zeros told as holes, as a
+// sparse file tells them): the findings are the very ones a scan of every byte gives,
+// with views or with copies, wherever the damage lies against the holes' edges.
+TEST(VerificadorVeredicto, UnaImagenConHuecosDaLosMismosHallazgos) {
+  constexpr long long kPagina = 4096;
+  // The first page edge after `offset`.
+  auto borde = [](long long offset) { return (offset / kPagina + 1) * kPagina; };
+  struct Caso {
+    const char* nombre;
+    std::function<void(Poblado&)> romper;
+  };
+  std::vector<Caso> casos = {
+      {"un disco sano", [](Poblado&) {}},
+      {"el primer byte de una pagina de la bitacora EXT3",
+       [&](Poblado& p) { p.byte(borde(p.ext3().log(100))) = 'x'; }},
+      {"el ultimo byte antes de una pagina de la bitacora FAT",
+       [&](Poblado& p) { p.byte(borde(p.fat().log(100)) - 1) = 1; }},
+      {"el ultimo byte de cada bitacora",
+       [](Poblado& p) {
+         p.byte(p.ext3().log(p.ext3().n) + kTamanoLog - 1) = 'x';
+         p.byte(p.fat().log(p.fat().n) + kTamanoLog - 1) = 'x';
+       }},
+      {"un registro en uso lejos, tras ranuras libres",
+       [](Poblado& p) {
+         p.cambiar<Log>(p.fat().log(700), [&](Log& l) { l = leer<Log>(p.d, p.fat().log(1)); });
+         p.cambiar<Log>(p.ext3().log(p.ext3().n), [&](Log& l) {
+           l = leer<Log>(p.d, p.ext3().log(2));
+           l.poner(Log::estado, "2");
+         });
+       }},
+      {"el estado de una ranura libre que cruza el borde de una pagina", [&](Poblado& p) {
+         long long k = (borde(p.ext3().log(200)) - p.ext3().log(1)) / kTamanoLog + 1;
+         p.cambiar<Log>(p.ext3().log(k), [](Log& l) { l.poner(Log::estado, "0"); });
+       }}};
+  std::mt19937 azar(1238);
+  for (int vez = 0; vez < 20; ++vez) {
+    std::vector<std::pair<bool, long long>> bytes;
+    for (int i = 0; i < 3; ++i) bytes.emplace_back(azar() % 2 == 0, azar());
+    casos.push_back({"bytes al azar en las bitacoras", [bytes](Poblado& p) {
+                       for (auto [ext3, azar] : bytes) {
+                         long long inicio = ext3 ? p.ext3().log(1) : p.fat().log(1);
+                         long long n = ext3 ? p.ext3().n : p.fat().n;
+                         p.byte(inicio + azar % (n * kTamanoLog)) = 'a' + azar % 26;
+                       }
+                     }});
+  }
+  for (const Caso& c : casos) {
+    Poblado p;
+    c.romper(p);
+    Hallazgos todo = hallar(p.d);
+    p.d.entorno().con_huecos = true;
+    Hallazgos con_huecos = hallar(p.d);
+    p.d.entorno().sin_vistas = true;
+    Hallazgos sin_vistas = hallar(p.d);
+    EXPECT_EQ(con_huecos.lineas, todo.lineas) << c.nombre;
+    EXPECT_EQ(sin_vistas.lineas, todo.lineas) << c.nombre;
+    EXPECT_EQ(con_huecos.v.veredicto, todo.v.veredicto) << c.nombre;
+  }
+}
+
 TEST(VerificadorVeredicto, LoQueNoSePuedeVerificarTieneSuVeredictoSinLineasNiSalida) {
   struct Caso {
     const char* nombre;
