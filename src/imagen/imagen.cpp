@@ -42,6 +42,8 @@ bool ArchivoImagen::ver(std::uint64_t, std::size_t, const unsigned char*& vista)
 
 void ArchivoImagen::soltar_vista(std::uint64_t, std::size_t) {}
 
+void ArchivoImagen::anticipar(std::uint64_t, std::size_t) {}
+
 ArchivoImagen::Tramo ArchivoImagen::con_datos(std::uint64_t offset) {
   return {offset, tamano()};
 }
@@ -89,6 +91,12 @@ const unsigned char* Imagen::ver(long long offset, long long n) {
 void Imagen::soltar_vista(long long offset, long long n) {
   if (contiene(offset, n) && n > 0) {
     archivo_->soltar_vista(static_cast<std::uint64_t>(offset), static_cast<std::size_t>(n));
+  }
+}
+
+void Imagen::anticipar(long long offset, long long n) {
+  if (contiene(offset, n) && n > 0) {
+    archivo_->anticipar(static_cast<std::uint64_t>(offset), static_cast<std::size_t>(n));
   }
 }
 

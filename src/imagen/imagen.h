@@ -48,6 +48,9 @@ class ArchivoImagen {
   // they are. A long scan that calls it holds only the part it is looking at. By default
   // nothing.
   virtual void soltar_vista(std::uint64_t offset, std::size_t n);
+  // Says that the caller is about to look at the n bytes from offset: the image may start
+  // bringing them into memory, all at once. By default nothing.
+  virtual void anticipar(std::uint64_t offset, std::size_t n);
 
   // A stretch of the image that may hold bytes other than zero, [desde, hasta).
   struct Tramo {
@@ -241,8 +244,9 @@ class Imagen {
   // The n bytes from offset seen in place (see ArchivoImagen::ver), or nullptr when the
   // image keeps them nowhere in memory and they must be read as a copy. Damage as leer.
   const unsigned char* ver(long long offset, long long n);
-  // See ArchivoImagen::soltar_vista.
+  // See ArchivoImagen::soltar_vista and ArchivoImagen::anticipar.
   void soltar_vista(long long offset, long long n);
+  void anticipar(long long offset, long long n);
   // The first stretch of [offset, fin) that may hold bytes other than zero (see
   // ArchivoImagen::con_datos), inside it: offset <= desde <= hasta <= fin, and desde <
   // hasta unless desde is fin (only zeros up to fin). fin lies inside the image.

@@ -94,8 +94,8 @@ struct Descriptor {
         // A reading-only opening serves the scans of a whole image (the verifier, the
         // picture), which skip the space the file system knows to be zeros (con_datos).
         // The kernel's readahead would read on into that space, and space read once
-        // counts as data while its pages are cached: only what a view asks for is read
-        // (see ArchivoPosix::ver).
+        // counts as data while its pages are cached: only what is looked at is read, and
+        // what a scan will look at is asked for ahead (ArchivoPosix::anticipar).
         if (!escritura) ::madvise(mapa, largo_mapa, MADV_RANDOM);
       }
     }
@@ -120,9 +120,6 @@ std::uint64_t pagina() {
   static const auto tamano = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   return tamano;
 }
-
-// Views from this size on are a scan's runs (see ArchivoPosix::ver).
-constexpr std::size_t kVistaGrande = 16 * 1024;
 
 // Writes up to this size go through a writable mapping as a copy into the file's pages;
 // larger ones (the formatters' runs) with pwrite, which fills fresh pages without
@@ -176,17 +173,21 @@ class ArchivoPosix : public ArchivoImagen {
     return true;
   }
 
-  // On a reading-only opening a large view's pages are asked for at once, the readahead
-  // that its mapping does without.
   bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
     const unsigned char* m = mapa_para_leer(offset, n);
     vista = m != nullptr ? m + offset : nullptr;
-    if (vista != nullptr && !d_->escritura && n >= kVistaGrande) {
-      const std::uint64_t desde = offset / pagina() * pagina();
-      ::madvise(const_cast<unsigned char*>(m) + desde, static_cast<std::size_t>(offset + n - desde),
-                MADV_WILLNEED);
-    }
     return true;
+  }
+
+  // On a reading-only opening the pages are asked for at once: the readahead its mapping
+  // does without, over exactly what the caller will look at.
+  void anticipar(std::uint64_t offset, std::size_t n) override {
+    if (d_->escritura || d_->mapa == nullptr || d_->largo_mapa != tamano_ || !dentro(offset, n)) {
+      return;
+    }
+    const std::uint64_t desde = offset / pagina() * pagina();
+    ::madvise(static_cast<unsigned char*>(d_->mapa) + desde,
+              static_cast<std::size_t>(offset + n - desde), MADV_WILLNEED);
   }
 
   // The whole pages of the bytes go from this process's page tables (the file's pages

@@ -19,9 +19,10 @@ namespace tovarn::verificacion {
 // fresh mapping, whose pages each cost a fault.
 inline constexpr long long kTrozoLectura = 1 << 16;
 
-// A scan lets go of the runs it has seen in place (Imagen::soltar_vista) this many bytes
-// at a time: it then holds about that much of the image, and one call lets go of many runs.
-inline constexpr long long kSoltarCada = 1 << 20;
+// A scan takes the image this many bytes at a time: it asks for them ahead
+// (Imagen::anticipar), looks at them run by run and lets go of them (Imagen::soltar_vista),
+// so that it holds about that much of the image, in few calls.
+inline constexpr long long kVentana = 1 << 20;
 
 namespace detalle {
 
@@ -34,10 +35,17 @@ void recorrer_tramo(Imagen& img, long long inicio, long long desde, long long ha
   constexpr long long kTamano = static_cast<long long>(R::kTamano);
   const long long por_lectura = std::max<long long>(1, kTrozoLectura / kTamano);
   std::vector<unsigned char> buf;
+  const long long fin = inicio + hasta * kTamano;
   long long visto_desde = inicio + (desde - 1) * kTamano;  // what is held and not let go
+  long long anticipado = visto_desde;                      // what was asked for ahead
   for (long long k = desde; k <= hasta; k += por_lectura) {
     const long long m = std::min(por_lectura, hasta - k + 1);
     const long long offset = inicio + (k - 1) * kTamano;
+    if (offset + m * kTamano > anticipado) {
+      const long long n = std::min(std::max(kVentana, m * kTamano), fin - offset);
+      img.anticipar(offset, n);
+      anticipado = offset + n;
+    }
     const unsigned char* datos = img.ver(offset, m * kTamano);
     if (datos == nullptr) {
       buf.resize(static_cast<std::size_t>(m * kTamano));
@@ -48,7 +56,7 @@ void recorrer_tramo(Imagen& img, long long inicio, long long desde, long long ha
       f(k + i, std::span<const unsigned char>(datos + i * kTamano, R::kTamano));
     }
     const long long visto_hasta = offset + m * kTamano;
-    if (visto_hasta - visto_desde >= kSoltarCada || k + m > hasta) {
+    if (visto_hasta - visto_desde >= kVentana || k + m > hasta) {
       img.soltar_vista(visto_desde, visto_hasta - visto_desde);
       visto_desde = visto_hasta;
     }
