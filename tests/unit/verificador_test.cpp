@@ -185,13 +185,11 @@ TEST(VerificadorCabecera, UnDiscoQueNoExisteOUnNombreNoValidoNoSeVerifican) {
 //   /notas (130 characters)  /vacio (empty)  /muchos/ (25 files: a continued folder)
 class Poblado {
  public:
-  // A folder on both file systems: its EXT3 inode, the FAT depth of its entries, its name,
-  // the navigator's `ruta` inside it.
+  // A folder on both file systems: its EXT3 inode, the FAT depth of its entries, its name.
   struct Lugar {
     long long inodo;
     long long nivel;
     std::string nombre;
-    std::string ruta;
   };
 
   explicit Poblado(Orden orden = Orden::kExt3Fat)
@@ -210,9 +208,9 @@ class Poblado {
   Lugar carpeta(const Lugar& en, const std::string& nombre, bool ext3 = true, bool fat = true) {
     if (ext3) ext3_crear_carpeta(ctx(), disco(), lado_de(sel_ext3), en.inodo, nombre);
     if (fat) fat_crear_carpeta(ctx(), disco(), lado_de(sel_fat), nombre, en.nivel, en.nombre);
-    registrar("Crear carpeta", 1, en.ruta, "Carpeta creada: " + nombre);
+    registrar("Crear carpeta", 1, "Carpeta creada: " + nombre);
     long long inodo = ext3 ? *ext3_buscar(ctx(), disco(), lado_de(sel_ext3), en.inodo, nombre) : 0;
-    return {inodo, en.nivel + 1, nombre, en.ruta + nombre + "/"};
+    return {inodo, en.nivel + 1, nombre};
   }
 
   void archivo(const Lugar& en, const std::string& nombre, const std::string& contenido,
@@ -220,8 +218,7 @@ class Poblado {
     if (ext3) ext3_crear_archivo(ctx(), disco(), lado_de(sel_ext3), en.inodo, nombre, contenido);
     if (fat)
       fat_crear_archivo(ctx(), disco(), lado_de(sel_fat), nombre, contenido, en.nivel, en.nombre);
-    registrar("Crear archivo", 0, en.ruta,
-              "Archivo creado: " + nombre + " Contenido: " + contenido);
+    registrar("Crear archivo", 0, "Archivo creado: " + nombre + " Contenido: " + contenido);
   }
 
   Contexto& ctx() { return d.ctx(); }
@@ -278,16 +275,16 @@ class Poblado {
   }
   unsigned char& byte(long long offset) { return d.bytes()[static_cast<std::size_t>(offset)]; }
 
-  static inline const Lugar kRaiz{1, 1, "", "dk://"};
+  static inline const Lugar kRaiz{1, 1, ""};
   DiscoPrueba d;
   int sel_ext3;
   int sel_fat;
 
  private:
-  void registrar(const std::string& operacion, int es_carpeta, const std::string& ruta,
-                 const std::string& descripcion) {
-    registrar_por_selector(ctx(), 1, disco(), operacion, es_carpeta, ruta, descripcion);
-    registrar_por_selector(ctx(), 0, disco(), "COPIA:" + operacion, es_carpeta, ruta, descripcion);
+  void registrar(const std::string& operacion, int es_carpeta, const std::string& descripcion) {
+    registrar_por_selector(ctx(), 1, disco(), operacion, es_carpeta, "dk://", descripcion);
+    registrar_por_selector(ctx(), 0, disco(), "COPIA:" + operacion, es_carpeta, "dk://",
+                           descripcion);
   }
 };
 
@@ -583,8 +580,8 @@ TEST(VerificadorParticiones, CadaDiferenciaDelEspejoEsUnaLinea) {
 
 TEST(VerificadorParticiones, DosCarpetasDeUnNombreEnUnNivelFATSeReportan) {
   Poblado p;
-  Poblado::Lugar x = p.carpeta({p.inodo("docs"), 2, "docs", "dk://docs/"}, "x");
-  p.carpeta({p.inodo("muchos"), 2, "muchos", "dk://muchos/"}, "x");
+  Poblado::Lugar x = p.carpeta({p.inodo("docs"), 2, "docs"}, "x");
+  p.carpeta({p.inodo("muchos"), 2, "muchos"}, "x");
   p.archivo(x, "y", "contenido");
   Resultado r = verificar(p.d);
   EXPECT_EQ(r.estado, kVerificacionConProblemas);
@@ -668,32 +665,32 @@ TEST(VerificadorVeredicto, UnRegistroDeUnCambioEnCursoEsUnHallazgoConSuOperacion
     Orden orden;
     bool ext3;                       // the EXT3 journal's record, else the FAT one's
     std::vector<long long> ranuras;  // the slots marked
-    std::string path;                // written into the marked records; "" keeps theirs
+    std::string path;                // written into the marked records
     std::vector<std::string> lineas;
   } casos[] = {
       {"EXT3 activa, su ultimo registro",
        Orden::kExt3Fat,
        true,
        {32},
-       "",
+       "dk://muchos/",
        {"cambio interrumpido: Crear archivo dk://muchos/"}},
       {"EXT3 activa, el ultimo registro del espejo FAT",
        Orden::kExt3Fat,
        false,
        {32},
-       "",
+       "dk://muchos/",
        {"cambio interrumpido: COPIA:Crear archivo dk://muchos/"}},
       {"FAT activa, su ultimo registro",
        Orden::kFatExt3,
        false,
        {32},
-       "",
+       "dk://muchos/",
        {"cambio interrumpido: Crear archivo dk://muchos/"}},
       {"FAT activa, el ultimo registro del espejo EXT3",
        Orden::kFatExt3,
        true,
        {32},
-       "",
+       "dk://muchos/",
        {"cambio interrumpido: COPIA:Crear archivo dk://muchos/"}},
       {"una ruta larga, entera",
        Orden::kExt3Fat,
@@ -711,16 +708,16 @@ TEST(VerificadorVeredicto, UnRegistroDeUnCambioEnCursoEsUnHallazgoConSuOperacion
        Orden::kExt3Fat,
        false,
        {3, 7},
-       "",
+       "dk://docs/",
        {"cambio interrumpido: COPIA:Crear carpeta dk://docs/",
-        "cambio interrumpido: COPIA:Crear carpeta dk://"}},
+        "cambio interrumpido: COPIA:Crear carpeta dk://docs/"}},
   };
   for (const Caso& c : casos) {
     Poblado p(c.orden);
     for (long long k : c.ranuras) {
       p.cambiar<Log>(c.ext3 ? p.ext3().log(k) : p.fat().log(k), [&](Log& l) {
         l.poner(Log::estado, "2");
-        if (!c.path.empty()) l.poner(Log::path, c.path);
+        l.poner(Log::path, c.path);
       });
     }
     Hallazgos h = hallar(p.d);
