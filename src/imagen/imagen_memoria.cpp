@@ -38,6 +38,23 @@ class ArchivoMemoria : public ArchivoImagen {
     return true;
   }
 
+  Tramo con_datos(std::uint64_t offset) override {
+    if (!entorno_.con_huecos) return ArchivoImagen::con_datos(offset);
+    constexpr std::uint64_t kPagina = 4096;
+    const std::uint64_t n = datos_.size();
+    auto en_cero = [&](std::uint64_t p) {
+      auto inicio = datos_.begin() + static_cast<std::ptrdiff_t>(p * kPagina);
+      auto fin = datos_.begin() + static_cast<std::ptrdiff_t>(std::min(n, (p + 1) * kPagina));
+      return std::all_of(inicio, fin, [](unsigned char b) { return b == 0; });
+    };
+    std::uint64_t p = offset / kPagina;
+    while (p * kPagina < n && en_cero(p)) ++p;
+    if (p * kPagina >= n) return {n, n};
+    std::uint64_t q = p + 1;
+    while (q * kPagina < n && !en_cero(q)) ++q;
+    return {std::max(offset, p * kPagina), std::min(n, q * kPagina)};
+  }
+
   bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
     return guardar(offset, n, [origen](unsigned char* destino, std::size_t k) {
       std::memcpy(destino, origen, k);

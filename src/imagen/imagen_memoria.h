@@ -52,6 +52,9 @@ class EntornoMemoria : public EntornoImagenes {
   // Reads are copies only, as from a file that cannot be mapped: no image offers a view
   // of its bytes (ArchivoImagen::ver).
   bool sin_vistas = false;
+  // Each image tells its pages (4096 bytes) of zeros as holes (ArchivoImagen::con_datos),
+  // as a sparse file tells the space it was never given.
+  bool con_huecos = false;
 
  protected:
   std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override;

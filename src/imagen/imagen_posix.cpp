@@ -91,6 +91,12 @@ struct Descriptor {
       } else {
         mapa = m;
         largo_mapa = static_cast<std::size_t>(largo);
+        // A reading-only opening serves the scans of a whole image (the verifier, the
+        // picture), which skip the space the file system knows to be zeros (con_datos).
+        // The kernel's readahead would read on into that space, and space read once
+        // counts as data while its pages are cached: only what is looked at is read, and
+        // what a scan will look at is asked for ahead (ArchivoPosix::anticipar).
+        if (!escritura) ::madvise(mapa, largo_mapa, MADV_RANDOM);
       }
     }
     return largo == largo_mapa ? static_cast<unsigned char*>(mapa) : nullptr;
@@ -109,6 +115,11 @@ struct Descriptor {
   int fd;
   bool escritura;  // opened for reading and writing
 };
+
+std::uint64_t pagina() {
+  static const auto tamano = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  return tamano;
+}
 
 // Writes up to this size go through a writable mapping as a copy into the file's pages;
 // larger ones (the formatters' runs) with pwrite, which fills fresh pages without
@@ -166,6 +177,45 @@ class ArchivoPosix : public ArchivoImagen {
     const unsigned char* m = mapa_para_leer(offset, n);
     vista = m != nullptr ? m + offset : nullptr;
     return true;
+  }
+
+  // On a reading-only opening the pages are asked for at once: the readahead its mapping
+  // does without, over exactly what the caller will look at.
+  void anticipar(std::uint64_t offset, std::size_t n) override {
+    if (d_->escritura || d_->mapa == nullptr || d_->largo_mapa != tamano_ || !dentro(offset, n)) {
+      return;
+    }
+    const std::uint64_t desde = offset / pagina() * pagina();
+    ::madvise(static_cast<unsigned char*>(d_->mapa) + desde,
+              static_cast<std::size_t>(offset + n - desde), MADV_WILLNEED);
+  }
+
+  // The whole pages of the bytes go from this process's page tables (the file's pages
+  // stay in the kernel's cache, changes included); a later look faults them in again. The
+  // page that holds the last bytes stays, the next run of a scan starting in it.
+  void soltar_vista(std::uint64_t offset, std::size_t n) override {
+    if (d_->mapa == nullptr || d_->largo_mapa != tamano_ || !dentro(offset, n)) return;
+    const std::uint64_t desde = offset / pagina() * pagina();
+    const std::uint64_t hasta = (offset + n) / pagina() * pagina();
+    if (hasta > desde) {
+      ::madvise(static_cast<unsigned char*>(d_->mapa) + desde,
+                static_cast<std::size_t>(hasta - desde), MADV_DONTNEED);
+    }
+  }
+
+  // The file system's own account of its holes (SEEK_DATA, SEEK_HOLE): a hole reads as
+  // zeros, and so does space allocated and never written, which ext4 and XFS report as a
+  // hole while none of its pages is in the kernel's cache. Where the file system cannot
+  // tell, the whole rest of the file is data.
+  Tramo con_datos(std::uint64_t offset) override {
+    if (offset >= tamano_) return {tamano_, tamano_};
+    off_t desde = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (desde < 0) {
+      return errno == ENXIO ? Tramo{tamano_, tamano_} : Tramo{offset, tamano_};
+    }
+    off_t hasta = ::lseek(fd_, desde, SEEK_HOLE);
+    if (hasta < desde) return {static_cast<std::uint64_t>(desde), tamano_};
+    return {static_cast<std::uint64_t>(desde), static_cast<std::uint64_t>(hasta)};
   }
 
   bool en_memoria() override { return d_->mapeado_para_escribir(tamano_) != nullptr; }
