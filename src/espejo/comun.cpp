@@ -54,6 +54,8 @@ Rechazo lugar(DiscoAbierto& abierto, bool espacio, bool bitacora_activa, bool bi
 
 namespace {
 
+using Tipo = Suceso::Tipo;
+
 // A journal record's operation: "COPIA:" before it on the mirror.
 std::string operacion(std::string_view nombre, Lado lado) {
   return (lado == Lado::kActiva ? "" : "COPIA:") + std::string(nombre);
@@ -108,41 +110,46 @@ void en_un_lado(DiscoAbierto& abierto, Lado lado, const Asiento& asiento, const 
   cumplir(abierto, lado, slot);
 }
 
+AvisosFat lineas_a(const Sucesos& sucesos) {
+  return [sucesos](std::string_view linea) { sucesos({Tipo::kLinea, linea}); };
+}
+
 Parte eliminacion_en_fat(PasosFat& fat, std::string_view nombre, long long nivel,
-                         std::string_view padre, bool carpeta, const Lineas& lineas) {
-  std::optional<EliminacionFat> e = fat.planear_eliminar(nombre, nivel, padre, carpeta, lineas);
+                         std::string_view padre, bool carpeta, const Sucesos& sucesos) {
+  std::optional<EliminacionFat> e =
+      fat.planear_eliminar(nombre, nivel, padre, carpeta, lineas_a(sucesos));
   if (!e) return {};
   auto plan = std::make_shared<const EliminacionFat>(std::move(*e));
-  return {1, [&fat, plan, carpeta, lineas] {
-            fat.eliminar(*plan, lineas);
-            if (fat.lado() != Lado::kActiva) return;
-            lineas(carpeta ? "Se elimino la carpeta correctamente"
-                           : "Se elimino el archivo correctamente");
+  return {1, [&fat, plan, carpeta, sucesos] {
+            fat.eliminar(*plan, lineas_a(sucesos));
+            if (fat.lado() == Lado::kActiva) {
+              sucesos({Tipo::kEliminado, carpeta});
+            }
           }};
 }
 
 Parte renombre_en_fat(PasosFat& fat, std::string_view nombre, std::string_view nuevo,
-                      long long nivel, std::string_view padre, const Lineas& lineas) {
-  std::optional<RenombreFat> r = fat.planear_renombre(nombre, nivel, padre, lineas);
+                      long long nivel, std::string_view padre, const Sucesos& sucesos) {
+  std::optional<RenombreFat> r = fat.planear_renombre(nombre, nivel, padre, lineas_a(sucesos));
   if (!r) return {};
-  return {1, [&fat, r = *r, nuevo = std::string(nuevo), lineas] {
+  return {1, [&fat, r = *r, nuevo = std::string(nuevo), sucesos] {
             fat.renombrar(r, nuevo);
-            if (fat.lado() == Lado::kActiva) lineas("Se renombro el archivo correctamente");
+            if (fat.lado() == Lado::kActiva) sucesos({Tipo::kRenombrado});
           }};
 }
 
 void eliminar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre, long long nivel,
                      std::string_view padre, bool carpeta, std::string_view ruta,
-                     const Reloj& reloj, const Lineas& lineas) {
+                     const Reloj& reloj, const Sucesos& sucesos) {
   en_un_lado(abierto, fat.lado(), asiento_eliminar(carpeta, nombre, ruta),
-             eliminacion_en_fat(fat, nombre, nivel, padre, carpeta, lineas), reloj);
+             eliminacion_en_fat(fat, nombre, nivel, padre, carpeta, sucesos), reloj);
 }
 
 void renombrar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
                       std::string_view nuevo, long long nivel, std::string_view padre,
-                      std::string_view path, const Reloj& reloj, const Lineas& lineas) {
+                      std::string_view path, const Reloj& reloj, const Sucesos& sucesos) {
   en_un_lado(abierto, fat.lado(), asiento_renombrar(nuevo, path),
-             renombre_en_fat(fat, nombre, nuevo, nivel, padre, lineas), reloj);
+             renombre_en_fat(fat, nombre, nuevo, nivel, padre, sucesos), reloj);
 }
 
 long long longitud(std::string_view contenido) {

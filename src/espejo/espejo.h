@@ -7,8 +7,9 @@
 // outcome, reading only; the application makes the writes. Nothing is ever done on one
 // partition only. Where a dialogue asks something between two checks (a file's content
 // after its name), the plan is split in steps. Dates come from the caller's clock, asked
-// at each point where the change stamps one; the lines a change tells between its writes
-// go to the caller's callback as they come.
+// at each point where the change stamps one; what a change tells between its writes goes
+// to the caller's callback as events (Suceso, espejo/comun.h) as it happens, for the
+// caller to word.
 //
 // The objects below hold the open steps of one change (its EXT3 steps one open folder,
 // its FAT steps one open partition), so they are built, checked and applied within one
@@ -71,9 +72,9 @@ class EliminarExt3 {
                std::string nombre, bool carpeta);
   // A journal slot is needed only on a partition that finds the entry.
   Rechazo comprobar();
-  // The records of the sides that find the entry, then the EXT3 deletion (its lines
+  // The records of the sides that find the entry, then the EXT3 deletion (its events
   // told), then the FAT one where the mirror has the entry (en_orden).
-  void aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas);
+  void aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
   DiscoAbierto& abierto_;
@@ -96,8 +97,8 @@ class RenombrarExt3 {
   // The EXT3 folder content may grow; the FAT mirror renames in place.
   Rechazo comprobar_lugar();
   // The records (under `path`) of the sides that find the file, then the EXT3 rename
-  // (its lines told), then the FAT one where the mirror has the file (en_orden).
-  void aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas);
+  // (its events told), then the FAT one where the mirror has the file (en_orden).
+  void aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
   DiscoAbierto& abierto_;
@@ -141,10 +142,10 @@ class CrearFat {
  public:
   CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
            std::string nombre, bool carpeta);
-  // The FAT name check (its in-use lines handed to `lineas`; one pass over the table
-  // answers both name rules), then for a folder the same-name folder at the depth, then
-  // the depth.
-  NombreNuevo comprobar_nombre(const Lineas& lineas);
+  // The FAT name check (its in-use lines handed to `sucesos` as kLinea; one pass over
+  // the table answers both name rules), then for a folder the same-name folder at the
+  // depth, then the depth.
+  NombreNuevo comprobar_nombre(const Sucesos& sucesos);
   Rechazo comprobar_lugar(std::string_view contenido);
   // Both records marked under way, the FAT entry, then the EXT3 copy (en_orden).
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
@@ -169,7 +170,7 @@ class EliminarFat {
   // The EXT3 mirror is only touched when it holds the entry: a search that finds
   // nothing there would still rewrite the folder.
   Rechazo comprobar();
-  void aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas);
+  void aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
   DiscoAbierto& abierto_;
@@ -187,11 +188,12 @@ class RenombrarFat {
  public:
   RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
                std::string viejo, std::string nuevo);
-  // Whether `nuevo` is taken in the FAT folder, its in-use lines handed to `lineas`.
-  bool en_uso(const Lineas& lineas);
+  // Whether `nuevo` is taken in the FAT folder, its in-use lines handed to `sucesos` as
+  // kLinea.
+  bool en_uso(const Sucesos& sucesos);
   // FAT renames in place; the EXT3 mirror's folder content may grow.
   Rechazo comprobar_lugar();
-  void aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas);
+  void aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
   DiscoAbierto& abierto_;

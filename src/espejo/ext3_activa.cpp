@@ -96,11 +96,11 @@ Rechazo EliminarExt3::comprobar() {
   return lugar(abierto_, true, activa, espejo_);
 }
 
-void EliminarExt3::aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas) {
+void EliminarExt3::aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos) {
   Parte activa =
-      ext3_eliminacion(Lado::kActiva, pasos_, carpeta_ ? "dir" : "file", nombre_, reloj, lineas);
+      ext3_eliminacion(Lado::kActiva, pasos_, carpeta_ ? "dir" : "file", nombre_, reloj, sucesos);
   Parte espejo;
-  if (espejo_) espejo = eliminacion_en_fat(fat_, nombre_, nivel_, padre_, carpeta_, lineas);
+  if (espejo_) espejo = eliminacion_en_fat(fat_, nombre_, nivel_, padre_, carpeta_, sucesos);
   en_orden(abierto_, asiento_eliminar(carpeta_, nombre_, ruta), activa, espejo, reloj);
 }
 
@@ -125,10 +125,10 @@ Rechazo RenombrarExt3::comprobar_lugar() {
   return lugar(abierto_, espacio, activa, espejo_);
 }
 
-void RenombrarExt3::aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas) {
-  Parte activa = ext3_renombre(Lado::kActiva, pasos_, viejo_, nuevo_, reloj, lineas);
+void RenombrarExt3::aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos) {
+  Parte activa = ext3_renombre(Lado::kActiva, pasos_, viejo_, nuevo_, reloj, sucesos);
   Parte espejo;
-  if (espejo_) espejo = renombre_en_fat(fat_, viejo_, nuevo_, nivel_, padre_, lineas);
+  if (espejo_) espejo = renombre_en_fat(fat_, viejo_, nuevo_, nivel_, padre_, sucesos);
   en_orden(abierto_, asiento_renombrar(nuevo_, path), activa, espejo, reloj);
 }
 

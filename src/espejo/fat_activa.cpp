@@ -38,9 +38,9 @@ CrearFat::CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre,
       carpeta_(carpeta),
       fat_(abierto, Lado::kActiva) {}
 
-NombreNuevo CrearFat::comprobar_nombre(const Lineas& lineas) {
+NombreNuevo CrearFat::comprobar_nombre(const Sucesos& sucesos) {
   bool carpeta_en_nivel = false;
-  if (fat_.repetido(nivel_, padre_, nombre_, carpeta_en_nivel, lineas) == 1) {
+  if (fat_.repetido(nivel_, padre_, nombre_, carpeta_en_nivel, lineas_a(sucesos)) == 1) {
     return {Rechazo::kNombreEnUso, 1};
   }
   if (carpeta_ && carpeta_en_nivel) return {Rechazo::kCarpetaEnFat};
@@ -101,14 +101,14 @@ Rechazo EliminarFat::comprobar() {
   return lugar(abierto_, true, activa, espejo_);
 }
 
-void EliminarFat::aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas) {
-  Parte activa = eliminacion_en_fat(fat_, nombre_, nivel_, padre_, carpeta_, lineas);
+void EliminarFat::aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos) {
+  Parte activa = eliminacion_en_fat(fat_, nombre_, nivel_, padre_, carpeta_, sucesos);
   std::optional<PasosEnCarpeta> pasos;
   Parte espejo;
   if (espejo_) {
     pasos.emplace(abierto_, Lado::kEspejo, inodo_espejo_);
     espejo =
-        ext3_eliminacion(Lado::kEspejo, *pasos, carpeta_ ? "dir" : "file", nombre_, reloj, lineas);
+        ext3_eliminacion(Lado::kEspejo, *pasos, carpeta_ ? "dir" : "file", nombre_, reloj, sucesos);
   }
   en_orden(abierto_, asiento_eliminar(carpeta_, nombre_, ruta), activa, espejo, reloj);
 }
@@ -123,9 +123,9 @@ RenombrarFat::RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string p
       nuevo_(std::move(nuevo)),
       fat_(abierto, Lado::kActiva) {}
 
-bool RenombrarFat::en_uso(const Lineas& lineas) {
+bool RenombrarFat::en_uso(const Sucesos& sucesos) {
   bool carpeta_en_nivel = false;
-  return fat_.repetido(nivel_, padre_, nuevo_, carpeta_en_nivel, lineas) == 1;
+  return fat_.repetido(nivel_, padre_, nuevo_, carpeta_en_nivel, lineas_a(sucesos)) == 1;
 }
 
 Rechazo RenombrarFat::comprobar_lugar() {
@@ -137,13 +137,13 @@ Rechazo RenombrarFat::comprobar_lugar() {
   return lugar(abierto_, espacio, activa, espejo_);
 }
 
-void RenombrarFat::aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas) {
-  Parte activa = renombre_en_fat(fat_, viejo_, nuevo_, nivel_, padre_, lineas);
+void RenombrarFat::aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos) {
+  Parte activa = renombre_en_fat(fat_, viejo_, nuevo_, nivel_, padre_, sucesos);
   std::optional<PasosEnCarpeta> pasos;
   Parte espejo;
   if (espejo_) {
     pasos.emplace(abierto_, Lado::kEspejo, inodo_espejo_);
-    espejo = ext3_renombre(Lado::kEspejo, *pasos, viejo_, nuevo_, reloj, lineas);
+    espejo = ext3_renombre(Lado::kEspejo, *pasos, viejo_, nuevo_, reloj, sucesos);
   }
   en_orden(abierto_, asiento_renombrar(nuevo_, path), activa, espejo, reloj);
 }
