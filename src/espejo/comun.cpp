@@ -81,6 +81,14 @@ void cumplir(DiscoAbierto& abierto, Lado lado, int slot) {
 
 }  // namespace
 
+Asiento asiento_crear(bool carpeta, std::string_view nombre, std::string_view ruta,
+                      std::string_view contenido) {
+  if (carpeta)
+    return {"Crear carpeta", 1, std::string(ruta), "Carpeta creada: " + std::string(nombre)};
+  return {"Crear archivo", 0, std::string(ruta),
+          "Archivo creado: " + std::string(nombre) + " Contenido: " + std::string(contenido)};
+}
+
 Asiento asiento_eliminar(bool carpeta, std::string_view nombre, std::string_view ruta) {
   if (carpeta) {
     return {"Eliminar carpeta", 1, std::string(ruta),
@@ -91,6 +99,10 @@ Asiento asiento_eliminar(bool carpeta, std::string_view nombre, std::string_view
 
 Asiento asiento_renombrar(std::string_view nuevo, std::string_view path) {
   return {"Renombrar archivo", 0, std::string(path), "nuevo nombre: " + std::string(nuevo)};
+}
+
+Asiento asiento_editar(std::string_view ruta, std::string_view contenido) {
+  return {"Editar archivo", 0, std::string(ruta), "nuevo texto: " + std::string(contenido)};
 }
 
 void en_orden(DiscoAbierto& abierto, const Asiento& asiento, const Parte& activa,

@@ -95,9 +95,13 @@ struct Asiento {
   std::string path;
   std::string contenido;
 };
-// The records of a deletion and of a rename of `nombre` (to `nuevo`).
+// The records of a creation, a deletion and a rename of `nombre` (to `nuevo`), and of an
+// edit, under `ruta` (`path`).
+Asiento asiento_crear(bool carpeta, std::string_view nombre, std::string_view ruta,
+                      std::string_view contenido);
 Asiento asiento_eliminar(bool carpeta, std::string_view nombre, std::string_view ruta);
 Asiento asiento_renombrar(std::string_view nuevo, std::string_view path);
+Asiento asiento_editar(std::string_view ruta, std::string_view contenido);
 
 // One side's part of a change: how many records it journals (0 when it has no side, as
 // when it does not find its entry; a rename journals one per file line it renames) and

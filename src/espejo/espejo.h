@@ -41,8 +41,27 @@ namespace tovarn::espejo {
 
 // ---- EXT3 active, FAT mirror: EXT3 folder `inodo`, FAT mirror folder (nivel, padre).
 
+// What a change in a folder of this family holds: the open disk, the steps in the EXT3
+// folder, the FAT mirror's folder and steps, and whether the mirror takes part (the plan
+// finds it out).
+class EnCarpetaExt3 {
+ protected:
+  EnCarpetaExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre);
+  // Whether the FAT mirror holds the folder the navigator paired with this view.
+  bool espejo_en_carpeta();
+  // Whether the FAT mirror's folder holds the folder (or file) `nombre`.
+  bool espejo_tiene(std::string_view nombre, bool es_carpeta);
+
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  PasosEnCarpeta pasos_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
 // Creating a folder or a file called `nombre`.
-class CrearExt3 {
+class CrearExt3 : private EnCarpetaExt3 {
  public:
   CrearExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
             std::string nombre, bool carpeta);
@@ -55,18 +74,12 @@ class CrearExt3 {
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
   std::string nombre_;
   bool carpeta_;
-  PasosEnCarpeta pasos_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Deleting the folder (or file) `nombre`.
-class EliminarExt3 {
+class EliminarExt3 : private EnCarpetaExt3 {
  public:
   EliminarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
                std::string nombre, bool carpeta);
@@ -77,18 +90,12 @@ class EliminarExt3 {
   void aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
   std::string nombre_;
   bool carpeta_;
-  PasosEnCarpeta pasos_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Renaming the file `viejo` to `nuevo`.
-class RenombrarExt3 {
+class RenombrarExt3 : private EnCarpetaExt3 {
  public:
   RenombrarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
                 std::string viejo, std::string nuevo);
@@ -101,14 +108,8 @@ class RenombrarExt3 {
   void aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
   std::string viejo_;
   std::string nuevo_;
-  PasosEnCarpeta pasos_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Editing the file of a file view: EXT3 inode `inodo`, and in the FAT mirror the file
@@ -137,8 +138,29 @@ class EditarExt3 {
 // ---- FAT active, EXT3 mirror: FAT folder (nivel, padre), EXT3 mirror folder
 // `inodo_espejo`. The FAT family asks no login: its mirror is EXT3.
 
+// What a change in a folder of this family holds: the open disk, the FAT folder and
+// steps, the EXT3 mirror's folder, and whether the mirror takes part (the plan finds it
+// out).
+class EnCarpetaFat {
+ protected:
+  EnCarpetaFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo);
+  // Whether the EXT3 mirror holds the folder the navigator paired with this view.
+  bool espejo_en_carpeta();
+  // Whether the EXT3 mirror's folder holds the folder (or file) `nombre`.
+  bool espejo_tiene(std::string_view nombre, bool es_carpeta);
+  // The steps in the EXT3 mirror's folder.
+  PasosEnCarpeta pasos_espejo();
+
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  long long inodo_espejo_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
 // Creating a folder or a file called `nombre`.
-class CrearFat {
+class CrearFat : private EnCarpetaFat {
  public:
   CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
            std::string nombre, bool carpeta);
@@ -151,18 +173,12 @@ class CrearFat {
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
-  long long inodo_espejo_;
   std::string nombre_;
   bool carpeta_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Deleting the folder (or file) `nombre`.
-class EliminarFat {
+class EliminarFat : private EnCarpetaFat {
  public:
   EliminarFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
               std::string nombre, bool carpeta);
@@ -173,18 +189,12 @@ class EliminarFat {
   void aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
-  long long inodo_espejo_;
   std::string nombre_;
   bool carpeta_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Renaming the file `viejo` to `nuevo`.
-class RenombrarFat {
+class RenombrarFat : private EnCarpetaFat {
  public:
   RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
                std::string viejo, std::string nuevo);
@@ -196,14 +206,8 @@ class RenombrarFat {
   void aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
-  long long inodo_espejo_;
   std::string viejo_;
   std::string nuevo_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Editing the file of a file view: FAT file `nombre` with first data record
