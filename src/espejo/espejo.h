@@ -1,13 +1,15 @@
-// Mirrored changes: one user action carried out on both partitions, in its order of
-// steps, journaled on each (plain on the active partition, "COPIA:" on the mirror).
+// Mirrored changes: one user action carried out on both partitions, journaled on each
+// (plain on the active partition, "COPIA:" on the mirror) in the order en_orden
+// (espejo/comun.h) gives, which lets a stop anywhere be read from the two journals.
 // Each change is a plan and an application. The plan runs every check (names against
 // each partition, a same-name FAT folder at the depth, the depth limit, whether each
 // partition finds the entry, room on both partitions and both journals) and returns its
 // outcome, reading only; the application makes the writes. Nothing is ever done on one
 // partition only. Where a dialogue asks something between two checks (a file's content
 // after its name), the plan is split in steps. Dates come from the caller's clock, asked
-// at each point where the change stamps one; the lines a change tells between its writes
-// go to the caller's callback as they come.
+// at each point where the change stamps one; what a change tells between its writes goes
+// to the caller's callback as events (Suceso, espejo/comun.h) as it happens, for the
+// caller to word.
 //
 // The objects below hold the open steps of one change (its EXT3 steps one open folder,
 // its FAT steps one open partition), so they are built, checked and applied within one
@@ -39,8 +41,27 @@ namespace tovarn::espejo {
 
 // ---- EXT3 active, FAT mirror: EXT3 folder `inodo`, FAT mirror folder (nivel, padre).
 
+// What a change in a folder of this family holds: the open disk, the steps in the EXT3
+// folder, the FAT mirror's folder and steps, and whether the mirror takes part (the plan
+// finds it out).
+class EnCarpetaExt3 {
+ protected:
+  EnCarpetaExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre);
+  // Whether the FAT mirror holds the folder the navigator paired with this view.
+  bool espejo_en_carpeta();
+  // Whether the FAT mirror's folder holds the folder (or file) `nombre`.
+  bool espejo_tiene(std::string_view nombre, bool es_carpeta);
+
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  PasosEnCarpeta pasos_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
 // Creating a folder or a file called `nombre`.
-class CrearExt3 {
+class CrearExt3 : private EnCarpetaExt3 {
  public:
   CrearExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
             std::string nombre, bool carpeta);
@@ -49,43 +70,32 @@ class CrearExt3 {
   NombreNuevo comprobar_nombre();
   // Room on both partitions and both journals for `contenido` (a folder: empty).
   Rechazo comprobar_lugar(std::string_view contenido);
-  // The EXT3 entry and its record, then the FAT copy and its "COPIA:" record.
+  // Both records marked under way, the EXT3 entry, then the FAT copy (en_orden).
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
   std::string nombre_;
   bool carpeta_;
-  PasosEnCarpeta pasos_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Deleting the folder (or file) `nombre`.
-class EliminarExt3 {
+class EliminarExt3 : private EnCarpetaExt3 {
  public:
   EliminarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
                std::string nombre, bool carpeta);
   // A journal slot is needed only on a partition that finds the entry.
   Rechazo comprobar();
-  // The EXT3 deletion (its lines told), then the FAT one where the mirror has the entry.
-  void aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas);
+  // The records of the sides that find the entry, then the EXT3 deletion (its events
+  // told), then the FAT one where the mirror has the entry (en_orden).
+  void aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
   std::string nombre_;
   bool carpeta_;
-  PasosEnCarpeta pasos_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Renaming the file `viejo` to `nuevo`.
-class RenombrarExt3 {
+class RenombrarExt3 : private EnCarpetaExt3 {
  public:
   RenombrarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
                 std::string viejo, std::string nuevo);
@@ -93,19 +103,13 @@ class RenombrarExt3 {
   int en_uso();
   // The EXT3 folder content may grow; the FAT mirror renames in place.
   Rechazo comprobar_lugar();
-  // The EXT3 rename (its lines told), then the FAT one where the mirror has the file;
-  // both journaled under `path`.
-  void aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas);
+  // The records (under `path`) of the sides that find the file, then the EXT3 rename
+  // (its events told), then the FAT one where the mirror has the file (en_orden).
+  void aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
   std::string viejo_;
   std::string nuevo_;
-  PasosEnCarpeta pasos_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Editing the file of a file view: EXT3 inode `inodo`, and in the FAT mirror the file
@@ -115,7 +119,7 @@ class EditarExt3 {
   EditarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string nombre,
              long long primer_bloque);
   Rechazo comprobar(std::string_view contenido);
-  // The EXT3 content and its record, then the mirror's record and content.
+  // Both records marked under way, the EXT3 content, then the mirror's (en_orden).
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:
@@ -134,32 +138,47 @@ class EditarExt3 {
 // ---- FAT active, EXT3 mirror: FAT folder (nivel, padre), EXT3 mirror folder
 // `inodo_espejo`. The FAT family asks no login: its mirror is EXT3.
 
-// Creating a folder or a file called `nombre`.
-class CrearFat {
- public:
-  CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
-           std::string nombre, bool carpeta);
-  // The FAT name check (its in-use lines handed to `lineas`; one pass over the table
-  // answers both name rules), then for a folder the same-name folder at the depth, then
-  // the depth.
-  NombreNuevo comprobar_nombre(const Lineas& lineas);
-  Rechazo comprobar_lugar(std::string_view contenido);
-  // The FAT entry, the EXT3 copy, then both records.
-  void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
+// What a change in a folder of this family holds: the open disk, the FAT folder and
+// steps, the EXT3 mirror's folder, and whether the mirror takes part (the plan finds it
+// out).
+class EnCarpetaFat {
+ protected:
+  EnCarpetaFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo);
+  // Whether the EXT3 mirror holds the folder the navigator paired with this view.
+  bool espejo_en_carpeta();
+  // Whether the EXT3 mirror's folder holds the folder (or file) `nombre`.
+  bool espejo_tiene(std::string_view nombre, bool es_carpeta);
+  // The steps in the EXT3 mirror's folder.
+  PasosEnCarpeta pasos_espejo();
 
- private:
   DiscoAbierto& abierto_;
   long long nivel_;
   std::string padre_;
   long long inodo_espejo_;
-  std::string nombre_;
-  bool carpeta_;
   PasosFat fat_;
   bool espejo_ = false;
 };
 
+// Creating a folder or a file called `nombre`.
+class CrearFat : private EnCarpetaFat {
+ public:
+  CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
+           std::string nombre, bool carpeta);
+  // The FAT name check (its in-use lines handed to `sucesos` as kLinea; one pass over
+  // the table answers both name rules), then for a folder the same-name folder at the
+  // depth, then the depth.
+  NombreNuevo comprobar_nombre(const Sucesos& sucesos);
+  Rechazo comprobar_lugar(std::string_view contenido);
+  // Both records marked under way, the FAT entry, then the EXT3 copy (en_orden).
+  void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
+
+ private:
+  std::string nombre_;
+  bool carpeta_;
+};
+
 // Deleting the folder (or file) `nombre`.
-class EliminarFat {
+class EliminarFat : private EnCarpetaFat {
  public:
   EliminarFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
               std::string nombre, bool carpeta);
@@ -167,39 +186,28 @@ class EliminarFat {
   // The EXT3 mirror is only touched when it holds the entry: a search that finds
   // nothing there would still rewrite the folder.
   Rechazo comprobar();
-  void aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas);
+  void aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
-  long long inodo_espejo_;
   std::string nombre_;
   bool carpeta_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Renaming the file `viejo` to `nuevo`.
-class RenombrarFat {
+class RenombrarFat : private EnCarpetaFat {
  public:
   RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
                std::string viejo, std::string nuevo);
-  // Whether `nuevo` is taken in the FAT folder, its in-use lines handed to `lineas`.
-  bool en_uso(const Lineas& lineas);
+  // Whether `nuevo` is taken in the FAT folder, its in-use lines handed to `sucesos` as
+  // kLinea.
+  bool en_uso(const Sucesos& sucesos);
   // FAT renames in place; the EXT3 mirror's folder content may grow.
   Rechazo comprobar_lugar();
-  void aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas);
+  void aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
-  long long inodo_espejo_;
   std::string viejo_;
   std::string nuevo_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Editing the file of a file view: FAT file `nombre` with first data record
@@ -209,7 +217,7 @@ class EditarFat {
   EditarFat(DiscoAbierto& abierto, long long nivel, std::string nombre, long long inodo_espejo,
             long long primer_bloque);
   Rechazo comprobar(std::string_view contenido);
-  // Both records, then the FAT content, then the mirror's.
+  // Both records marked under way, the FAT content, then the mirror's (en_orden).
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:

@@ -33,6 +33,27 @@ class ArchivoImagen {
   // `vista` null when they lie nowhere in memory (by default), and the caller then reads
   // a copy. False when the read failed.
   virtual bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista);
+  // Says that the caller is done with the n bytes from offset it saw in place: the image
+  // may drop them from the process's memory, and a later look or read finds them again as
+  // they are. A long scan that calls it holds only the part it is looking at. By default
+  // nothing.
+  virtual void soltar_vista(std::uint64_t offset, std::size_t n);
+  // Says that the caller is about to look at the n bytes from offset: the image may start
+  // bringing them into memory, all at once. By default nothing.
+  virtual void anticipar(std::uint64_t offset, std::size_t n);
+
+  // A stretch of the image that may hold bytes other than zero, [desde, hasta).
+  struct Tramo {
+    std::uint64_t desde;
+    std::uint64_t hasta;
+  };
+  // The first such stretch at or after `offset`: every byte from offset up to `desde`
+  // reads as zero without being read (space the file has never been given, or was given
+  // and never written), so a scan may skip it. A stretch may hold zeros too; where the
+  // image cannot tell (by default) it is the whole rest of the image, and {tamano, tamano}
+  // says that nothing but zeros follows. Looking at the zeros of such space may make it
+  // count as a stretch afterwards.
+  virtual Tramo con_datos(std::uint64_t offset);
 
   // Gives every byte of the image its space on the file system, leaving the bytes as
   // they are, so that no later write can fail for want of space: an image with holes
@@ -64,6 +85,11 @@ class BytesImagen {
   // Zeros n bytes from offset (inside tamano()), by default by filling them.
   virtual bool poner_a_cero(std::uint64_t offset, std::uint64_t n);
   virtual bool asegurar_espacio() { return true; }
+  // What ArchivoImagen's soltar_vista, anticipar and con_datos (for an offset inside
+  // tamano()) ask of an image's bytes; by default nothing, and all of them data.
+  virtual void soltar(std::uint64_t, std::size_t) {}
+  virtual void anticipar(std::uint64_t, std::size_t) {}
+  virtual ArchivoImagen::Tramo con_datos(std::uint64_t offset) { return {offset, tamano()}; }
 };
 
 // An open image whose bytes lie in memory (BytesImagen): a read is a copy from them, a
@@ -80,6 +106,9 @@ class ArchivoEnBytes final : public ArchivoImagen {
   bool poner_a_cero(std::uint64_t offset, std::uint64_t n) override;
   // A view of bytes lost after it was taken shows zeros; the image's next access fails.
   bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override;
+  void soltar_vista(std::uint64_t offset, std::size_t n) override;
+  void anticipar(std::uint64_t offset, std::size_t n) override;
+  Tramo con_datos(std::uint64_t offset) override;
   bool asegurar_espacio() override { return bytes_->asegurar_espacio(); }
 
  private:
@@ -218,6 +247,17 @@ class Imagen {
   // The n bytes from offset seen in place (see ArchivoImagen::ver), or nullptr when the
   // image keeps them nowhere in memory and they must be read as a copy. Damage as leer.
   const unsigned char* ver(long long offset, long long n);
+  // See ArchivoImagen::soltar_vista and ArchivoImagen::anticipar.
+  void soltar_vista(long long offset, long long n);
+  void anticipar(long long offset, long long n);
+  // The first stretch of [offset, fin) that may hold bytes other than zero (see
+  // ArchivoImagen::con_datos), inside it: offset <= desde <= hasta <= fin, and desde <
+  // hasta unless desde is fin (only zeros up to fin). fin lies inside the image.
+  struct Tramo {
+    long long desde;
+    long long hasta;
+  };
+  Tramo con_datos(long long offset, long long fin);
   void escribir(long long offset, std::span<const unsigned char> origen);
   // Writes n zero bytes from offset in large sequential chunks.
   void escribir_ceros(long long offset, long long n);

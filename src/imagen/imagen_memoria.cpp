@@ -41,6 +41,7 @@ class ArchivoConFallos final : public ArchivoImagen {
  public:
   ArchivoConFallos(EntornoMemoria& entorno, std::vector<unsigned char>& datos, bool solo_lectura)
       : entorno_(entorno),
+        datos_(datos),
         base_(std::make_shared<BytesMemoria>(datos, !solo_lectura)),
         solo_lectura_(solo_lectura) {}
 
@@ -59,6 +60,23 @@ class ArchivoConFallos final : public ArchivoImagen {
     ++entorno_.lecturas;
     if (entorno_.fallar_lectura > 0 && --entorno_.fallar_lectura == 0) return false;
     return base_.ver(offset, n, vista);
+  }
+
+  Tramo con_datos(std::uint64_t offset) override {
+    if (!entorno_.con_huecos) return ArchivoImagen::con_datos(offset);
+    constexpr std::uint64_t kPagina = 4096;
+    const std::uint64_t n = datos_.size();
+    auto en_cero = [&](std::uint64_t p) {
+      auto inicio = datos_.begin() + static_cast<std::ptrdiff_t>(p * kPagina);
+      auto fin = datos_.begin() + static_cast<std::ptrdiff_t>(std::min(n, (p + 1) * kPagina));
+      return std::all_of(inicio, fin, [](unsigned char b) { return b == 0; });
+    };
+    std::uint64_t p = offset / kPagina;
+    while (p * kPagina < n && en_cero(p)) ++p;
+    if (p * kPagina >= n) return {n, n};
+    std::uint64_t q = p + 1;
+    while (q * kPagina < n && !en_cero(q)) ++q;
+    return {std::max(offset, p * kPagina), std::min(n, q * kPagina)};
   }
 
   bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
@@ -96,13 +114,14 @@ class ArchivoConFallos final : public ArchivoImagen {
     ++entorno_.escrituras;
     if (solo_lectura_ || offset > tamano() || n > tamano() - offset) return false;
     if (entorno_.fallar_escritura > 0 && --entorno_.fallar_escritura == 0) {
-      if (n / 2 > 0) copiar(offset, n / 2);
+      if (n / 2 > 0 && !entorno_.fallar_sin_guardar) copiar(offset, n / 2);
       return false;
     }
     return copiar(offset, n);
   }
 
   EntornoMemoria& entorno_;
+  std::vector<unsigned char>& datos_;
   ArchivoEnBytes base_;
   bool solo_lectura_;
 };

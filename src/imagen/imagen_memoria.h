@@ -40,9 +40,11 @@ class EntornoMemoria : public EntornoImagenes {
   long long espacio_asegurado = 0;
 
   // Faults: the k-th read (or write) from now on, counted from 1, fails; 0 disarms.
-  // A failing write stores only its first half, as a short write would.
+  // A failing write stores only its first half, as a short write would, or nothing at
+  // all while `fallar_sin_guardar` is set (a stop right after the write before it).
   long long fallar_lectura = 0;
   long long fallar_escritura = 0;
+  bool fallar_sin_guardar = false;
   long long lecturas = 0;
   long long escrituras = 0;
 
@@ -50,6 +52,9 @@ class EntornoMemoria : public EntornoImagenes {
   // an image that keeps them nowhere in memory would not, so that the readers' way
   // without views is tested too.
   bool sin_vistas = false;
+  // Each image tells its pages (4096 bytes) of zeros as holes (ArchivoImagen::con_datos),
+  // as a sparse file tells the space it was never given.
+  bool con_huecos = false;
 
  private:
   std::map<std::string, std::vector<unsigned char>> imagenes_;

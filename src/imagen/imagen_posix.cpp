@@ -126,6 +126,12 @@ class BytesArchivo final : public BytesImagen {
     b->largo_mapa_ = (largo + pagina - 1) / pagina * pagina;
     b->guardada_ = guardar(m, b->largo_mapa_, escritura);
     if (b->guardada_ == nullptr) return nullptr;
+    // A reading-only opening serves the scans of a whole image (the verifier, the
+    // picture), which skip the space the file system knows to be zeros (con_datos).
+    // The kernel's readahead would read on into that space, and space read once counts
+    // as data while its pages are cached: only what is looked at is read, and what a scan
+    // will look at is asked for ahead (anticipar).
+    if (!escritura) ::madvise(m, b->largo_mapa_, MADV_RANDOM);
     return b;
   }
 
@@ -164,6 +170,41 @@ class BytesArchivo final : public BytesImagen {
       return true;
     }
     return BytesImagen::poner_a_cero(offset, n);
+  }
+
+  // On a reading-only opening the pages are asked for at once: the readahead its mapping
+  // does without, over exactly what the caller will look at.
+  void anticipar(std::uint64_t offset, std::size_t n) override {
+    if (escritura_ || mapa_ == nullptr || n == 0) return;
+    const std::uint64_t desde = offset / tamano_pagina * tamano_pagina;
+    ::madvise(mapa_ + desde, static_cast<std::size_t>(offset + n - desde), MADV_WILLNEED);
+  }
+
+  // The whole pages of the bytes go from this process's page tables (the file's pages
+  // stay in the kernel's cache, changes included); a later look faults them in again. The
+  // page that holds the last bytes stays, the next run of a scan starting in it.
+  void soltar(std::uint64_t offset, std::size_t n) override {
+    if (mapa_ == nullptr) return;
+    const std::uint64_t desde = offset / tamano_pagina * tamano_pagina;
+    const std::uint64_t hasta = (offset + n) / tamano_pagina * tamano_pagina;
+    if (hasta > desde) {
+      ::madvise(mapa_ + desde, static_cast<std::size_t>(hasta - desde), MADV_DONTNEED);
+    }
+  }
+
+  // The file system's own account of its holes (SEEK_DATA, SEEK_HOLE): a hole reads as
+  // zeros, and so does space allocated and never written, which ext4 and XFS report as a
+  // hole while none of its pages is in the kernel's cache. Where the file system cannot
+  // tell, the whole rest of the file is data.
+  ArchivoImagen::Tramo con_datos(std::uint64_t offset) override {
+    off_t desde = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (desde < 0) {
+      return errno == ENXIO ? ArchivoImagen::Tramo{tamano_, tamano_}
+                            : ArchivoImagen::Tramo{offset, tamano_};
+    }
+    off_t hasta = ::lseek(fd_, desde, SEEK_HOLE);
+    if (hasta < desde) return {static_cast<std::uint64_t>(desde), tamano_};
+    return {static_cast<std::uint64_t>(desde), static_cast<std::uint64_t>(hasta)};
   }
 
   // The holes get their blocks from fallocate itself, which never falls back to writing

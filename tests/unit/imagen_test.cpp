@@ -412,6 +412,59 @@ TEST_F(ArchivosReales, LoEscritoLlegaAlArchivoTengaONoHuecos) {
   }
 }
 
+// A reading-only opening tells where the file may hold data, and everything before a
+// stretch reads as zeros; looking at the data (and letting it go) neither changes what is
+// read nor makes the never-written space after it count as data.
+TEST_F(ArchivosReales, LaLecturaDiceDondeHayDatosYLoVistoNoLosExtiende) {
+  constexpr long long kTamano = 8 << 20;
+  constexpr long long kDatos = 1 << 20;  // written at kDatos, kDatos bytes; the rest never
+  // Made as every image is: its space allocated, never written (a hole where the file
+  // system cannot allocate ahead).
+  ASSERT_TRUE(entorno.crear(ruta("d"), kTamano));
+  {
+    std::fstream f(ruta("d"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(kDatos);
+    f << std::string(kDatos, 'x');
+  }
+  {
+    // Out of the kernel's cache, so that looking at the data reads it from the disk.
+    int fd = ::open(ruta("d").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::fsync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+  Apertura estado = Apertura::kAbierta;
+  Imagen img(entorno.abrir_lectura(ruta("d"), estado));
+  Imagen::Tramo t = img.con_datos(0, kTamano);
+  const bool con_huecos = t.desde > 0;  // the file system tells
+  ASSERT_LE(t.desde, kDatos);
+  ASSERT_GE(t.hasta, 2 * kDatos);
+  if (con_huecos) {
+    EXPECT_EQ(t.desde, kDatos);
+  }
+  // The data seen page by page, as a scan sees it, let go, and seen again.
+  for (long long p = t.desde; p < t.hasta; p += 64 << 10) {
+    const unsigned char* v = img.ver(p, 64 << 10);
+    ASSERT_NE(v, nullptr);
+    long long x = std::count(v, v + (64 << 10), 'x');
+    EXPECT_EQ(x, p < 2 * kDatos ? 64 << 10 : 0) << p;
+    img.soltar_vista(p, 64 << 10);
+  }
+  const unsigned char* v = img.ver(kDatos, kDatos);
+  EXPECT_EQ(std::count(v, v + kDatos, 'x'), kDatos);
+  if (con_huecos) {
+    Imagen::Tramo despues = img.con_datos(0, kTamano);
+    EXPECT_EQ(despues.desde, kDatos);
+    EXPECT_EQ(despues.hasta, 2 * kDatos);
+    EXPECT_EQ(img.con_datos(2 * kDatos, kTamano).desde, kTamano);  // only zeros to the end
+  }
+  // Read at last (which may make it count as data): what lay before the stretch is zeros.
+  std::vector<unsigned char> antes(static_cast<std::size_t>(t.desde));
+  img.leer(0, antes);
+  EXPECT_EQ(std::count(antes.begin(), antes.end(), 0), t.desde);
+}
+
 // How the first access after the image got shorter reaches the lost bytes.
 enum class Acceso { kLeer, kEscribir, kCeros, kVistaYLeer };
 
