@@ -37,7 +37,9 @@ bool slot_en_uso(Imagen& img, const Diario& d, long long k) {
 }
 
 // The last slot in use (0 when none): the one the counters name, checked against the
-// slots around it, since a stop may come between a counter's write and its record's.
+// slots around it. A stop between a record and its counters leaves them one behind
+// (the slot after the one they name is in use); counters that name more than is in use
+// are damage, and the scan down finds the last record there too.
 long long ultimo_en_uso(Imagen& img, const Diario& d) {
   long long k = std::clamp(d.pista, 0LL, d.n);
   while (k >= 1 && !slot_en_uso(img, d, k)) --k;
@@ -150,17 +152,24 @@ std::string mostrar_registro(const Log& log) {
   return op + " " + verificacion::mostrar_ruta(path.substr(sep + 3));
 }
 
-bool contadores_adelantados(DiscoAbierto& disco, const Lectura& l) {
-  const long long u = l.ultimo ? l.ultimo->slot : 0;
-  if (u >= l.diario.n) return false;
-  Particion part = disco.particion(Lado::kActiva);
+bool contadores_atrasados(DiscoAbierto& disco, Lado lado, const Lectura& l) {
+  if (!l.ultimo) return false;
+  const long long u = l.ultimo->slot;
+  const long long n = l.diario.n;
+  Particion part = disco.particion(lado);
   if (part.sistema == SistemaArchivos::kExt3) {
     Superbloque sb = disco.imagen().leer_registro<Superbloque>(part.inicio);
-    return sb.numero(Superbloque::logs_libres) == l.diario.n - u - 1;
+    return sb.numero(Superbloque::logs_libres) == n - u + 1;
   }
   Boot b = disco.imagen().leer_registro<Boot>(part.inicio);
-  return b.numero(Boot::siguiente_log_libre) == u + 2 && b.numero(Boot::logs_usados) == u + 1 &&
-         b.numero(Boot::logs_libres) == l.diario.n - u - 1;
+  const long long siguiente = b.numero(Boot::siguiente_log_libre);
+  const long long usados = b.numero(Boot::logs_usados);
+  const long long libres = b.numero(Boot::logs_libres);
+  const bool antes_o_despues = (siguiente == u || siguiente == u + 1) &&
+                               (usados == u - 1 || usados == u) &&
+                               (libres == n - u + 1 || libres == n - u);
+  const bool todos_despues = siguiente == u + 1 && usados == u && libres == n - u;
+  return antes_o_despues && !todos_despues;
 }
 
 }  // namespace tovarn::reparacion

@@ -39,14 +39,15 @@ struct Lectura {
 };
 
 // That side's journal and its last record in use: the one its counters name, checked
-// against the slots around it (a stop may come between a counter's write and its
-// record's). DiscoDanado when the partition cannot be opened or read.
+// against the slots around it (a record is written before the counters that count it,
+// so a stop between the two leaves the counters one slot behind it). DiscoDanado when
+// the partition cannot be opened or read.
 Lectura leer_ultimo(DiscoAbierto& disco, Lado lado);
 
-// Whether the active journal's counters count one slot more than it holds in use (`l`
-// read from it): a stop between a record's counters and the record itself, before the
-// change's first record was written, so nothing of the change was written.
-bool contadores_adelantados(DiscoAbierto& disco, const Lectura& l);
+// Whether that side's journal counters (`l` read from it) stand where a stop left them
+// between its last record's write and theirs: each counter counts the slots in use
+// without the last, or (a counters' write cut halfway) with it, and not all with it.
+bool contadores_atrasados(DiscoAbierto& disco, Lado lado, const Lectura& l);
 
 enum class Tipo {
   kCrearCarpeta,

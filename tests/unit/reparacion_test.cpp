@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bitacora/bitacora.h"
 #include "disco/disco_abierto.h"
 #include "imagen/imagen_memoria.h"
 #include "menus/menu_disco.h"
@@ -58,6 +59,41 @@ TEST_P(Recuperar, UnDiscoSinMarcaNoSeToca) {
   EXPECT_EQ(recuperar(entorno).resultado, Resultado::kNada);
   EXPECT_EQ(entorno.escrituras, escrituras);
   EXPECT_EQ(entorno.bytes(kRutaDisco), antes);
+}
+
+// A side that journals several records marks only the last: a stop right after an
+// earlier one, before its counters, leaves no mark and the counters one behind. Nothing
+// of the change was written; the journal's counters are counted again, silently.
+TEST_P(Recuperar, UnCorteTrasUnRegistroSinMarcaSoloCuentaDeNuevoSuBitacora) {
+  for (Lado lado : {Lado::kActiva, Lado::kEspejo}) {
+    SCOPED_TRACE(lado == Lado::kActiva ? "activa" : "espejo");
+    EntornoMemoria entorno;
+    entorno.bytes(kRutaDisco) = disco_con_arbol(GetParam());
+    const Arbol arbol = arbol_ext3(entorno.bytes(kRutaDisco));
+    int slot = 0;
+    {
+      DiscoAbierto abierto(entorno, kDisco);
+      slot = Bitacora_nextfree(abierto, lado);
+    }
+    entorno.en_su_turno = true;
+    entorno.fallar_escritura = 2;
+    entorno.fallar_sin_guardar = true;
+    {
+      DiscoAbierto abierto(entorno, kDisco);
+      Log log = Bitacora_construir("Renombrar archivo", 0, "dk://docs/a", "nuevo nombre: a2",
+                                   kFechaCambios);
+      EXPECT_ANY_THROW(Bitacora_anotar(abierto, lado, log));
+    }
+    entorno.fallar_escritura = 0;
+    entorno.fallar_sin_guardar = false;
+    ASSERT_FALSE(sano(entorno));
+    EXPECT_EQ(recuperar(entorno).resultado, Resultado::kNada);
+    EXPECT_TRUE(sano(entorno));
+    EXPECT_EQ(arbol_ext3(entorno.bytes(kRutaDisco)), arbol);
+    EXPECT_EQ(arbol_fat(entorno.bytes(kRutaDisco)), arbol);
+    DiscoAbierto abierto(entorno, kDisco);
+    EXPECT_EQ(Bitacora_nextfree(abierto, lado), slot + 1);
+  }
 }
 
 TEST_P(Recuperar, UnDanoQueLaInterrupcionNoExplicaNoEscribeNada) {
