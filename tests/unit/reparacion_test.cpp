@@ -5,16 +5,19 @@
 // the outcome once, before it first shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bitacora/bitacora.h"
 #include "disco/disco_abierto.h"
+#include "fat/particion.h"
 #include "imagen/imagen_memoria.h"
 #include "menus/menu_disco.h"
 #include "registros/ext3.h"
 #include "registros/log.h"
 #include "reparacion/arbol.h"
+#include "reparacion/entradas.h"
 #include "reparacion/recuperacion.h"
 #include "support/arbol_particiones.h"
 #include "support/cambio_prueba.h"
@@ -260,6 +263,37 @@ TEST_P(Recuperar, ElMenuDelDiscoDiceElDanoOLaImagenQueNoSeEscribeYSeMuestraIgual
       entrar_al_disco(d.ctx(), kDisco);
       EXPECT_EQ(d.salida().rfind("Se completo el ultimo cambio interrumpido: ", 0), 0u);
     }
+  }
+}
+
+// Taking a FAT folder out takes every entry filed under it, at every depth, and only
+// those: a folder's entries are filed by its name and depth, not linked from it.
+TEST_P(Recuperar, QuitarUnaCarpetaFatQuitaTodoLoQueTieneDebajoYNadaMas) {
+  struct Caso {
+    std::vector<std::string> carpeta;
+    std::string nombre;
+    std::vector<std::string> quedan;  // the table's names left in use
+  };
+  const Lado lado = GetParam() ? Lado::kEspejo : Lado::kActiva;
+  for (const Caso& caso :
+       {Caso{{}, "docs", {"nota"}}, Caso{{"docs"}, "sub", {"a", "docs", "largo", "nota"}},
+        Caso{{"docs", "sub"}, "hondo", {"a", "b", "docs", "largo", "nota", "sub"}},
+        Caso{{"docs"}, "a", {"b", "docs", "hondo", "largo", "nota", "sub", "z"}}}) {
+    SCOPED_TRACE(caso.nombre);
+    EntornoMemoria entorno;
+    entorno.bytes(kRutaDisco) = disco_con_arbol(GetParam());
+    DiscoAbierto abierto(entorno, kDisco);
+    ASSERT_TRUE(
+        reparacion::quitar_entrada(abierto, lado, caso.carpeta, caso.nombre, kFechaCambios));
+    fat_interno::ParticionFat p = fat_interno::abrir_particion_fat(abierto, lado);
+    fat_interno::LectorRegion tabla = fat_interno::lector_tabla(p);
+    std::vector<std::string> quedan;
+    for (long long k = 1; k <= p.l.n; ++k) {
+      auto r = tabla.registro(k, p.l.n - k + 1);
+      if (!fat_interno::es_libre(r)) quedan.push_back(leer_texto(r, Tabla::nombre));
+    }
+    std::sort(quedan.begin(), quedan.end());
+    EXPECT_EQ(quedan, caso.quedan);
   }
 }
 
