@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disco/disco_abierto.h"
+#include "imagen/errores.h"
 #include "imagen/imagen.h"
 #include "registros/log.h"
 
@@ -38,10 +39,17 @@ struct Lectura {
   std::optional<Registro> ultimo;  // the last record in use
 };
 
+// A journal that cannot be found: its partition's header lies outside the image or makes
+// no sense. A read of the image that fails is a DiscoDanado of its own.
+class SinBitacora : public DiscoDanado {
+ public:
+  using DiscoDanado::DiscoDanado;
+};
+
 // That side's journal and its last record in use: the one its counters name, checked
 // against the slots around it (a record is written before the counters that count it,
-// so a stop between the two leaves the counters one slot behind it). DiscoDanado when
-// the partition cannot be opened or read.
+// so a stop between the two leaves the counters one slot behind it). SinBitacora when
+// the journal cannot be found, DiscoDanado when a read fails.
 Lectura leer_ultimo(DiscoAbierto& disco, Lado lado);
 
 // Whether that side's journal counters (`l` read from it) stand where a stop left them

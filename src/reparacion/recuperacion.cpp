@@ -348,12 +348,13 @@ Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& entorno,
       if (contadores_atrasados(disco, Lado::kEspejo, m)) atrasados.push_back(Lado::kEspejo);
       if (atrasados.empty()) return nada;
     }
-  } catch (const DiscoDanado& e) {
-    // An image that fails to be read is damage, told as any operation tells it. Journals
-    // that cannot be found (partitions that do not make sense) hold no mark to recover:
-    // the disk opens as it always did, and the action that meets them tells it.
-    if (std::string_view(e.what()).starts_with("fallo de lectura")) return danado(e.what());
+  } catch (const SinBitacora&) {
+    // Journals that cannot be found (partitions that do not make sense) hold no mark to
+    // recover: the disk opens as it always did, and the action that meets them tells it.
     return nada;
+  } catch (const DiscoDanado& e) {
+    // An image that fails to be read is damage, told as any operation tells it.
+    return danado(e.what());
   }
   // Counters behind a record with no mark are counted again silently: nothing of the
   // change was written yet, and where that cannot be done the disk opens as it always

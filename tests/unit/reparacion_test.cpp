@@ -99,6 +99,62 @@ TEST_P(Recuperar, UnCorteTrasUnRegistroSinMarcaSoloCuentaDeNuevoSuBitacora) {
   }
 }
 
+// A read of the image that fails, wherever it comes while the journals are looked at,
+// is damage, told; nothing is written.
+TEST_P(Recuperar, UnaLecturaQueFallaAlBuscarLasMarcasEsUnDano) {
+  EntornoMemoria entorno;
+  entorno.bytes(kRutaDisco) = disco_con_arbol(GetParam());
+  const Bytes antes = entorno.bytes(kRutaDisco);
+  const long long desde = entorno.lecturas;
+  ASSERT_EQ(recuperar(entorno).resultado, Resultado::kNada);
+  const long long lecturas = entorno.lecturas - desde;
+  ASSERT_GT(lecturas, 0);
+  for (long long k = 1; k <= lecturas; ++k) {
+    SCOPED_TRACE("lectura " + std::to_string(k) + " de " + std::to_string(lecturas));
+    entorno.fallar_lectura = k;
+    const long long escrituras = entorno.escrituras;
+    Recuperacion r = recuperar(entorno);
+    entorno.fallar_lectura = 0;
+    EXPECT_EQ(r.resultado, Resultado::kDanado);
+    EXPECT_EQ(entorno.escrituras, escrituras);
+    EXPECT_EQ(entorno.bytes(kRutaDisco), antes);
+  }
+}
+
+// Partitions whose journals cannot be found hold no mark to recover: nothing is told
+// and nothing written (the action that meets them tells the damage).
+TEST_P(Recuperar, UnaParticionSinSentidoNoTieneNadaQueRecuperar) {
+  struct Caso {
+    const char* que;
+    bool ext3;  // the EXT3 partition's superblock, or the FAT one's boot record
+    std::size_t campo;
+    std::string valor;
+  };
+  for (const Caso& caso : {
+           Caso{"EXT3 sin inodos", true, Superbloque::cantidad_inodos.offset, "0"},
+           Caso{"EXT3 con la bitacora en otro sitio", true, Superbloque::inicio_bitacora.offset,
+                "7"},
+           Caso{"FAT con las tablas en otro sitio", false, Boot::inicio_tablas.offset, "1"},
+           Caso{"FAT mayor que la imagen", false, Boot::tamano_sistema.offset, "999999999"},
+       }) {
+    SCOPED_TRACE(caso.que);
+    EntornoMemoria entorno;
+    // A mark that would be recovered if its journal were read.
+    cortar(entorno, GetParam(), kCrear, 4);
+    Bytes& img = entorno.bytes(kRutaDisco);
+    const Ubicacion u = ubicacion(img);
+    const long long inicio = caso.ext3 == u.ext3_activa ? u.inicio_activa : u.inicio_raid;
+    const auto at = img.begin() + inicio + static_cast<long long>(caso.campo);
+    std::fill_n(at, 9, 0);  // every field here is nine bytes wide
+    std::copy(caso.valor.begin(), caso.valor.end(), at);
+    const Bytes antes = img;
+    const long long escrituras = entorno.escrituras;
+    EXPECT_EQ(recuperar(entorno).resultado, Resultado::kNada);
+    EXPECT_EQ(entorno.escrituras, escrituras);
+    EXPECT_EQ(img, antes);
+  }
+}
+
 TEST_P(Recuperar, UnDanoQueLaInterrupcionNoExplicaNoEscribeNada) {
   EntornoMemoria entorno;
   cortar(entorno, GetParam(), kCrear, 4);
