@@ -100,13 +100,11 @@ TEST_F(Bitacora, UnCorteTrasElRegistroDejaElRegistroYLosContadoresSinMover) {
     const long long cabecera = ext3_lado ? Superbloque::kTamano : Boot::kTamano;
     const std::vector<unsigned char> antes(d.bytes().begin() + inicio,
                                            d.bytes().begin() + inicio + cabecera);
-    d.entorno().en_su_turno = true;
     d.entorno().fallar_escritura = 2;
     d.entorno().fallar_sin_guardar = true;
     EXPECT_ANY_THROW(registrar(selector, "Carpeta creada: b"));
     d.entorno().fallar_escritura = 0;
     d.entorno().fallar_sin_guardar = false;
-    d.entorno().en_su_turno = false;
     const long long slot2 = ext3_lado ? ext3(inicio).log(2) : fat(inicio).log(2);
     EXPECT_EQ(leer<Log>(slot2).texto(Log::contenido), "Carpeta creada: b");
     EXPECT_TRUE(std::equal(antes.begin(), antes.end(), d.bytes().begin() + inicio));

@@ -77,7 +77,6 @@ TEST_P(Recuperar, UnCorteTrasUnRegistroSinMarcaSoloCuentaDeNuevoSuBitacora) {
       DiscoAbierto abierto(entorno, kDisco);
       slot = Bitacora_nextfree(abierto, lado);
     }
-    entorno.en_su_turno = true;
     entorno.fallar_escritura = 2;
     entorno.fallar_sin_guardar = true;
     {
