@@ -12,6 +12,8 @@ namespace {
 std::string texto_de(const espejo::Suceso& suceso) {
   using Tipo = espejo::Suceso::Tipo;
   switch (suceso.tipo) {
+    case Tipo::kEnUso:
+      return "*********\nEl nombre ya esta en uso!\n*********";
     case Tipo::kNoExiste:
       return suceso.carpeta ? "Directorio no existe" : "Archivo no existe";
     case Tipo::kOtroTipo:
@@ -24,10 +26,8 @@ std::string texto_de(const espejo::Suceso& suceso) {
                             : "Se elimino el archivo correctamente";
     case Tipo::kRenombrado:
       return "Se renombro el archivo correctamente";
-    case Tipo::kLinea:
-      break;
   }
-  return std::string(suceso.texto);
+  return "";
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ void pausa_en_uso(Consola& c) {
 
 bool nombre_libre_ext3(Consola& c, int repetidos) {
   if (repetidos == 0) return true;
-  for (int i = 0; i < repetidos; ++i) c.linea("*********\nEl nombre ya esta en uso!\n*********");
+  for (int i = 0; i < repetidos; ++i) c.linea(texto_de({espejo::Suceso::Tipo::kEnUso}));
   pausa_en_uso(c);
   return false;
 }
