@@ -25,20 +25,20 @@ struct Suceso {
     kEnUso,       // an entry of the folder has the new name (one per entry of that name)
     kNoExiste,    // no entry of the name asked for is in the folder
     kOtroTipo,    // an entry of that name is not of the kind asked for
-    kLiberado,    // a deletion released the item at `texto` (one per item, in order)
+    kLiberado,    // a deletion released the item at `ruta` (one per item, in order)
     kEliminado,   // the deletion is done
     kRenombrado,  // a file line of the old name now has the new one
   };
   Suceso(Tipo que, bool es_carpeta = false) : tipo(que), carpeta(es_carpeta) {}
-  Suceso(Tipo que, std::string_view linea) : tipo(que), texto(linea) {}
+  Suceso(Tipo que, std::string_view item) : tipo(que), ruta(item) {}
   // A literal would otherwise be taken as the folder flag.
-  Suceso(Tipo que, const char* linea) = delete;
+  Suceso(Tipo que, const char* item) = delete;
 
   Tipo tipo;
   // kNoExiste, kOtroTipo, kEliminado: whether the change asked for a folder.
   bool carpeta = false;
   // kLiberado: the item's path. Valid during the call only.
-  std::string_view texto;
+  std::string_view ruta;
 };
 // Receives each event of a change, in order, as it happens.
 using Sucesos = std::function<void(const Suceso&)>;

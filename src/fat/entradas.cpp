@@ -141,8 +141,8 @@ void PasosFat::eliminar(const EliminacionFat& eliminacion, const AvisosFat& avis
   p.boot = p.img.leer_registro<Boot>(p.l.inicio);  // the journal may have counted a record
   aplicar_borrado(p, eliminacion.plan);
   if (lado_ != Lado::kActiva) return;
-  for (const std::string& a : eliminacion.plan.avisos) {
-    avisar({AvisoFat::Tipo::kLiberado, a});
+  for (const std::string& ruta : eliminacion.plan.rutas) {
+    avisar({AvisoFat::Tipo::kLiberado, ruta});
   }
 }
 

@@ -20,7 +20,7 @@ std::string texto_de(const espejo::Suceso& suceso) {
       return suceso.carpeta ? "La seleccion es un archivo, ERROR!"
                             : "La seleccion es una carpeta, ERROR!";
     case Tipo::kLiberado:
-      return std::string(suceso.texto) + " .. eliminado";
+      return std::string(suceso.ruta) + " .. eliminado";
     case Tipo::kEliminado:
       return suceso.carpeta ? "Se elimino la carpeta correctamente"
                             : "Se elimino el archivo correctamente";

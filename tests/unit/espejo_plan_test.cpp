@@ -78,7 +78,7 @@ TEST_P(PlanEspejo, LasFechasDeUnCambioSonLasDelRelojDelLlamador) {
   EXPECT_EQ(d.salida(), "");  // the layer itself prints nothing
 }
 
-// An event as these tests read it: its kind, with its folder flag or its text.
+// An event as these tests read it: its kind, with its folder flag or its path.
 std::string leido(const espejo::Suceso& s) {
   using Tipo = espejo::Suceso::Tipo;
   const std::string clase = s.carpeta ? "carpeta" : "archivo";
@@ -90,7 +90,7 @@ std::string leido(const espejo::Suceso& s) {
     case Tipo::kOtroTipo:
       return "otro tipo " + clase;
     case Tipo::kLiberado:
-      return "liberado " + std::string(s.texto);
+      return "liberado " + std::string(s.ruta);
     case Tipo::kEliminado:
       return "eliminado " + clase;
     case Tipo::kRenombrado:
