@@ -122,18 +122,33 @@ void en_un_lado(DiscoAbierto& abierto, Lado lado, const Asiento& asiento, const 
   cumplir(abierto, lado, slot);
 }
 
-AvisosFat lineas_a(const Sucesos& sucesos) {
-  return [sucesos](std::string_view linea) { sucesos({Tipo::kLinea, linea}); };
+AvisosFat avisos_a(const Sucesos& sucesos) {
+  return [sucesos](const AvisoFat& aviso) {
+    switch (aviso.tipo) {
+      case AvisoFat::Tipo::kEnUso:
+        sucesos({Tipo::kEnUso});
+        break;
+      case AvisoFat::Tipo::kOtroTipo:
+        sucesos({Tipo::kOtroTipo, aviso.carpeta});
+        break;
+      case AvisoFat::Tipo::kNoExiste:
+        sucesos({Tipo::kNoExiste, aviso.carpeta});
+        break;
+      case AvisoFat::Tipo::kLiberado:
+        sucesos({Tipo::kLiberado, aviso.ruta});
+        break;
+    }
+  };
 }
 
 Parte eliminacion_en_fat(PasosFat& fat, std::string_view nombre, long long nivel,
                          std::string_view padre, bool carpeta, const Sucesos& sucesos) {
   std::optional<EliminacionFat> e =
-      fat.planear_eliminar(nombre, nivel, padre, carpeta, lineas_a(sucesos));
+      fat.planear_eliminar(nombre, nivel, padre, carpeta, avisos_a(sucesos));
   if (!e) return {};
   auto plan = std::make_shared<const EliminacionFat>(std::move(*e));
   return {1, [&fat, plan, carpeta, sucesos] {
-            fat.eliminar(*plan, lineas_a(sucesos));
+            fat.eliminar(*plan, avisos_a(sucesos));
             if (fat.lado() == Lado::kActiva) {
               sucesos({Tipo::kEliminado, carpeta});
             }
@@ -142,7 +157,7 @@ Parte eliminacion_en_fat(PasosFat& fat, std::string_view nombre, long long nivel
 
 Parte renombre_en_fat(PasosFat& fat, std::string_view nombre, std::string_view nuevo,
                       long long nivel, std::string_view padre, const Sucesos& sucesos) {
-  std::optional<RenombreFat> r = fat.planear_renombre(nombre, nivel, padre, lineas_a(sucesos));
+  std::optional<RenombreFat> r = fat.planear_renombre(nombre, nivel, padre, avisos_a(sucesos));
   if (!r) return {};
   return {1, [&fat, r = *r, nuevo = std::string(nuevo), sucesos] {
             fat.renombrar(r, nuevo);

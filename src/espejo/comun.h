@@ -17,33 +17,33 @@
 
 namespace tovarn::espejo {
 
-// What a change tells, at the point where it happens between its writes, for the caller
-// to word. Only the active side tells; the mirror's side of a change is silent.
+// What a change tells, at the point where it happens (in a check, or between its
+// writes), for the caller to word. Only the active side tells; the mirror's side of a
+// change is silent. The EXT3 and the FAT sides tell the same kinds.
 struct Suceso {
   enum class Tipo {
+    kEnUso,       // an entry of the folder has the new name (one per entry of that name)
     kNoExiste,    // no entry of the name asked for is in the folder
     kOtroTipo,    // an entry of that name is not of the kind asked for
-    kLiberado,    // a deletion released the EXT3 item at `texto` (one per item, in order)
+    kLiberado,    // a deletion released the item at `ruta` (one per item, in order)
     kEliminado,   // the deletion is done
     kRenombrado,  // a file line of the old name now has the new one
-    kLinea,       // a line the FAT steps worded themselves (an in-use name, a missing
-                  // entry, an entry of the other kind, a released entry), in `texto`
   };
   Suceso(Tipo que, bool es_carpeta = false) : tipo(que), carpeta(es_carpeta) {}
-  Suceso(Tipo que, std::string_view linea) : tipo(que), texto(linea) {}
+  Suceso(Tipo que, std::string_view item) : tipo(que), ruta(item) {}
   // A literal would otherwise be taken as the folder flag.
-  Suceso(Tipo que, const char* linea) = delete;
+  Suceso(Tipo que, const char* item) = delete;
 
   Tipo tipo;
   // kNoExiste, kOtroTipo, kEliminado: whether the change asked for a folder.
   bool carpeta = false;
-  // kLiberado: the item's path; kLinea: the line. Valid during the call only.
-  std::string_view texto;
+  // kLiberado: the item's path. Valid during the call only.
+  std::string_view ruta;
 };
 // Receives each event of a change, in order, as it happens.
 using Sucesos = std::function<void(const Suceso&)>;
-// The FAT steps' lines handed on to `sucesos` as kLinea events.
-AvisosFat lineas_a(const Sucesos& sucesos);
+// The FAT steps' events handed on to `sucesos`, each as the Suceso of its kind.
+AvisosFat avisos_a(const Sucesos& sucesos);
 // Returns the date text that a change stamps at that point; asked once per date taken.
 using Reloj = std::function<std::string()>;
 
@@ -58,7 +58,7 @@ enum class Rechazo {
 };
 
 // The outcome of a new name's checks: the first refusal met, and with kNombreEnUso the
-// number of entries of that name found (the FAT check has handed its lines already).
+// number of entries of that name found (the FAT check has told its kEnUso already).
 struct NombreNuevo {
   Rechazo rechazo = Rechazo::kNinguno;
   int en_uso = 0;
@@ -124,14 +124,14 @@ void en_un_lado(DiscoAbierto& abierto, Lado lado, const Asiento& asiento, const 
                 const Reloj& reloj);
 
 // The FAT side of deleting the folder (or file) `nombre` of folder (nivel, padre) on the
-// side of `fat`: planned now (every check; on the active side the FAT lines of a missing
-// entry or one of the other kind go to `sucesos` now), written by the part, which on the
-// active side tells the FAT lines of the released entries, then kEliminado.
+// side of `fat`: planned now (every check; on the active side a missing entry or one of
+// the other kind is told to `sucesos` now), written by the part, which on the active side
+// tells one kLiberado per released entry, then kEliminado.
 Parte eliminacion_en_fat(PasosFat& fat, std::string_view nombre, long long nivel,
                          std::string_view padre, bool carpeta, const Sucesos& sucesos);
 // The FAT side of renaming the file `nombre` of folder (nivel, padre) to `nuevo`, planned
-// now (on the active side the FAT lines of a missing file go to `sucesos` now); the part
-// renames it and, on the active side, tells kRenombrado.
+// now (on the active side a missing file, or a folder of that name, is told to `sucesos`
+// now); the part renames it and, on the active side, tells kRenombrado.
 Parte renombre_en_fat(PasosFat& fat, std::string_view nombre, std::string_view nuevo,
                       long long nivel, std::string_view padre, const Sucesos& sucesos);
 

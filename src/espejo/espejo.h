@@ -164,9 +164,9 @@ class CrearFat : private EnCarpetaFat {
  public:
   CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
            std::string nombre, bool carpeta);
-  // The FAT name check (its in-use lines handed to `sucesos` as kLinea; one pass over
-  // the table answers both name rules), then for a folder the same-name folder at the
-  // depth, then the depth.
+  // The FAT name check (a kEnUso told to `sucesos` for each entry of that name; one
+  // pass over the table answers both name rules), then for a folder the same-name folder
+  // at the depth, then the depth.
   NombreNuevo comprobar_nombre(const Sucesos& sucesos);
   Rechazo comprobar_lugar(std::string_view contenido);
   // Both records marked under way, the FAT entry, then the EXT3 copy (en_orden).
@@ -198,8 +198,8 @@ class RenombrarFat : private EnCarpetaFat {
  public:
   RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
                std::string viejo, std::string nuevo);
-  // Whether `nuevo` is taken in the FAT folder, its in-use lines handed to `sucesos` as
-  // kLinea.
+  // Whether `nuevo` is taken in the FAT folder, a kEnUso told to `sucesos` for each
+  // entry of that name.
   bool en_uso(const Sucesos& sucesos);
   // FAT renames in place; the EXT3 mirror's folder content may grow.
   Rechazo comprobar_lugar();

@@ -43,7 +43,7 @@ CrearFat::CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre,
 
 NombreNuevo CrearFat::comprobar_nombre(const Sucesos& sucesos) {
   bool carpeta_en_nivel = false;
-  if (fat_.repetido(nivel_, padre_, nombre_, carpeta_en_nivel, lineas_a(sucesos)) == 1) {
+  if (fat_.repetido(nivel_, padre_, nombre_, carpeta_en_nivel, avisos_a(sucesos)) == 1) {
     return {Rechazo::kNombreEnUso, 1};
   }
   if (carpeta_ && carpeta_en_nivel) return {Rechazo::kCarpetaEnFat};
@@ -113,7 +113,7 @@ RenombrarFat::RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string p
 
 bool RenombrarFat::en_uso(const Sucesos& sucesos) {
   bool carpeta_en_nivel = false;
-  return fat_.repetido(nivel_, padre_, nuevo_, carpeta_en_nivel, lineas_a(sucesos)) == 1;
+  return fat_.repetido(nivel_, padre_, nuevo_, carpeta_en_nivel, avisos_a(sucesos)) == 1;
 }
 
 Rechazo RenombrarFat::comprobar_lugar() {

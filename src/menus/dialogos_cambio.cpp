@@ -12,22 +12,22 @@ namespace {
 std::string texto_de(const espejo::Suceso& suceso) {
   using Tipo = espejo::Suceso::Tipo;
   switch (suceso.tipo) {
+    case Tipo::kEnUso:
+      return "*********\nEl nombre ya esta en uso!\n*********";
     case Tipo::kNoExiste:
       return suceso.carpeta ? "Directorio no existe" : "Archivo no existe";
     case Tipo::kOtroTipo:
       return suceso.carpeta ? "La seleccion es un archivo, ERROR!"
                             : "La seleccion es una carpeta, ERROR!";
     case Tipo::kLiberado:
-      return std::string(suceso.texto) + " .. eliminado";
+      return std::string(suceso.ruta) + " .. eliminado";
     case Tipo::kEliminado:
       return suceso.carpeta ? "Se elimino la carpeta correctamente"
                             : "Se elimino el archivo correctamente";
     case Tipo::kRenombrado:
       return "Se renombro el archivo correctamente";
-    case Tipo::kLinea:
-      break;
   }
-  return std::string(suceso.texto);
+  return "";
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ void pausa_en_uso(Consola& c) {
 
 bool nombre_libre_ext3(Consola& c, int repetidos) {
   if (repetidos == 0) return true;
-  for (int i = 0; i < repetidos; ++i) c.linea("*********\nEl nombre ya esta en uso!\n*********");
+  for (int i = 0; i < repetidos; ++i) c.linea(texto_de({espejo::Suceso::Tipo::kEnUso}));
   pausa_en_uso(c);
   return false;
 }

@@ -53,7 +53,7 @@ int fat_repetido(Contexto& ctx, const Disco& disco, long long nivel, std::string
   DiscoAbierto abierto = abrir_disco(ctx, disco);
   PasosFat fat(abierto, Lado::kActiva);
   int repetido = fat.repetido(nivel, padre, nombre, carpeta_en_nivel,
-                              [&ctx](std::string_view linea) { ctx.consola.linea(linea); });
+                              espejo::avisos_a(cambios::en_consola(ctx.consola)));
   if (repetido == 1) cambios::pausa_en_uso(ctx.consola);
   return repetido;
 }

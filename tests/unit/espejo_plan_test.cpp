@@ -78,31 +78,31 @@ TEST_P(PlanEspejo, LasFechasDeUnCambioSonLasDelRelojDelLlamador) {
   EXPECT_EQ(d.salida(), "");  // the layer itself prints nothing
 }
 
-// An event as these tests read it: its kind, with its folder flag or its text.
+// An event as these tests read it: its kind, with its folder flag or its path.
 std::string leido(const espejo::Suceso& s) {
   using Tipo = espejo::Suceso::Tipo;
   const std::string clase = s.carpeta ? "carpeta" : "archivo";
   switch (s.tipo) {
+    case Tipo::kEnUso:
+      return "en uso";
     case Tipo::kNoExiste:
       return "no existe " + clase;
     case Tipo::kOtroTipo:
       return "otro tipo " + clase;
     case Tipo::kLiberado:
-      return "liberado " + std::string(s.texto);
+      return "liberado " + std::string(s.ruta);
     case Tipo::kEliminado:
       return "eliminado " + clase;
     case Tipo::kRenombrado:
       return "renombrado";
-    case Tipo::kLinea:
-      return "linea " + std::string(s.texto);
   }
   return "?";
 }
 
 // A deletion or a rename tells what happened on the active side only, as events, while
 // that side writes: each event comes after the records are journaled (the active one
-// still under way) and before the mirror is changed. The EXT3 side reports its outcomes;
-// the FAT steps word their own lines, which come as they are.
+// still under way) and before the mirror is changed. Either partition active, a change
+// tells the same events.
 TEST_P(PlanEspejo, UnCambioDiceLoQuePasoMientrasEscribeElLadoActivo) {
   espejo::Reloj reloj = [] { return std::string(kFechaDelLlamador); };
   {
@@ -138,46 +138,15 @@ TEST_P(PlanEspejo, UnCambioDiceLoQuePasoMientrasEscribeElLadoActivo) {
     bool renombrar;
     const char* nombre;
     bool carpeta;
-    std::vector<std::string> ext3;  // the events with the EXT3 partition active
-    std::vector<std::string> fat;   // and with the FAT partition active
+    std::vector<std::string> sucesos;
   } casos[] = {
-      {"eliminar carpeta",
-       false,
-       "a",
-       true,
-       {"liberado a/x", "liberado a/", "eliminado carpeta"},
-       {"linea a/x .. eliminado", "linea a/ .. eliminado", "eliminado carpeta"}},
-      {"eliminar archivo",
-       false,
-       "f",
-       false,
-       {"liberado f", "eliminado archivo"},
-       {"linea f .. eliminado", "eliminado archivo"}},
-      {"eliminar como carpeta un archivo",
-       false,
-       "f",
-       true,
-       {"otro tipo carpeta"},
-       {"linea La seleccion es un archivo, ERROR!"}},
-      {"eliminar carpeta ausente",
-       false,
-       "nada",
-       true,
-       {"no existe carpeta"},
-       {"linea Directorio no existe"}},
-      {"renombrar archivo", true, "f", false, {"renombrado"}, {"renombrado"}},
-      {"renombrar carpeta",
-       true,
-       "a",
-       false,
-       {"otro tipo archivo"},
-       {"linea La seleccion es una carpeta, ERROR!"}},
-      {"renombrar ausente",
-       true,
-       "nada",
-       false,
-       {"no existe archivo"},
-       {"linea Archivo no existe"}},
+      {"eliminar carpeta", false, "a", true, {"liberado a/x", "liberado a/", "eliminado carpeta"}},
+      {"eliminar archivo", false, "f", false, {"liberado f", "eliminado archivo"}},
+      {"eliminar como carpeta un archivo", false, "f", true, {"otro tipo carpeta"}},
+      {"eliminar carpeta ausente", false, "nada", true, {"no existe carpeta"}},
+      {"renombrar archivo", true, "f", false, {"renombrado"}},
+      {"renombrar carpeta", true, "a", false, {"otro tipo archivo"}},
+      {"renombrar ausente", true, "nada", false, {"no existe archivo"}},
   };
   for (const Caso& c : casos) {
     d.bytes() = inicial;
@@ -210,7 +179,7 @@ TEST_P(PlanEspejo, UnCambioDiceLoQuePasoMientrasEscribeElLadoActivo) {
       ASSERT_EQ(plan.comprobar(), espejo::Rechazo::kNinguno) << c.que;
       plan.aplicar("dk://", reloj, sucesos);
     }
-    EXPECT_EQ(contados, ext3_activa() ? c.ext3 : c.fat) << c.que;
+    EXPECT_EQ(contados, c.sucesos) << c.que;
   }
   EXPECT_EQ(d.salida(), "");
 }
@@ -239,15 +208,18 @@ TEST_P(PlanEspejo, UnPlanRechazadoDiceSuMotivoSinEscribir) {
       {"otra", 1000, espejo::Rechazo::kProfundidad},
       {"nueva", 1, espejo::Rechazo::kNinguno},
   };
-  std::vector<std::string> lineas;
   for (const Caso& c : casos) {
     DiscoAbierto abierto = abrir_disco_prueba(d.ctx(), d.disco());
     espejo::NombreNuevo n;
     if (ext3_activa()) {
       n = espejo::CrearExt3(abierto, 1, c.nivel, "", c.nombre, true).comprobar_nombre();
     } else {
+      // The FAT check tells each entry of that name as it meets it: as many as it counts.
+      std::vector<std::string> contados;
       n = espejo::CrearFat(abierto, c.nivel, "", 1, c.nombre, true)
-              .comprobar_nombre([&](const espejo::Suceso& s) { lineas.emplace_back(s.texto); });
+              .comprobar_nombre([&](const espejo::Suceso& s) { contados.push_back(leido(s)); });
+      EXPECT_EQ(contados, std::vector<std::string>(static_cast<std::size_t>(n.en_uso), "en uso"))
+          << c.nombre;
     }
     EXPECT_EQ(n.rechazo, c.esperado) << c.nombre;
     EXPECT_EQ(n.en_uso > 0, c.esperado == espejo::Rechazo::kNombreEnUso) << c.nombre;
