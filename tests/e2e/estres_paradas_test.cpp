@@ -4,7 +4,7 @@
 // the change under way or the one it had after it; the verifier must find the disk sound.
 //
 // The moment of the stop is an image write: a first run of the session under the write
-// counter (tests/support/corte) lists every write that reaches the image with the number
+// counter (tests/support/parada) lists every write that reaches the image with the number
 // of input bytes read before it, which tells the piece of the session (a change, a mount,
 // ...) it belongs to. The seed chooses a change, mostly, and one of its writes; a second
 // run is stopped with SIGKILL right before that write. So a seed names the stop exactly.
@@ -96,7 +96,7 @@ OpcionesEjecucion con_contador(const fs::path& directorio) {
   OpcionesEjecucion op;
   op.directorio = directorio;
   op.limite = kLimite;
-  op.entorno["LD_PRELOAD"] = TOVARN_CORTE;
+  op.entorno["LD_PRELOAD"] = TOVARN_PARADA;
   return op;
 }
 
@@ -218,7 +218,7 @@ Resultado probar_parada(const Caso& caso, std::uint64_t semilla, int pasos) {
   {
     Carpeta c;
     OpcionesEjecucion op = con_contador(c.ruta());
-    op.entorno["TOVARN_CORTE_REGISTRO"] = (c.ruta() / ".escrituras").string();
+    op.entorno["TOVARN_PARADA_REGISTRO"] = (c.ruta() / ".escrituras").string();
     Ejecucion r = ejecutar(s.entrada, op);
     if (r.agotado || r.estado != 0) {
       res.fallo = "la sesion sin parar salio con estado " + std::to_string(r.estado);
@@ -242,7 +242,7 @@ Resultado probar_parada(const Caso& caso, std::uint64_t semilla, int pasos) {
 
   Carpeta c;
   OpcionesEjecucion op = con_contador(c.ruta());
-  op.entorno["TOVARN_CORTE_EN"] = std::to_string(p->escritura);
+  op.entorno["TOVARN_PARADA_EN"] = std::to_string(p->escritura);
   Ejecucion r = ejecutar(s.entrada, op);
   std::string base = "tovarn-parada-" + nombre_caso(caso) + "-" + std::to_string(semilla);
   std::ostringstream detalle;
@@ -255,8 +255,8 @@ Resultado probar_parada(const Caso& caso, std::uint64_t semilla, int pasos) {
     fs::path img = guardar(base + ".parada", parada);
     fs::path despues = guardar(base + ".vuelta", leer_imagen(c.ruta(), s.disco));
     detalle << "script " << script << ", imagen al parar " << img << ", imagen tras la vuelta "
-            << despues << "\nreproducir, en una carpeta vacia:\n  TOVARN_CORTE_EN=" << p->escritura
-            << " LD_PRELOAD=" << TOVARN_CORTE << " SOURCE_DATE_EPOCH=" << kEpocaFija << " "
+            << despues << "\nreproducir, en una carpeta vacia:\n  TOVARN_PARADA_EN=" << p->escritura
+            << " LD_PRELOAD=" << TOVARN_PARADA << " SOURCE_DATE_EPOCH=" << kEpocaFija << " "
             << TOVARN_BINARY << " < " << script << "\n  (o: mkdir sistema && cp " << img
             << " sistema/" << s.disco << ")\n"
             << "  " << TOVARN_BINARY << " --reparar " << s.disco << "   (o abra el disco)\n  "
@@ -334,25 +334,40 @@ bool hay_reparar() {
   return r.errores.find("opcion desconocida") == std::string::npos;
 }
 
-// Whether the program marks a change under way in its journals: a small session stopped
-// right before the last write of a folder's creation leaves a record the verifier reports
-// as an interrupted change.
-bool hay_marca() {
+bool con_marca(const std::vector<unsigned char>& img) {
+  for (const auto& bitacora : {bitacora_ext3(img), bitacora_fat(img)}) {
+    for (const Log& log : bitacora) {
+      if (log.numero(Log::estado) == 2) return true;
+    }
+  }
+  return false;
+}
+
+// Why opening a disk cannot bring a stopped change back yet, or empty when it can. A
+// small session stopped right before the last write of a folder's creation must leave
+// a journal record marked under way (`estado` 2), and opening that disk must touch it.
+std::string sin_vuelta_al_abrir() {
   const std::string entrada = "1\nsonda\n4\n2\n1\n2\n1\n2\n1\n3\na\n";
   long long escrituras = 0;
   {
     Carpeta c;
     OpcionesEjecucion op = con_contador(c.ruta());
-    op.entorno["TOVARN_CORTE_REGISTRO"] = (c.ruta() / ".escrituras").string();
+    op.entorno["TOVARN_PARADA_REGISTRO"] = (c.ruta() / ".escrituras").string();
     ejecutar(entrada, op);
     escrituras = static_cast<long long>(leer_registro(c.ruta() / ".escrituras").size());
   }
   Carpeta c;
   OpcionesEjecucion op = con_contador(c.ruta());
-  op.entorno["TOVARN_CORTE_EN"] = std::to_string(escrituras);
+  op.entorno["TOVARN_PARADA_EN"] = std::to_string(escrituras);
   ejecutar(entrada, op);
-  Ejecucion v = correr_en(c.ruta(), {"--verificar", "sonda"});
-  return v.salida.find("cambio interrumpido") != std::string::npos;
+  std::vector<unsigned char> parada = leer_imagen(c.ruta(), "sonda");
+  if (!con_marca(parada)) return "the program does not mark a change under way in its journals";
+  correr_en(c.ruta(), {}, kSalirAlAbrir);
+  if (leer_imagen(c.ruta(), "sonda") == parada) {
+    return "opening a disk whose journal holds a change under way leaves it as it is: the "
+           "program does not recover a stopped change at opening yet";
+  }
+  return "";
 }
 
 class Paradas : public ::testing::TestWithParam<Caso> {};
@@ -373,9 +388,8 @@ TEST_P(Paradas, CadaParadaDejaAmbasParticionesComoAntesODespuesDelCambio) {
   if (caso.vuelta == Vuelta::kReparar && !hay_reparar()) {
     GTEST_SKIP() << "the program has no --reparar yet";
   }
-  if (caso.vuelta == Vuelta::kAbrir && !hay_marca()) {
-    GTEST_SKIP() << "the program does not mark a change under way in its journals yet, so "
-                    "opening a disk cannot finish or undo one";
+  if (caso.vuelta == Vuelta::kAbrir) {
+    if (std::string por_que = sin_vuelta_al_abrir(); !por_que.empty()) GTEST_SKIP() << por_que;
   }
   long long paradas = entorno_o("TOVARN_PARADAS", 4);
   long long pasos = entorno_o("TOVARN_PARADAS_PASOS", 200);

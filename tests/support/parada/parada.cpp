@@ -9,9 +9,9 @@
 // the scripted input was being carried out (the program only ever takes what it needs),
 // and it never tells that more is waiting (see ioctl below).
 //
-// TOVARN_CORTE_REGISTRO=FILE  writes, for every image write in order, one line holding the
+// TOVARN_PARADA_REGISTRO=FILE  writes, for every image write in order, one line holding the
 //                             number of input bytes read before it.
-// TOVARN_CORTE_EN=N           sends SIGKILL to the program right before its N-th image
+// TOVARN_PARADA_EN=N           sends SIGKILL to the program right before its N-th image
 //                             write (N from 1): the image keeps the first N-1.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -95,8 +95,8 @@ void iniciar() {
   if (iniciado) return;
   iniciado = true;
   dentro = true;
-  matar_en = numero_de_entorno("TOVARN_CORTE_EN");
-  if (const char* r = std::getenv("TOVARN_CORTE_REGISTRO"); r != nullptr && *r != '\0') {
+  matar_en = numero_de_entorno("TOVARN_PARADA_EN");
+  if (const char* r = std::getenv("TOVARN_PARADA_REGISTRO"); r != nullptr && *r != '\0') {
     registro = ::open(r, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   }
   dentro = false;
