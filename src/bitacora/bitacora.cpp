@@ -168,11 +168,28 @@ void guardar(Imagen& img, Diario& d, int k, const Log& log) {
 void Bitacora_registro(DiscoAbierto& disco, Lado lado, std::string_view tipo_operacion,
                        int es_carpeta, std::string_view path, std::string_view contenido,
                        std::string_view fecha) {
-  Log log = Bitacora_construir(tipo_operacion, es_carpeta, path, contenido, fecha);
+  Bitacora_anotar(disco, lado,
+                  Bitacora_construir(tipo_operacion, es_carpeta, path, contenido, fecha));
+}
+
+int Bitacora_anotar(DiscoAbierto& disco, Lado lado, const Log& log) {
   Diario d = leer_diario(disco, lado);
   int k = siguiente(disco.imagen(), d);
-  if (k == 0) return;
+  if (k == 0) return 0;
   guardar(disco.imagen(), d, k, log);
+  return k;
+}
+
+void Bitacora_poner_estado(DiscoAbierto& disco, Lado lado, int k, std::string_view estado) {
+  if (k < 1) return;
+  Diario d = leer_diario(disco, lado);
+  bool ext3 = d.particion.sistema == SistemaArchivos::kExt3;
+  if (k > (ext3 ? d.ext3.n : d.fat.n)) return;
+  Log campo;
+  campo.poner(Log::estado, estado);
+  std::span<const unsigned char> bytes(campo.bytes.data() + Log::estado.offset, Log::estado.ancho);
+  disco.imagen().escribir(
+      (ext3 ? d.ext3.log(k) : d.fat.log(k)) + static_cast<long long>(Log::estado.offset), bytes);
 }
 
 int Bitacora_nextfree(DiscoAbierto& disco, Lado lado) {

@@ -27,6 +27,20 @@ void Bitacora_registro(DiscoAbierto& disco, Lado lado, std::string_view tipo_ope
                        int es_carpeta, std::string_view path, std::string_view contenido,
                        std::string_view fecha);
 
+// What a record's `estado` says: the change it tells is complete, or under way (written
+// before the change's writes, set to done after them).
+inline constexpr std::string_view kEstadoHecho = "1";
+inline constexpr std::string_view kEstadoEnCurso = "2";
+
+// Appends `log` as it stands (its `estado` included) to the journal of that side's
+// partition, moving the counters as Bitacora_registro does, and returns the slot it took;
+// 0, with nothing written, when that journal is full.
+int Bitacora_anotar(DiscoAbierto& disco, Lado lado, const Log& log);
+
+// Rewrites only the `estado` field of slot k of that side's journal; a slot outside the
+// journal is left alone (0 names none).
+void Bitacora_poner_estado(DiscoAbierto& disco, Lado lado, int k, std::string_view estado);
+
 // The slot the next record takes; 0 when the journal is full.
 int Bitacora_nextfree(DiscoAbierto& disco, Lado lado);
 

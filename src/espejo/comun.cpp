@@ -1,6 +1,8 @@
 // The checks and lookups that both families of mirrored changes run before writing.
 #include "espejo/comun.h"
 
+#include <memory>
+
 #include "bitacora/bitacora.h"
 #include "ext3/particion.h"
 #include "ext3/pasos.h"
@@ -50,12 +52,6 @@ Rechazo lugar(DiscoAbierto& abierto, bool espacio, bool bitacora_activa, bool bi
   return Rechazo::kNinguno;
 }
 
-void registrar(DiscoAbierto& abierto, Lado lado, std::string_view tipo_operacion, int es_carpeta,
-               std::string_view path, std::string_view contenido, const Reloj& reloj) {
-  std::string fecha = reloj();
-  Bitacora_registro(abierto, lado, tipo_operacion, es_carpeta, path, contenido, fecha);
-}
-
 namespace {
 
 // A journal record's operation: "COPIA:" before it on the mirror.
@@ -63,29 +59,90 @@ std::string operacion(std::string_view nombre, Lado lado) {
   return (lado == Lado::kActiva ? "" : "COPIA:") + std::string(nombre);
 }
 
+// Writes the side's `veces` records, the last one marked under way; its slot (0: none).
+int anotar(DiscoAbierto& abierto, Lado lado, const Asiento& asiento, int veces,
+           const Reloj& reloj) {
+  int slot = 0;
+  for (int i = 1; i <= veces; ++i) {
+    std::string fecha = reloj();
+    Log log = Bitacora_construir(operacion(asiento.operacion, lado), asiento.es_carpeta,
+                                 asiento.path, asiento.contenido, fecha);
+    if (i == veces) log.poner(Log::estado, kEstadoEnCurso);
+    slot = Bitacora_anotar(abierto, lado, log);
+  }
+  return slot;
+}
+
+void cumplir(DiscoAbierto& abierto, Lado lado, int slot) {
+  Bitacora_poner_estado(abierto, lado, slot, kEstadoHecho);
+}
+
 }  // namespace
+
+Asiento asiento_eliminar(bool carpeta, std::string_view nombre, std::string_view ruta) {
+  if (carpeta) {
+    return {"Eliminar carpeta", 1, std::string(ruta),
+            "Carpeta eliminada: " + std::string(nombre) + "/"};
+  }
+  return {"Eliminar archivo", 0, std::string(ruta), "Archivo eliminado: " + std::string(nombre)};
+}
+
+Asiento asiento_renombrar(std::string_view nuevo, std::string_view path) {
+  return {"Renombrar archivo", 0, std::string(path), "nuevo nombre: " + std::string(nuevo)};
+}
+
+void en_orden(DiscoAbierto& abierto, const Asiento& asiento, const Parte& activa,
+              const Parte& espejo, const Reloj& reloj) {
+  int en_activa = anotar(abierto, Lado::kActiva, asiento, activa.registros, reloj);
+  int en_espejo = anotar(abierto, Lado::kEspejo, asiento, espejo.registros, reloj);
+  if (activa.escribir) activa.escribir();
+  cumplir(abierto, Lado::kActiva, en_activa);
+  if (espejo.escribir) espejo.escribir();
+  cumplir(abierto, Lado::kEspejo, en_espejo);
+}
+
+void en_un_lado(DiscoAbierto& abierto, Lado lado, const Asiento& asiento, const Parte& parte,
+                const Reloj& reloj) {
+  int slot = anotar(abierto, lado, asiento, parte.registros, reloj);
+  if (parte.escribir) parte.escribir();
+  cumplir(abierto, lado, slot);
+}
+
+Parte eliminacion_en_fat(PasosFat& fat, std::string_view nombre, long long nivel,
+                         std::string_view padre, bool carpeta, const Lineas& lineas) {
+  std::optional<EliminacionFat> e = fat.planear_eliminar(nombre, nivel, padre, carpeta, lineas);
+  if (!e) return {};
+  auto plan = std::make_shared<const EliminacionFat>(std::move(*e));
+  return {1, [&fat, plan, carpeta, lineas] {
+            fat.eliminar(*plan, lineas);
+            if (fat.lado() != Lado::kActiva) return;
+            lineas(carpeta ? "Se elimino la carpeta correctamente"
+                           : "Se elimino el archivo correctamente");
+          }};
+}
+
+Parte renombre_en_fat(PasosFat& fat, std::string_view nombre, std::string_view nuevo,
+                      long long nivel, std::string_view padre, const Lineas& lineas) {
+  std::optional<RenombreFat> r = fat.planear_renombre(nombre, nivel, padre, lineas);
+  if (!r) return {};
+  return {1, [&fat, r = *r, nuevo = std::string(nuevo), lineas] {
+            fat.renombrar(r, nuevo);
+            if (fat.lado() == Lado::kActiva) lineas("Se renombro el archivo correctamente");
+          }};
+}
 
 void eliminar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre, long long nivel,
                      std::string_view padre, bool carpeta, std::string_view ruta,
                      const Reloj& reloj, const Lineas& lineas) {
-  std::optional<EliminacionFat> e = fat.planear_eliminar(nombre, nivel, padre, carpeta, lineas);
-  if (!e) return;
-  registrar(abierto, fat.lado(),
-            operacion(carpeta ? "Eliminar carpeta" : "Eliminar archivo", fat.lado()),
-            carpeta ? 1 : 0, ruta,
-            (carpeta ? "Carpeta eliminada: " : "Archivo eliminado: ") + e->path, reloj);
-  fat.eliminar(*e, lineas);
-  if (fat.lado() != Lado::kActiva) return;
-  lineas(carpeta ? "Se elimino la carpeta correctamente" : "Se elimino el archivo correctamente");
+  en_un_lado(abierto, fat.lado(), asiento_eliminar(carpeta, nombre, ruta),
+             eliminacion_en_fat(fat, nombre, nivel, padre, carpeta, lineas), reloj);
 }
 
 void renombrar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
                       std::string_view nuevo, long long nivel, std::string_view padre,
                       std::string_view path, const Reloj& reloj, const Lineas& lineas) {
-  if (!fat.renombrar(nombre, nuevo, nivel, padre, lineas)) return;
-  registrar(abierto, fat.lado(), operacion("Renombrar archivo", fat.lado()), 0, path,
-            "nuevo nombre: " + std::string(nuevo), reloj);
-  if (fat.lado() == Lado::kActiva) lineas("Se renombro el archivo correctamente");
+  en_un_lado(abierto, fat.lado(), asiento_renombrar(nuevo, path),
+             renombre_en_fat(fat, nombre, nuevo, nivel, padre, lineas), reloj);
 }
 
 long long longitud(std::string_view contenido) {

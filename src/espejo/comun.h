@@ -61,18 +61,55 @@ bool fat_carpeta_existe(PasosFat& fat, long long nivel, std::string_view padre);
 // before a full journal.
 Rechazo lugar(DiscoAbierto& abierto, bool espacio, bool bitacora_activa, bool bitacora_espejo);
 
-// Appends a record to that side's journal, dated by `reloj` at that point.
-void registrar(DiscoAbierto& abierto, Lado lado, std::string_view tipo_operacion, int es_carpeta,
-               std::string_view path, std::string_view contenido, const Reloj& reloj);
+// What a change's journal records tell, the same on both sides: the operation's plain
+// name ("COPIA:" goes before it on the mirror), the folder flag, the path and the
+// description.
+struct Asiento {
+  std::string operacion;
+  int es_carpeta = 0;
+  std::string path;
+  std::string contenido;
+};
+// The records of a deletion and of a rename of `nombre` (to `nuevo`).
+Asiento asiento_eliminar(bool carpeta, std::string_view nombre, std::string_view ruta);
+Asiento asiento_renombrar(std::string_view nuevo, std::string_view path);
 
-// Deletes the folder (or file) `nombre` of FAT folder (nivel, padre) on the side of
-// `fat`: plans the release (every check), journals it on that side ("COPIA:" on the
-// mirror) under `ruta`, writes it and, on the active side, tells its lines.
+// One side's part of a change: how many records it journals (0 when it has no side, as
+// when it does not find its entry; a rename journals one per file line it renames) and
+// its writes, with the lines it tells (none when it writes nothing).
+struct Parte {
+  int registros = 0;
+  std::function<void()> escribir;
+};
+
+// Carries out a change in the order that lets a stop be read from the two journals: the
+// active side's records, then the mirror's, each complete but with `estado` "2" (under
+// way); then the active side's writes and its record's `estado` set to "1"; then the
+// mirror's writes and its record's `estado` set to "1". Each record is dated by `reloj`
+// as it is written. Of several records on one side only the last is marked: the others
+// are written complete, so that a journal's only marked record is its last in use.
+void en_orden(DiscoAbierto& abierto, const Asiento& asiento, const Parte& activa,
+              const Parte& espejo, const Reloj& reloj);
+// The same for a change made on side `lado` alone.
+void en_un_lado(DiscoAbierto& abierto, Lado lado, const Asiento& asiento, const Parte& parte,
+                const Reloj& reloj);
+
+// The FAT side of deleting the folder (or file) `nombre` of folder (nivel, padre) on the
+// side of `fat`: planned now (every check; on the active side the lines of a missing
+// entry or one of the other kind go to `lineas` now), written by the part, which on the
+// active side then tells its lines.
+Parte eliminacion_en_fat(PasosFat& fat, std::string_view nombre, long long nivel,
+                         std::string_view padre, bool carpeta, const Lineas& lineas);
+// The FAT side of renaming the file `nombre` of folder (nivel, padre) to `nuevo`, planned
+// now (on the active side the lines of a missing file go to `lineas` now); the part
+// renames it and, on the active side, tells the outcome.
+Parte renombre_en_fat(PasosFat& fat, std::string_view nombre, std::string_view nuevo,
+                      long long nivel, std::string_view padre, const Lineas& lineas);
+
+// The same carried out on that side alone, journaled there under `ruta` (`path`).
 void eliminar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre, long long nivel,
                      std::string_view padre, bool carpeta, std::string_view ruta,
                      const Reloj& reloj, const Lineas& lineas);
-// Renames the file `nombre` of FAT folder (nivel, padre) to `nuevo` on the side of
-// `fat`, then journals it under `path` and, on the active side, tells the outcome.
 void renombrar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
                       std::string_view nuevo, long long nivel, std::string_view padre,
                       std::string_view path, const Reloj& reloj, const Lineas& lineas);

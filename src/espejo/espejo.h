@@ -1,5 +1,6 @@
-// Mirrored changes: one user action carried out on both partitions, in its order of
-// steps, journaled on each (plain on the active partition, "COPIA:" on the mirror).
+// Mirrored changes: one user action carried out on both partitions, journaled on each
+// (plain on the active partition, "COPIA:" on the mirror) in the order en_orden
+// (espejo/comun.h) gives, which lets a stop anywhere be read from the two journals.
 // Each change is a plan and an application. The plan runs every check (names against
 // each partition, a same-name FAT folder at the depth, the depth limit, whether each
 // partition finds the entry, room on both partitions and both journals) and returns its
@@ -49,7 +50,7 @@ class CrearExt3 {
   NombreNuevo comprobar_nombre();
   // Room on both partitions and both journals for `contenido` (a folder: empty).
   Rechazo comprobar_lugar(std::string_view contenido);
-  // The EXT3 entry and its record, then the FAT copy and its "COPIA:" record.
+  // Both records marked under way, the EXT3 entry, then the FAT copy (en_orden).
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:
@@ -70,7 +71,8 @@ class EliminarExt3 {
                std::string nombre, bool carpeta);
   // A journal slot is needed only on a partition that finds the entry.
   Rechazo comprobar();
-  // The EXT3 deletion (its lines told), then the FAT one where the mirror has the entry.
+  // The records of the sides that find the entry, then the EXT3 deletion (its lines
+  // told), then the FAT one where the mirror has the entry (en_orden).
   void aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas);
 
  private:
@@ -93,8 +95,8 @@ class RenombrarExt3 {
   int en_uso();
   // The EXT3 folder content may grow; the FAT mirror renames in place.
   Rechazo comprobar_lugar();
-  // The EXT3 rename (its lines told), then the FAT one where the mirror has the file;
-  // both journaled under `path`.
+  // The records (under `path`) of the sides that find the file, then the EXT3 rename
+  // (its lines told), then the FAT one where the mirror has the file (en_orden).
   void aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas);
 
  private:
@@ -115,7 +117,7 @@ class EditarExt3 {
   EditarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string nombre,
              long long primer_bloque);
   Rechazo comprobar(std::string_view contenido);
-  // The EXT3 content and its record, then the mirror's record and content.
+  // Both records marked under way, the EXT3 content, then the mirror's (en_orden).
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:
@@ -144,7 +146,7 @@ class CrearFat {
   // the depth.
   NombreNuevo comprobar_nombre(const Lineas& lineas);
   Rechazo comprobar_lugar(std::string_view contenido);
-  // The FAT entry, the EXT3 copy, then both records.
+  // Both records marked under way, the FAT entry, then the EXT3 copy (en_orden).
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:
@@ -209,7 +211,7 @@ class EditarFat {
   EditarFat(DiscoAbierto& abierto, long long nivel, std::string nombre, long long inodo_espejo,
             long long primer_bloque);
   Rechazo comprobar(std::string_view contenido);
-  // Both records, then the FAT content, then the mirror's.
+  // Both records marked under way, the FAT content, then the mirror's (en_orden).
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:

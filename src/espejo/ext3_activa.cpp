@@ -55,23 +55,28 @@ Rechazo CrearExt3::comprobar_lugar(std::string_view contenido) {
 }
 
 void CrearExt3::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
-  if (carpeta_) {
-    std::string descripcion = "Carpeta creada: " + nombre_;
-    registrar(abierto_, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion, reloj);
-    pasos_.crear_carpeta(nombre_, reloj());
-    if (espejo_) {
-      fat_.crear_carpeta(nombre_, nivel_, padre_, reloj());
-      registrar(abierto_, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion, reloj);
-    }
-    return;
-  }
-  std::string descripcion = "Archivo creado: " + nombre_ + " Contenido: " + std::string(contenido);
-  registrar(abierto_, Lado::kActiva, "Crear archivo", 0, ruta, descripcion, reloj);
-  pasos_.crear_archivo(nombre_, contenido, reloj());
+  Asiento asiento =
+      carpeta_ ? Asiento{"Crear carpeta", 1, std::string(ruta), "Carpeta creada: " + nombre_}
+               : Asiento{"Crear archivo", 0, std::string(ruta),
+                         "Archivo creado: " + nombre_ + " Contenido: " + std::string(contenido)};
+  Parte activa{1, [&] {
+                 if (carpeta_) {
+                   pasos_.crear_carpeta(nombre_, reloj());
+                 } else {
+                   pasos_.crear_archivo(nombre_, contenido, reloj());
+                 }
+               }};
+  Parte espejo;
   if (espejo_) {
-    registrar(abierto_, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion, reloj);
-    fat_.crear_archivo(nombre_, contenido, nivel_, padre_, reloj());
+    espejo = {1, [&] {
+                if (carpeta_) {
+                  fat_.crear_carpeta(nombre_, nivel_, padre_, reloj());
+                } else {
+                  fat_.crear_archivo(nombre_, contenido, nivel_, padre_, reloj());
+                }
+              }};
   }
+  en_orden(abierto_, asiento, activa, espejo, reloj);
 }
 
 EliminarExt3::EliminarExt3(DiscoAbierto& abierto, long long inodo, long long nivel,
@@ -92,11 +97,11 @@ Rechazo EliminarExt3::comprobar() {
 }
 
 void EliminarExt3::aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas) {
-  ext3_eliminar(abierto_, Lado::kActiva, pasos_, carpeta_ ? "dir" : "file", nombre_, ruta, reloj,
-                lineas);
-  if (espejo_) {
-    eliminar_en_fat(abierto_, fat_, nombre_, nivel_, padre_, carpeta_, ruta, reloj, lineas);
-  }
+  Parte activa =
+      ext3_eliminacion(Lado::kActiva, pasos_, carpeta_ ? "dir" : "file", nombre_, reloj, lineas);
+  Parte espejo;
+  if (espejo_) espejo = eliminacion_en_fat(fat_, nombre_, nivel_, padre_, carpeta_, lineas);
+  en_orden(abierto_, asiento_eliminar(carpeta_, nombre_, ruta), activa, espejo, reloj);
 }
 
 RenombrarExt3::RenombrarExt3(DiscoAbierto& abierto, long long inodo, long long nivel,
@@ -121,10 +126,10 @@ Rechazo RenombrarExt3::comprobar_lugar() {
 }
 
 void RenombrarExt3::aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas) {
-  ext3_renombrar(abierto_, Lado::kActiva, pasos_, viejo_, nuevo_, path, reloj, lineas);
-  if (espejo_) {
-    renombrar_en_fat(abierto_, fat_, viejo_, nuevo_, nivel_, padre_, path, reloj, lineas);
-  }
+  Parte activa = ext3_renombre(Lado::kActiva, pasos_, viejo_, nuevo_, reloj, lineas);
+  Parte espejo;
+  if (espejo_) espejo = renombre_en_fat(fat_, viejo_, nuevo_, nivel_, padre_, lineas);
+  en_orden(abierto_, asiento_renombrar(nuevo_, path), activa, espejo, reloj);
 }
 
 EditarExt3::EditarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string nombre,
@@ -146,13 +151,13 @@ Rechazo EditarExt3::comprobar(std::string_view contenido) {
 }
 
 void EditarExt3::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
-  std::string descripcion = "nuevo texto: " + std::string(contenido);
-  editar_en(*activa_, contenido, inodo_, reloj());
-  registrar(abierto_, Lado::kActiva, "Editar archivo", 0, ruta, descripcion, reloj);
+  Asiento asiento{"Editar archivo", 0, std::string(ruta), "nuevo texto: " + std::string(contenido)};
+  Parte activa{1, [&] { editar_en(*activa_, contenido, inodo_, reloj()); }};
+  Parte espejo;
   if (espejo_) {
-    registrar(abierto_, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion, reloj);
-    fat_.editar(contenido, nivel_, nombre_, primer_bloque_, reloj());
+    espejo = {1, [&] { fat_.editar(contenido, nivel_, nombre_, primer_bloque_, reloj()); }};
   }
+  en_orden(abierto_, asiento, activa, espejo, reloj);
 }
 
 }  // namespace tovarn::espejo

@@ -1,6 +1,6 @@
-// The EXT3 side of a mirrored change: a folder's deletion and rename carried out on one
-// side with its journal records ("COPIA:" on the mirror) and its lines (told on the
-// active side only).
+// The EXT3 side of a mirrored change: a folder's deletion and rename on one side, planned
+// first and then written as a part of the change (espejo/comun.h), with its lines (told
+// on the active side only).
 #pragma once
 
 #include <string_view>
@@ -11,14 +11,21 @@
 
 namespace tovarn::espejo {
 
-// Deletes entry `nombre` ("dir" or "file" as `tipo`) from the steps' folder on side
-// `lado`: the plan, its journal record, the release (one "<path> .. eliminado" line per
-// item released, in release order), then the folder written back.
+// The deletion of entry `nombre` ("dir" or "file" as `tipo`) from the steps' folder on
+// side `lado`, planned now (nothing written): the part journals one record when it finds
+// the entry, and writes the release (one "<path> .. eliminado" line per item released, in
+// release order), then the folder.
+Parte ext3_eliminacion(Lado lado, PasosEnCarpeta& pasos, std::string_view tipo,
+                       std::string_view nombre, const Reloj& reloj, const Lineas& lineas);
+// The rename of file `viejo` to `nuevo` in the steps' folder on side `lado`, planned now:
+// the part journals one record per file line renamed, then writes the folder.
+Parte ext3_renombre(Lado lado, PasosEnCarpeta& pasos, std::string_view viejo,
+                    std::string_view nuevo, const Reloj& reloj, const Lineas& lineas);
+
+// The same carried out on that side alone, journaled there under `ruta`.
 void ext3_eliminar(DiscoAbierto& abierto, Lado lado, PasosEnCarpeta& pasos, std::string_view tipo,
                    std::string_view nombre, std::string_view ruta, const Reloj& reloj,
                    const Lineas& lineas);
-// Renames file `viejo` to `nuevo` in the steps' folder on side `lado`: one journal record
-// per file line renamed, then the folder written back.
 void ext3_renombrar(DiscoAbierto& abierto, Lado lado, PasosEnCarpeta& pasos, std::string_view viejo,
                     std::string_view nuevo, std::string_view ruta, const Reloj& reloj,
                     const Lineas& lineas);

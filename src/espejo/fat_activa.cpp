@@ -1,5 +1,6 @@
 // The mirrored changes of an active FAT partition: each checks both partitions, then
 // changes the FAT partition and copies the change to the EXT3 mirror.
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -58,23 +59,29 @@ Rechazo CrearFat::comprobar_lugar(std::string_view contenido) {
 }
 
 void CrearFat::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
-  if (carpeta_) {
-    std::string descripcion = "Carpeta creada: " + nombre_;
-    fat_.crear_carpeta(nombre_, nivel_, padre_, reloj());
-    if (espejo_) pasos_espejo(abierto_, inodo_espejo_).crear_carpeta(nombre_, reloj());
-    registrar(abierto_, Lado::kActiva, "Crear carpeta", 1, ruta, descripcion, reloj);
-    if (espejo_) {
-      registrar(abierto_, Lado::kEspejo, "COPIA:Crear carpeta", 1, ruta, descripcion, reloj);
-    }
-    return;
-  }
-  std::string descripcion = "Archivo creado: " + nombre_ + " Contenido: " + std::string(contenido);
-  fat_.crear_archivo(nombre_, contenido, nivel_, padre_, reloj());
-  if (espejo_) pasos_espejo(abierto_, inodo_espejo_).crear_archivo(nombre_, contenido, reloj());
-  registrar(abierto_, Lado::kActiva, "Crear archivo", 0, ruta, descripcion, reloj);
+  Asiento asiento =
+      carpeta_ ? Asiento{"Crear carpeta", 1, std::string(ruta), "Carpeta creada: " + nombre_}
+               : Asiento{"Crear archivo", 0, std::string(ruta),
+                         "Archivo creado: " + nombre_ + " Contenido: " + std::string(contenido)};
+  Parte activa{1, [&] {
+                 if (carpeta_) {
+                   fat_.crear_carpeta(nombre_, nivel_, padre_, reloj());
+                 } else {
+                   fat_.crear_archivo(nombre_, contenido, nivel_, padre_, reloj());
+                 }
+               }};
+  Parte espejo;
   if (espejo_) {
-    registrar(abierto_, Lado::kEspejo, "COPIA:Crear archivo", 0, ruta, descripcion, reloj);
+    espejo = {1, [&] {
+                PasosEnCarpeta pasos = pasos_espejo(abierto_, inodo_espejo_);
+                if (carpeta_) {
+                  pasos.crear_carpeta(nombre_, reloj());
+                } else {
+                  pasos.crear_archivo(nombre_, contenido, reloj());
+                }
+              }};
   }
+  en_orden(abierto_, asiento, activa, espejo, reloj);
 }
 
 EliminarFat::EliminarFat(DiscoAbierto& abierto, long long nivel, std::string padre,
@@ -95,12 +102,15 @@ Rechazo EliminarFat::comprobar() {
 }
 
 void EliminarFat::aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas) {
-  eliminar_en_fat(abierto_, fat_, nombre_, nivel_, padre_, carpeta_, ruta, reloj, lineas);
+  Parte activa = eliminacion_en_fat(fat_, nombre_, nivel_, padre_, carpeta_, lineas);
+  std::optional<PasosEnCarpeta> pasos;
+  Parte espejo;
   if (espejo_) {
-    PasosEnCarpeta pasos = pasos_espejo(abierto_, inodo_espejo_);
-    ext3_eliminar(abierto_, Lado::kEspejo, pasos, carpeta_ ? "dir" : "file", nombre_, ruta, reloj,
-                  lineas);
+    pasos.emplace(abierto_, Lado::kEspejo, inodo_espejo_);
+    espejo =
+        ext3_eliminacion(Lado::kEspejo, *pasos, carpeta_ ? "dir" : "file", nombre_, reloj, lineas);
   }
+  en_orden(abierto_, asiento_eliminar(carpeta_, nombre_, ruta), activa, espejo, reloj);
 }
 
 RenombrarFat::RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string padre,
@@ -128,11 +138,14 @@ Rechazo RenombrarFat::comprobar_lugar() {
 }
 
 void RenombrarFat::aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas) {
-  renombrar_en_fat(abierto_, fat_, viejo_, nuevo_, nivel_, padre_, path, reloj, lineas);
+  Parte activa = renombre_en_fat(fat_, viejo_, nuevo_, nivel_, padre_, lineas);
+  std::optional<PasosEnCarpeta> pasos;
+  Parte espejo;
   if (espejo_) {
-    PasosEnCarpeta pasos = pasos_espejo(abierto_, inodo_espejo_);
-    ext3_renombrar(abierto_, Lado::kEspejo, pasos, viejo_, nuevo_, path, reloj, lineas);
+    pasos.emplace(abierto_, Lado::kEspejo, inodo_espejo_);
+    espejo = ext3_renombre(Lado::kEspejo, *pasos, viejo_, nuevo_, reloj, lineas);
   }
+  en_orden(abierto_, asiento_renombrar(nuevo_, path), activa, espejo, reloj);
 }
 
 EditarFat::EditarFat(DiscoAbierto& abierto, long long nivel, std::string nombre,
@@ -156,16 +169,16 @@ Rechazo EditarFat::comprobar(std::string_view contenido) {
 }
 
 void EditarFat::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
-  std::string descripcion = "nuevo texto: " + std::string(contenido);
-  registrar(abierto_, Lado::kActiva, "Editar archivo", 0, ruta, descripcion, reloj);
+  Asiento asiento{"Editar archivo", 0, std::string(ruta), "nuevo texto: " + std::string(contenido)};
+  Parte activa{1, [&] { fat_.editar(contenido, nivel_, nombre_, primer_bloque_, reloj()); }};
+  Parte espejo;
   if (espejo_) {
-    registrar(abierto_, Lado::kEspejo, "COPIA:Editar archivo", 0, ruta, descripcion, reloj);
+    espejo = {1, [&] {
+                ParticionExt3 particion(abierto_, Lado::kEspejo);
+                editar_en(particion, contenido, inodo_espejo_, reloj());
+              }};
   }
-  fat_.editar(contenido, nivel_, nombre_, primer_bloque_, reloj());
-  if (espejo_) {
-    ParticionExt3 particion(abierto_, Lado::kEspejo);
-    editar_en(particion, contenido, inodo_espejo_, reloj());
-  }
+  en_orden(abierto_, asiento, activa, espejo, reloj);
 }
 
 }  // namespace tovarn::espejo

@@ -154,18 +154,23 @@ void PasosFat::eliminar(const EliminacionFat& eliminacion, const AvisosFat& avis
   }
 }
 
-bool PasosFat::renombrar(std::string_view nombre, std::string_view nuevo, long long nivel,
-                         std::string_view padre, const AvisosFat& avisar) {
+std::optional<RenombreFat> PasosFat::planear_renombre(std::string_view nombre, long long nivel,
+                                                      std::string_view padre,
+                                                      const AvisosFat& avisar) {
   ParticionFat& p = particion();
   Hallazgo h = buscar_tipo(p, lado_, nivel, padre, nombre, false,
                            "La seleccion es una carpeta, ERROR!", avisar);
   if (!h.entrada) {
     if (!h.nombre_visto && lado_ == Lado::kActiva) avisar("Archivo no existe");
-    return false;
+    return std::nullopt;
   }
-  h.entrada->tabla.poner(Tabla::nombre, nuevo);
-  escribir_tablas(p, {{h.entrada->numero, h.entrada->tabla}});
-  return true;
+  return RenombreFat{h.entrada->numero, std::move(h.entrada->tabla)};
+}
+
+void PasosFat::renombrar(const RenombreFat& renombre, std::string_view nuevo) {
+  Tabla t = renombre.tabla;
+  t.poner(Tabla::nombre, nuevo);
+  escribir_tablas(particion(), {{renombre.numero, t}});
 }
 
 }  // namespace tovarn

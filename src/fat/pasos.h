@@ -29,6 +29,12 @@ struct EliminacionFat {
   std::string path;
 };
 
+// A rename planned by PasosFat::planear_renombre: the table record of the file.
+struct RenombreFat {
+  long long numero;
+  Tabla tabla;
+};
+
 class PasosFat {
  public:
   PasosFat(DiscoAbierto& disco, Lado lado) : disco_(disco), lado_(lado) {}
@@ -74,10 +80,13 @@ class PasosFat {
   // Writes a planned release (the boot read again: the journal may have counted a record
   // meanwhile), then hands one "<path> .. eliminado" line per released entry.
   void eliminar(const EliminacionFat& eliminacion, const AvisosFat& avisar);
-  // Renames the file `nombre` of folder (nivel, padre) to `nuevo` in place; false, with
-  // the lines planear_eliminar hands for a file, when there is no such file.
-  bool renombrar(std::string_view nombre, std::string_view nuevo, long long nivel,
-                 std::string_view padre, const AvisosFat& avisar);
+  // Finds the file `nombre` of folder (nivel, padre) that a rename changes, writing
+  // nothing; nullopt, with the lines planear_eliminar hands for a file, when there is no
+  // such file.
+  std::optional<RenombreFat> planear_renombre(std::string_view nombre, long long nivel,
+                                              std::string_view padre, const AvisosFat& avisar);
+  // Renames the planned file to `nuevo` in place.
+  void renombrar(const RenombreFat& renombre, std::string_view nuevo);
   // Replaces the content of the file of a file view (`nivel` is the view's depth, the
   // file's nivel + 1), dated `fecha`. A file that no record matches frees and writes
   // nothing.

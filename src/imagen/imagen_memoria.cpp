@@ -59,6 +59,8 @@ class ArchivoMemoria : public ArchivoImagen {
     return true;
   }
 
+  bool en_memoria() override { return entorno_.en_su_turno; }
+
   bool asegurar_espacio() override {
     ++entorno_.espacio_asegurado;
     return !entorno_.sin_espacio;
@@ -74,7 +76,7 @@ class ArchivoMemoria : public ArchivoImagen {
     if (solo_lectura_) return false;
     if (offset > datos_.size() || n > datos_.size() - offset) return false;
     if (entorno_.fallar_escritura > 0 && --entorno_.fallar_escritura == 0) {
-      if (n / 2 > 0) copiar(datos_.data() + offset, n / 2);
+      if (n / 2 > 0 && !entorno_.fallar_sin_guardar) copiar(datos_.data() + offset, n / 2);
       return false;
     }
     if (n > 0) copiar(datos_.data() + offset, n);

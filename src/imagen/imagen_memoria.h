@@ -36,9 +36,16 @@ class EntornoMemoria : public EntornoImagenes {
   long long espacio_asegurado = 0;
 
   // Faults: the k-th read (or write) from now on, counted from 1, fails; 0 disarms.
-  // A failing write stores only its first half, as a short write would.
+  // A failing write stores only its first half, as a short write would, or nothing at
+  // all while `fallar_sin_guardar` is set (a stop right after the write before it).
   long long fallar_lectura = 0;
   long long fallar_escritura = 0;
+  bool fallar_sin_guardar = false;
+  // Writes reach the image in the order they are made, as on a mapped file: images
+  // opened meanwhile say they live in memory (ArchivoImagen::en_memoria), so a hold keeps
+  // no pages of them to write out later in offset order, and the k-th write counted is
+  // the program's k-th.
+  bool en_su_turno = false;
   long long lecturas = 0;
   long long escrituras = 0;
 

@@ -1,8 +1,10 @@
 // The boot record's two writers: the complete record after a layout, and the swap of
 // the active and the mirror partition.
+#include <span>
+
 #include "disco/mbr.h"
-#include "menus/menu_disco.h"
 #include "menus/ayudas.h"
+#include "menus/menu_disco.h"
 
 namespace tovarn {
 
@@ -18,8 +20,14 @@ void arranque(Contexto& ctx, long long inicio_activa, long long inicio_raid,
   mbr.poner(Mbr::tamano_particion, tamano_particion);
   set_disco(ctx, disco.texto(Disco::nombre));
   {
+    // The fields after the file system's name go first, then the starts and the name:
+    // until the name is whole the disk counts as blank, so a stop while the record is
+    // written never leaves a layout that names its file system without its size.
+    constexpr std::size_t kCola = Mbr::tipo_particion.offset;
+    std::span<const unsigned char> bytes(mbr.bytes);
     Imagen img(ctx.entorno.abrir(ctx.g.directorio));
-    img.escribir_registro(kOffsetMbr, mbr);
+    img.escribir(kOffsetMbr + static_cast<long long>(kCola), bytes.subspan(kCola));
+    img.escribir(kOffsetMbr, bytes.first(kCola));
   }
   ctx.consola.linea("mbr creado exitosamente!");
 }

@@ -5,12 +5,15 @@
 #include <optional>
 
 #include "disco/mbr.h"
+#include "menus/apertura.h"
 #include "menus/montaje.h"
 #include "menus/mostrar.h"
 #include "menus/particiones.h"
 #include "menus/menu_reportes.h"
 #include "menus/ayudas.h"
 #include "imagen/errores.h"
+#include "registros/fechas.h"
+#include "reparacion/recuperacion.h"
 
 namespace tovarn {
 
@@ -93,6 +96,37 @@ void mostrar_menu(Consola& c, const std::string& nombre, const Disco& disco) {
   c.linea("7. Mostrar mbr");
   c.linea("8. Ver datos actuales del sistema");
   c.linea("9. Desmontar disco duro");
+}
+
+// Once, when the disk is chosen: a change that a stop interrupted is finished or undone
+// before the menu first shows, in one line. A disk with no marked record shows nothing.
+void recuperar_al_entrar(Contexto& ctx, const std::string& nombre, const Estado& e) {
+  if (e.disco.numero(Disco::particiones) == 0 || !mbr_nombra_sistema(e.mbr)) return;
+  Consola& c = ctx.consola;
+  using reparacion::Recuperacion;
+  Recuperacion r;
+  try {
+    DiscoAbierto abierto = abrir_disco(ctx, e.disco);
+    r = reparacion::recuperar_cambio(abierto, ctx.entorno, fecha_actual());
+  } catch (const DiscoDanado& ex) {
+    r.resultado = Recuperacion::Resultado::kNoEscribible;
+  }
+  switch (r.resultado) {
+    case Recuperacion::Resultado::kNada:
+      return;
+    case Recuperacion::Resultado::kCompletado:
+      c.escribir(formato("Se completo el ultimo cambio interrumpido: %s\n", r.cambio.c_str()));
+      return;
+    case Recuperacion::Resultado::kDeshecho:
+      c.escribir(formato("Se deshizo el ultimo cambio interrumpido: %s\n", r.cambio.c_str()));
+      return;
+    case Recuperacion::Resultado::kDanado:
+      c.escribir(formato("Error: el disco esta dañado (%s)\n", r.motivo.c_str()));
+      return;
+    case Recuperacion::Resultado::kNoEscribible:
+      c.escribir(formato("Error: el disco %s no se puede escribir\n", nombre.c_str()));
+      return;
+  }
 }
 
 // Runs one choice; false when the user leaves the disk.
@@ -199,6 +233,7 @@ void entrar_al_disco(Contexto& ctx, const std::string& nombre) {
   for (bool primera = true;; primera = false) {
     std::optional<Estado> estado = leer_estado(ctx, nombre, primera);
     if (!estado) return;
+    if (primera) recuperar_al_entrar(ctx, nombre, *estado);
     mostrar_menu(c, nombre, estado->disco);
     int eleccion = c.leer_numero();
     try {

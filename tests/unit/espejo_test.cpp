@@ -2,6 +2,7 @@
 // or on neither.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ void llenar_bitacora(DiscoPrueba& d, bool de_ext3) {
 }
 
 class Espejo : public ::testing::TestWithParam<Orden> {
- protected:
+ public:
   Espejo() : d(GetParam()) {}
 
   bool ext3_activa() const { return GetParam() == Orden::kExt3Fat; }
@@ -420,6 +421,191 @@ TEST_P(Espejo, UnEspejoQueNoTieneElArchivoNoCambiaNiRegistraCopia) {
   EXPECT_EQ(bytes_espejo(), espejo_antes);
   EXPECT_EQ(diario_espejo().size(), copias);
   EXPECT_EQ(activo(), (Arbol{{"g", "hola"}}));
+}
+
+// The changes whose order of writes is checked, each made on a disk holding the folder a
+// with the file a/x, the file f at the root, and the file m that only the mirror still
+// holds: the twelve changes with both sides, then one with the active side only (a place
+// with no mirror) and one with the mirror's side only (an entry the active lacks).
+struct CambioDetenido {
+  const char* que;
+  const char* tipo;  // the operation's plain name in the journal
+  std::function<void(Espejo&)> hacer;
+};
+
+// Where f (inode 4 after a and a/x) is seen: its file view.
+Lugar vista_de_f(const Bytes& img) {
+  return Lugar{4, 2, "f", "dk://f", tabla_fat(img, 3).numero(Tabla::primer_bloque)};
+}
+
+const CambioDetenido kCambiosDetenidos[] = {
+    {"crear carpeta", "Crear carpeta", [](Espejo& e) { e.crear(kRaiz, "dir", "b\n"); }},
+    {"crear archivo", "Crear archivo",
+     [](Espejo& e) { e.crear(kRaiz, "file", "g\n" + std::string(300, 'g') + "\n"); }},
+    {"eliminar carpeta", "Eliminar carpeta", [](Espejo& e) { e.eliminar(kRaiz, "dir", "a\n"); }},
+    {"eliminar archivo", "Eliminar archivo", [](Espejo& e) { e.eliminar(kRaiz, "file", "f\n"); }},
+    {"renombrar archivo", "Renombrar archivo", [](Espejo& e) { e.renombrar(kRaiz, "f\nh\n"); }},
+    {"editar archivo", "Editar archivo",
+     [](Espejo& e) { e.editar(vista_de_f(e.d.bytes()), "\n" + std::string(400, 'e') + "\n"); }},
+    {"crear archivo sin espejo", "Crear archivo",
+     [](Espejo& e) {
+       Lugar sin_espejo{e.ext3_activa() ? 1 : kInodoSinEspejo, 1,
+                        e.ext3_activa() ? std::string(kPadreSinEspejo) : "", "dk://"};
+       e.crear(sin_espejo, "file", "s\n" + std::string(200, 's') + "\n");
+     }},
+    {"eliminar archivo que solo tiene el espejo", "Eliminar archivo",
+     [](Espejo& e) { e.eliminar(kRaiz, "file", "m\n"); }},
+};
+
+// The `estado` of the record `tipo` that a journal gained over the `antes` records it
+// had; "" when it gained none.
+std::string estado_nuevo(const std::vector<Log>& diario, std::size_t antes,
+                         const std::string& tipo) {
+  if (diario.size() <= antes) return "";
+  EXPECT_EQ(diario.size(), antes + 1);
+  EXPECT_EQ(diario.back().texto(Log::tipo_operacion), tipo);
+  return std::string(diario.back().texto(Log::estado));
+}
+
+// Whether a journal's records marked under way are at most one, its last.
+bool marcado_solo_el_ultimo(const std::vector<Log>& diario) {
+  for (std::size_t i = 0; i + 1 < diario.size(); ++i) {
+    if (diario[i].texto(Log::estado) != "1") return false;
+  }
+  return true;
+}
+
+// A change stopped after any of its writes (that write whole, torn in half, or not made
+// at all) reads from its journals: while the active record is not done the mirror is as
+// it was, and a side with no record at all is too; a done record means its side holds
+// the change whole. A completed change leaves the records of both sides done.
+TEST_P(Espejo, UnCambioDetenidoEnCualquierEscrituraSeLeeEnSusBitacoras) {
+  d.entorno().en_su_turno = true;
+  crear(kRaiz, "dir", "a\n");
+  crear(Lugar{2, 2, "a", "dk://a/"}, "file", "x\n" + std::string(150, 'x') + "\n");
+  crear(kRaiz, "file", "f\nhola\n");
+  crear(kRaiz, "file", "m\nsolo\n");
+  if (ext3_activa()) {
+    ext3_eliminar(d.ctx(), d.disco(), Lado::kActiva, 1, "file", "m", "dk://");
+  } else {
+    fat_eliminar(d.ctx(), d.disco(), Lado::kActiva, "m", 1, "", false, "dk://");
+  }
+  const Bytes inicial = d.bytes();
+  const Arbol activo_antes = activo();
+  const Arbol espejo_antes = espejo();
+  const std::size_t registros_activo = diario_activo().size();
+  const std::size_t registros_espejo = diario_espejo().size();
+  auto diario = [&](bool de_activo) {
+    return (de_activo == ext3_activa()) ? bitacora_ext3(d.bytes()) : bitacora_fat(d.bytes());
+  };
+
+  for (const CambioDetenido& c : kCambiosDetenidos) {
+    const std::string copia = std::string("COPIA:") + c.tipo;
+    d.bytes() = inicial;
+    const long long desde = d.entorno().escrituras;
+    c.hacer(*this);
+    const long long escrituras = d.entorno().escrituras - desde;
+    const Arbol activo_despues = activo();
+    const Arbol espejo_despues = espejo();
+    const std::string hecho_activo = estado_nuevo(diario(true), registros_activo, c.tipo);
+    const std::string hecho_espejo = estado_nuevo(diario(false), registros_espejo, copia);
+    const bool lado_activo = !hecho_activo.empty();
+    const bool lado_espejo = !hecho_espejo.empty();
+    EXPECT_TRUE(lado_activo || lado_espejo) << c.que;
+    if (lado_activo) {
+      EXPECT_EQ(hecho_activo, "1") << c.que;
+    }
+    if (lado_espejo) {
+      EXPECT_EQ(hecho_espejo, "1") << c.que;
+    }
+    EXPECT_EQ(activo_despues != activo_antes, lado_activo) << c.que;
+    EXPECT_EQ(espejo_despues != espejo_antes, lado_espejo) << c.que;
+
+    for (bool sin_guardar : {false, true}) {
+      for (long long k = 1; k <= escrituras; ++k) {
+        const std::string donde = std::string(c.que) + ", escritura " + std::to_string(k) +
+                                  (sin_guardar ? " sin guardar" : " partida");
+        d.bytes() = inicial;
+        d.entorno().fallar_escritura = k;
+        d.entorno().fallar_sin_guardar = sin_guardar;
+        EXPECT_THROW(c.hacer(*this), DiscoDanado) << donde;
+        d.entorno().fallar_escritura = 0;
+        d.entorno().fallar_sin_guardar = false;
+        d.salida();
+        EXPECT_TRUE(marcado_solo_el_ultimo(diario(true))) << donde;
+        EXPECT_TRUE(marcado_solo_el_ultimo(diario(false))) << donde;
+        const std::string en_activo = estado_nuevo(diario(true), registros_activo, c.tipo);
+        const std::string en_espejo = estado_nuevo(diario(false), registros_espejo, copia);
+        if (!lado_activo) {
+          EXPECT_EQ(activo(), activo_antes) << donde;
+        }
+        if (!lado_espejo) {
+          EXPECT_EQ(espejo(), espejo_antes) << donde;
+        }
+        // The mirror is touched only once the active side is done (or has none) and the
+        // mirror's own record is there.
+        if ((lado_activo && en_activo != "1") || en_espejo.empty()) {
+          EXPECT_EQ(espejo(), espejo_antes) << donde;
+          EXPECT_NE(en_espejo, "1") << donde;
+        }
+        if (en_activo.empty()) {
+          EXPECT_EQ(activo(), activo_antes) << donde;
+        }
+        if (en_activo == "1") {
+          EXPECT_EQ(activo(), activo_despues) << donde;
+        }
+        if (en_espejo == "1") {
+          EXPECT_EQ(espejo(), espejo_despues) << donde;
+        }
+      }
+    }
+  }
+}
+
+// A rename in a folder holding two file lines of the old name journals one record per
+// line renamed; stopped anywhere, the journal's only marked record is its last.
+TEST(EspejoDetenido, UnRenombreDeVariasLineasSoloDejaMarcadoSuUltimoRegistro) {
+  DiscoPrueba d(Orden::kFatExt3);
+  d.entorno().en_su_turno = true;
+  d.entrada("f\nhola\n");
+  FATcrear_data(d.ctx(), "file", 1, "", 1, "dk://", d.disco());
+  // The mirror's root gains a second line f behind the program's back.
+  ext3_crear_archivo(d.ctx(), d.disco(), Lado::kEspejo, 1, "f", "otra");
+  d.salida();
+  const Bytes inicial = d.bytes();
+  const std::size_t antes = bitacora_ext3(inicial).size();
+  auto renombrar = [&] {
+    d.entrada("f\nh\n");
+    FATrenombrar_data(d.ctx(), 1, "", 1, "dk://", d.disco());
+  };
+  const long long desde = d.entorno().escrituras;
+  renombrar();
+  d.salida();
+  const long long escrituras = d.entorno().escrituras - desde;
+  const std::vector<Log> copias = bitacora_ext3(d.bytes());
+  ASSERT_EQ(copias.size(), antes + 2);
+  int marcados = 0;
+  for (std::size_t i = antes; i < copias.size(); ++i) {
+    EXPECT_EQ(copias[i].texto(Log::tipo_operacion), "COPIA:Renombrar archivo");
+    EXPECT_EQ(copias[i].texto(Log::estado), "1");
+  }
+  for (bool sin_guardar : {false, true}) {
+    for (long long k = 1; k <= escrituras; ++k) {
+      d.bytes() = inicial;
+      d.entorno().fallar_escritura = k;
+      d.entorno().fallar_sin_guardar = sin_guardar;
+      EXPECT_THROW(renombrar(), DiscoDanado) << k;
+      d.entorno().fallar_escritura = 0;
+      d.entorno().fallar_sin_guardar = false;
+      d.salida();
+      const std::vector<Log> diario = bitacora_ext3(d.bytes());
+      EXPECT_TRUE(marcado_solo_el_ultimo(diario)) << k;
+      EXPECT_TRUE(marcado_solo_el_ultimo(bitacora_fat(d.bytes()))) << k;
+      if (diario.size() > antes && diario.back().texto(Log::estado) == "2") ++marcados;
+    }
+  }
+  // Some stops fall while the mirror's side is under way.
+  EXPECT_GT(marcados, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AmbasFamilias, Espejo, ::testing::Values(Orden::kExt3Fat, Orden::kFatExt3),

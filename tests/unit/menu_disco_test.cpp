@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "disco/mbr.h"
 #include "menus/menu_principal.h"
+#include "menus/montaje.h"
+#include "menus/particiones.h"
+#include "support/arbol_particiones.h"
 #include "support/disco_prueba.h"
 #include "support/ejecucion.h"
 
@@ -244,42 +249,142 @@ TEST(FormatearDisco, DejaLaCabeceraConCeroParticionesYTodoLoDemasEnCero) {
   EXPECT_EQ(d.ctx().g.ifor, 4 * 1024);
 }
 
-TEST(FormatearDisco, DetenidoEnCualquierEscrituraDejaUnDiscoQueAbreYSeFormateaDeNuevo) {
-  DiscoPrueba d(Orden::kNinguna);
-  particionar_a_mano(d, "EXT3");
-  std::fill(d.bytes().begin() + 1000, d.bytes().end(), 0xab);
-  const auto partido = d.bytes();
-  const Disco cabecera = registro_en<Disco>(partido, 0);
+// The actions of the disk menu that write, each stopped after any of its writes.
+struct AccionDetenida {
+  const char* que;
+  Orden orden;                              // the disk it starts from
+  std::function<void(DiscoPrueba&)> antes;  // prepares it further (may be empty)
+  std::function<void(DiscoPrueba&)> hacer;  // the action, its answers given
+};
+
+void PrintTo(const AccionDetenida& a, std::ostream* os) {
+  *os << a.que;
+}
+
+const AccionDetenida kAccionesDetenidas[] = {
+    {"formatear_disco", Orden::kNinguna,
+     [](DiscoPrueba& d) {
+       // Laid out as the dialogue lays it out, its partitions then overwritten.
+       particionar_a_mano(d, "EXT3");
+       Mbr mbr = registro_en<Mbr>(d.bytes(), kOffsetMbr);
+       mbr.poner(Mbr::tamano_particion, ((4LL << 20) - kInicioPrimeraParticion) / 2);
+       std::copy(mbr.bytes.begin(), mbr.bytes.end(), d.bytes().begin() + kOffsetMbr);
+       std::fill(d.bytes().begin() + 1000, d.bytes().end(), 0xab);
+     },
+     [](DiscoPrueba& d) {
+       d.entrada("1\n");
+       formatear_disco(d.ctx(), registro_en<Disco>(d.bytes(), 0));
+     }},
+    {"crear_particiones_ext3_fat", Orden::kNinguna, nullptr,
+     [](DiscoPrueba& d) {
+       d.entrada("1\n2\n");
+       crear_particion_opciones(d.ctx(), registro_en<Disco>(d.bytes(), 0));
+     }},
+    {"crear_particiones_fat_ext3", Orden::kNinguna, nullptr,
+     [](DiscoPrueba& d) {
+       d.entrada("2\n2\n");
+       crear_particion_opciones(d.ctx(), registro_en<Disco>(d.bytes(), 0));
+     }},
+    {"formatear_particiones_ext3_fat", Orden::kExt3Fat, nullptr,
+     [](DiscoPrueba& d) {
+       d.entrada("1\n2\n");
+       formatear_particion(d.ctx(), registro_en<Disco>(d.bytes(), 0));
+     }},
+    {"formatear_particiones_fat_ext3", Orden::kFatExt3, nullptr,
+     [](DiscoPrueba& d) {
+       d.entrada("1\n2\n");
+       formatear_particion(d.ctx(), registro_en<Disco>(d.bytes(), 0));
+     }},
+    {"cambiar_arranque", Orden::kExt3Fat, nullptr,
+     [](DiscoPrueba& d) { editar_arranque(d.ctx(), registro_en<Disco>(d.bytes(), 0)); }},
+    {"montar_y_desmontar_ext3", Orden::kExt3Fat, nullptr,
+     [](DiscoPrueba& d) {
+       d.entrada("13\n");
+       montar_particion(d.ctx(), registro_en<Disco>(d.bytes(), 0));
+     }},
+    {"montar_y_desmontar_fat", Orden::kFatExt3, nullptr,
+     [](DiscoPrueba& d) {
+       d.entrada("9\n");
+       montar_particion(d.ctx(), registro_en<Disco>(d.bytes(), 0));
+     }},
+};
+
+class DetenidoEnCualquierEscritura : public ::testing::TestWithParam<AccionDetenida> {};
+
+// Stopped after any of its writes (that write whole, torn in half, or not made at all),
+// an action leaves a disk that the menu opens, whose partitions the menu can lay out
+// again (re-formatted when it shows them, created anew when it shows none), and which
+// formatting the disk leaves blank.
+TEST_P(DetenidoEnCualquierEscritura, DejaUnDiscoQueAbreYSeFormateaDeNuevo) {
+  const AccionDetenida& a = GetParam();
+  DiscoPrueba d(a.orden);
+  if (a.antes) a.antes(d);
+  d.entorno().en_su_turno = true;
+  const auto inicial = d.bytes();
   std::vector<unsigned char> formateado(4 << 20, 0);
-  Disco limpio = cabecera;
+  Disco limpio = registro_en<Disco>(inicial, 0);
   limpio.poner(Disco::particiones, "0");
   std::copy(limpio.bytes.begin(), limpio.bytes.end(), formateado.begin());
 
-  bool completo = false;
-  for (long long k = 1; !completo && k < 64; ++k) {
-    d.bytes() = partido;
-    d.entorno().fallar_escritura = k;
-    d.entrada("1\n");
-    try {
+  const long long desde = d.entorno().escrituras;
+  a.hacer(d);
+  d.salida();
+  const long long escrituras = d.entorno().escrituras - desde;
+  ASSERT_GT(escrituras, 0);
+
+  for (bool sin_guardar : {false, true}) {
+    for (long long k = 1; k <= escrituras; ++k) {
+      const std::string donde = std::string("detenido en la escritura ") + std::to_string(k) +
+                                (sin_guardar ? " sin guardarla" : " partida");
+      d.bytes() = inicial;
+      d.entorno().fallar_escritura = k;
+      d.entorno().fallar_sin_guardar = sin_guardar;
+      EXPECT_THROW(a.hacer(d), DiscoDanado) << donde;
+      d.entorno().fallar_escritura = 0;
+      d.entorno().fallar_sin_guardar = false;
+      d.salida();
+      const auto detenido = d.bytes();
+      // The stopped image still opens as a disk of its size and name...
+      d.entrada("9\n");
+      entrar_al_disco(d.ctx(), "dk");
+      EXPECT_THAT(d.salida(),
+                  ::testing::EndsWith("9. Desmontar disco duro\nDesmontando disco...\n"))
+          << donde;
+      // ...its partitions can be laid out again where the menu offers it...
+      const Disco cabecera = registro_en<Disco>(detenido, 0);
+      const bool sin_particiones = cabecera.numero(Disco::particiones) == 0;
+      if (sin_particiones || mbr_nombra_sistema(registro_en<Mbr>(detenido, kOffsetMbr))) {
+        d.entrada("1\n2\n");
+        EXPECT_NO_THROW({
+          if (sin_particiones) {
+            crear_particion_opciones(d.ctx(), cabecera);
+          } else {
+            formatear_particion(d.ctx(), cabecera);
+          }
+        }) << donde;
+        EXPECT_THAT(d.salida(),
+                    ::testing::EndsWith(sin_particiones ? "\nParticiones creadas\n"
+                                                        : "\nParticiones formateadas\n"))
+            << donde;
+        EXPECT_EQ(registro_en<Disco>(d.bytes(), 0).numero(Disco::particiones), 2) << donde;
+        EXPECT_EQ(prueba::arbol_ext3(d.bytes()), prueba::Arbol{}) << donde;
+        EXPECT_EQ(prueba::arbol_fat(d.bytes()), prueba::Arbol{}) << donde;
+        EXPECT_TRUE(prueba::bitacora_ext3(d.bytes()).empty()) << donde;
+        EXPECT_TRUE(prueba::bitacora_fat(d.bytes()).empty()) << donde;
+      }
+      // ...and formatting it again leaves the blank disk.
+      d.bytes() = detenido;
+      d.entrada("1\n");
       formatear_disco(d.ctx(), cabecera);
-      completo = true;
-    } catch (const DiscoDanado&) {
+      d.salida();
+      EXPECT_EQ(d.bytes(), formateado) << donde;
     }
-    d.entorno().fallar_escritura = 0;
-    d.salida();
-    if (completo) break;
-    // The stopped image still opens as a disk of its size and name...
-    d.entrada("9\n");
-    entrar_al_disco(d.ctx(), "dk");
-    EXPECT_THAT(d.salida(), HasSubstr("Desmontando disco...")) << "detenido en la escritura " << k;
-    // ...and formatting it again leaves the blank disk.
-    d.entrada("1\n");
-    formatear_disco(d.ctx(), registro_en<Disco>(d.bytes(), 0));
-    d.salida();
-    EXPECT_EQ(d.bytes(), formateado) << "detenido en la escritura " << k;
   }
-  EXPECT_TRUE(completo);
 }
+
+INSTANTIATE_TEST_SUITE_P(Acciones, DetenidoEnCualquierEscritura,
+                         ::testing::ValuesIn(kAccionesDetenidas),
+                         [](const auto& info) { return std::string(info.param.que); });
 
 TEST(FormatearDisco, NoRegresaSinCambiosYOtroNumeroPreguntaDeNuevo) {
   DiscoPrueba d(Orden::kNinguna);

@@ -1,0 +1,147 @@
+// Recovering a mirrored change cut by a power loss: for every kind of change on both
+// kinds of active disk, the power is cut after each of the change's writes, and during
+// each, and the recovery that runs when the disk is opened again must leave a disk the
+// verifier finds sound, both partitions holding the same tree, and that tree the one
+// before the change or the one after it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disco/disco_abierto.h"
+#include "imagen/imagen_memoria.h"
+#include "reparacion/recuperacion.h"
+#include "support/arbol_particiones.h"
+#include "support/cambio_prueba.h"
+#include "support/disco_prueba.h"
+#include "verificador/verificador.h"
+
+namespace tovarn::prueba {
+namespace {
+
+using reparacion::Recuperacion;
+using Resultado = Recuperacion::Resultado;
+
+struct Caso {
+  const char* nombre;
+  CambioPrueba cambio;
+};
+
+std::vector<Caso> casos() {
+  return {
+      {"crear_carpeta", {TipoCambio::kCrearCarpeta, {"docs"}, "nueva", ""}},
+      {"crear_archivo", {TipoCambio::kCrearArchivo, {"docs"}, "c", "contenido corto"}},
+      {"crear_archivo_largo", {TipoCambio::kCrearArchivo, {"docs"}, "c", std::string(600, 'C')}},
+      {"eliminar_archivo", {TipoCambio::kEliminarArchivo, {"docs"}, "a", ""}},
+      {"eliminar_carpeta", {TipoCambio::kEliminarCarpeta, {}, "docs", ""}},
+      {"eliminar_subcarpeta", {TipoCambio::kEliminarCarpeta, {"docs"}, "sub", ""}},
+      {"renombrar", {TipoCambio::kRenombrar, {"docs"}, "a", "a2"}},
+      {"editar_corto", {TipoCambio::kEditar, {"docs"}, "a", "nuevo texto"}},
+      {"editar_largo", {TipoCambio::kEditar, {"docs"}, "largo", std::string(600, 'E')}},
+      {"editar_a_largo", {TipoCambio::kEditar, {"docs"}, "a", std::string(520, 'e')}},
+  };
+}
+
+struct Parametro {
+  Caso caso;
+  bool ext3_activa;
+};
+
+std::string nombre_de(const ::testing::TestParamInfo<Parametro>& info) {
+  return std::string(info.param.caso.nombre) + (info.param.ext3_activa ? "_ext3" : "_fat");
+}
+
+std::vector<Parametro> parametros() {
+  std::vector<Parametro> p;
+  for (bool ext3 : {true, false}) {
+    for (const Caso& c : casos()) p.push_back({c, ext3});
+  }
+  return p;
+}
+
+std::string mostrar(const Arbol& a) {
+  std::ostringstream s;
+  for (const auto& [ruta, contenido] : a) {
+    s << "  " << ruta << " = "
+      << (contenido.size() > 20 ? contenido.substr(0, 20) + "..." : contenido) << "\n";
+  }
+  return s.str();
+}
+
+void PrintTo(const Parametro& p, std::ostream* os) {
+  *os << p.caso.nombre << (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)");
+}
+
+class CorteDeEnergia : public ::testing::TestWithParam<Parametro> {};
+
+TEST_P(CorteDeEnergia, LaRecuperacionDejaElArbolDeAntesODespuesEnAmbasParticiones) {
+  const Parametro& p = GetParam();
+  const Bytes& base = disco_con_arbol(p.ext3_activa);
+  // Writes reach the image in their turn, as on a mapped file: the k-th counted is the
+  // change's k-th.
+  EntornoMemoria entorno;
+  entorno.en_su_turno = true;
+
+  // The change whole, uncut: how many writes it makes, and the tree it leaves.
+  entorno.bytes(kRutaDisco) = base;
+  const Arbol antes = arbol_ext3(base);
+  ASSERT_EQ(antes, arbol_fat(base));
+  const long long antes_de_escribir = entorno.escrituras;
+  ASSERT_TRUE(aplicar_cambio(entorno, kDisco, p.ext3_activa, p.caso.cambio, kFechaCambios));
+  const long long escrituras = entorno.escrituras - antes_de_escribir;
+  const Arbol despues = arbol_ext3(entorno.bytes(kRutaDisco));
+  ASSERT_EQ(despues, arbol_fat(entorno.bytes(kRutaDisco)));
+  ASSERT_NE(antes, despues);
+  ASSERT_GT(escrituras, 0);
+
+  for (bool durante : {false, true}) {
+    for (long long k = 1; k <= escrituras; ++k) {
+      const std::string donde = std::string(p.caso.nombre) +
+                                (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)") + ", corte " +
+                                (durante ? "durante" : "tras") + " la escritura " +
+                                std::to_string(k) + " de " + std::to_string(escrituras);
+      entorno.bytes(kRutaDisco) = base;
+      // Cut during write k: it keeps its first half. Cut after it: write k + 1 keeps
+      // nothing. Either way no later write reaches the image.
+      entorno.fallar_escritura = durante ? k : k + 1;
+      entorno.fallar_sin_guardar = !durante;
+      aplicar_cambio(entorno, kDisco, p.ext3_activa, p.caso.cambio, kFechaCambios);
+      entorno.fallar_escritura = 0;
+
+      Recuperacion r;
+      {
+        DiscoAbierto abierto(entorno, kDisco);
+        r = reparacion::recuperar_cambio(abierto, entorno, kFechaCambios);
+      }
+      std::string hallazgos;
+      Verificacion v = verificar_disco(kDisco, entorno, [&](std::string_view linea) {
+        hallazgos += "  " + std::string(linea) + "\n";
+      });
+      const Bytes& img = entorno.bytes(kRutaDisco);
+      const Arbol ext3 = arbol_ext3(img);
+      const Arbol fat = arbol_fat(img);
+      EXPECT_NE(r.resultado, Resultado::kDanado) << donde << ": " << r.motivo;
+      EXPECT_EQ(v.veredicto, Veredicto::kSano) << donde << ", el verificador (veredicto "
+                                               << static_cast<int>(v.veredicto) << ") halla:\n"
+                                               << hallazgos << v.motivo;
+      EXPECT_EQ(ext3, fat) << donde << ", EXT3:\n" << mostrar(ext3) << "FAT:\n" << mostrar(fat);
+      EXPECT_TRUE(ext3 == antes || ext3 == despues)
+          << donde << ", el arbol no es el de antes ni el de despues:\n"
+          << mostrar(ext3);
+      if (r.resultado == Resultado::kCompletado) {
+        EXPECT_EQ(ext3, despues) << donde;
+      }
+      if (r.resultado == Resultado::kDeshecho) {
+        EXPECT_EQ(ext3, antes) << donde;
+      }
+      if (::testing::Test::HasFailure()) return;  // the first cut that fails says enough
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cambios, CorteDeEnergia, ::testing::ValuesIn(parametros()), nombre_de);
+
+}  // namespace
+}  // namespace tovarn::prueba

@@ -1,0 +1,195 @@
+// Recovering an interrupted change when it cannot be done, and when writing it is cut:
+// a disk with no mark is left alone; a record that makes no sense, or damage the
+// interruption does not explain, leaves the image exactly as it was; a write-out that
+// fails or is cut leaves the marks, and the next opening recovers; the disk menu tells
+// the outcome once, before it first shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "disco/disco_abierto.h"
+#include "imagen/imagen_memoria.h"
+#include "menus/menu_disco.h"
+#include "registros/ext3.h"
+#include "registros/log.h"
+#include "reparacion/arbol.h"
+#include "reparacion/recuperacion.h"
+#include "support/arbol_particiones.h"
+#include "support/cambio_prueba.h"
+#include "support/disco_prueba.h"
+#include "verificador/verificador.h"
+
+namespace tovarn::prueba {
+namespace {
+
+using reparacion::Recuperacion;
+using Resultado = Recuperacion::Resultado;
+
+const CambioPrueba kCrear{TipoCambio::kCrearCarpeta, {"docs"}, "nueva", ""};
+
+Recuperacion recuperar(EntornoMemoria& entorno) {
+  DiscoAbierto abierto(entorno, kDisco);
+  return reparacion::recuperar_cambio(abierto, entorno, kFechaCambios);
+}
+
+bool sano(EntornoMemoria& entorno) {
+  return verificar_disco(kDisco, entorno, [](std::string_view) {}).veredicto == Veredicto::kSano;
+}
+
+// Disk `ext3_activa` with `cambio` cut right after its write k.
+void cortar(EntornoMemoria& entorno, bool ext3_activa, const CambioPrueba& cambio, long long k) {
+  entorno.en_su_turno = true;
+  entorno.bytes(kRutaDisco) = disco_con_arbol(ext3_activa);
+  entorno.fallar_escritura = k + 1;
+  entorno.fallar_sin_guardar = true;
+  aplicar_cambio(entorno, kDisco, ext3_activa, cambio, kFechaCambios);
+  entorno.fallar_escritura = 0;
+  entorno.fallar_sin_guardar = false;
+}
+
+class Recuperar : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Recuperar, UnDiscoSinMarcaNoSeToca) {
+  EntornoMemoria entorno;
+  entorno.bytes(kRutaDisco) = disco_con_arbol(GetParam());
+  const Bytes antes = entorno.bytes(kRutaDisco);
+  const long long escrituras = entorno.escrituras;
+  EXPECT_EQ(recuperar(entorno).resultado, Resultado::kNada);
+  EXPECT_EQ(entorno.escrituras, escrituras);
+  EXPECT_EQ(entorno.bytes(kRutaDisco), antes);
+}
+
+TEST_P(Recuperar, UnDanoQueLaInterrupcionNoExplicaNoEscribeNada) {
+  EntornoMemoria entorno;
+  cortar(entorno, GetParam(), kCrear, 4);
+  // The root's file nota, untouched by the change, now reads otherwise on one side.
+  Bytes& img = entorno.bytes(kRutaDisco);
+  auto nota = std::search(img.begin(), img.end(), std::begin("zzz"), std::end("zzz") - 1);
+  ASSERT_NE(nota, img.end());
+  *nota = 'q';
+  const Bytes antes = img;
+  Recuperacion r = recuperar(entorno);
+  EXPECT_EQ(r.resultado, Resultado::kDanado);
+  EXPECT_FALSE(r.motivo.empty());
+  EXPECT_EQ(entorno.bytes(kRutaDisco), antes);
+}
+
+TEST_P(Recuperar, UnRegistroMarcadoQueNoSeEntiendeNoEscribeNada) {
+  EntornoMemoria entorno;
+  cortar(entorno, GetParam(), kCrear, 4);
+  Bytes& img = entorno.bytes(kRutaDisco);
+  // The active record's description no longer names a folder.
+  Ubicacion u = ubicacion(img);
+  long long slot = -1;
+  for (long long k = 0;; ++k) {
+    long long at =
+        (GetParam() ? u.inicio_ext3() + superbloque(img).numero(Superbloque::inicio_bitacora)
+                    : u.inicio_fat() + boot(img).numero(Boot::inicio_log)) +
+        k * Log::kTamano;
+    if (img[static_cast<std::size_t>(at)] == '2') {
+      slot = at;
+      break;
+    }
+    ASSERT_LT(k, 100) << "no marked record";
+  }
+  const std::string raro = "Algo creado: x";
+  std::fill_n(img.begin() + slot + Log::contenido.offset, Log::contenido.ancho, 0);
+  std::copy(raro.begin(), raro.end(), img.begin() + slot + Log::contenido.offset);
+  const Bytes antes = img;
+  Recuperacion r = recuperar(entorno);
+  EXPECT_EQ(r.resultado, Resultado::kDanado);
+  EXPECT_EQ(entorno.bytes(kRutaDisco), antes);
+}
+
+TEST_P(Recuperar, UnaEscrituraQueFallaDejaLasMarcasYLaSiguienteAperturaRecupera) {
+  EntornoMemoria entorno;
+  cortar(entorno, GetParam(), kCrear, 6);
+  entorno.fallar_escritura = 1;
+  Recuperacion r = recuperar(entorno);
+  entorno.fallar_escritura = 0;
+  EXPECT_EQ(r.resultado, Resultado::kNoEscribible);
+  r = recuperar(entorno);
+  EXPECT_TRUE(r.resultado == Resultado::kCompletado || r.resultado == Resultado::kDeshecho);
+  EXPECT_TRUE(sano(entorno));
+  EXPECT_EQ(arbol_ext3(entorno.bytes(kRutaDisco)), arbol_fat(entorno.bytes(kRutaDisco)));
+}
+
+TEST_P(Recuperar, UnCorteMientrasSeEscribeLaRecuperacionSeRecuperaAlAbrirDeNuevo) {
+  // Every write of the recovery itself, cut after it and during it.
+  for (const CambioPrueba& cambio :
+       {kCrear, CambioPrueba{TipoCambio::kEliminarCarpeta, {"docs"}, "sub", ""},
+        CambioPrueba{TipoCambio::kEditar, {"docs"}, "largo", std::string(600, 'E')}}) {
+    EntornoMemoria entorno;
+    cortar(entorno, GetParam(), cambio, 7);
+    const Bytes cortado = entorno.bytes(kRutaDisco);
+    const long long antes = entorno.escrituras;
+    Recuperacion entera = recuperar(entorno);
+    ASSERT_NE(entera.resultado, Resultado::kDanado) << entera.motivo;
+    const Arbol esperado = arbol_ext3(entorno.bytes(kRutaDisco));
+    const long long escrituras = entorno.escrituras - antes;
+    ASSERT_GT(escrituras, 1);
+    for (bool durante : {false, true}) {
+      for (long long k = 1; k <= escrituras; ++k) {
+        const std::string donde = entera.cambio + ", corte " + (durante ? "durante" : "tras") +
+                                  " la escritura " + std::to_string(k) + " de " +
+                                  std::to_string(escrituras) + " de la recuperacion";
+        entorno.bytes(kRutaDisco) = cortado;
+        entorno.fallar_escritura = durante ? k : k + 1;
+        entorno.fallar_sin_guardar = !durante;
+        recuperar(entorno);
+        entorno.fallar_escritura = 0;
+        Recuperacion r = recuperar(entorno);
+        EXPECT_NE(r.resultado, Resultado::kDanado) << donde << ": " << r.motivo;
+        EXPECT_TRUE(sano(entorno)) << donde;
+        EXPECT_EQ(arbol_ext3(entorno.bytes(kRutaDisco)), esperado) << donde;
+        EXPECT_EQ(arbol_fat(entorno.bytes(kRutaDisco)), esperado) << donde;
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST_P(Recuperar, ElMenuDelDiscoDiceUnaVezQueCompletoElCambio) {
+  DiscoPrueba d(GetParam() ? Orden::kExt3Fat : Orden::kFatExt3);
+  {
+    EntornoMemoria entorno;
+    cortar(entorno, GetParam(), kCrear, 6);
+    d.bytes() = entorno.bytes(kRutaDisco);
+  }
+  d.salida();
+  d.entrada("7\n\n9\n");
+  entrar_al_disco(d.ctx(), kDisco);
+  const std::string s = d.salida();
+  const std::string linea =
+      "Se completo el ultimo cambio interrumpido: Crear carpeta /docs/nueva\n";
+  ASSERT_EQ(s.substr(0, linea.size()), linea) << s;
+  EXPECT_EQ(s.find("interrumpido", linea.size()), std::string::npos) << s;
+  EXPECT_EQ(arbol_ext3(d.bytes()).count("docs/nueva/"), 1u);
+  EXPECT_EQ(arbol_ext3(d.bytes()), arbol_fat(d.bytes()));
+}
+
+TEST_P(Recuperar, ElMenuDelDiscoDiceQueDeshizoUnaEdicionLarga) {
+  DiscoPrueba d(GetParam() ? Orden::kExt3Fat : Orden::kFatExt3);
+  {
+    EntornoMemoria entorno;
+    cortar(entorno, GetParam(), {TipoCambio::kEditar, {"docs"}, "largo", std::string(600, 'E')}, 5);
+    d.bytes() = entorno.bytes(kRutaDisco);
+  }
+  d.salida();
+  d.entrada("9\n");
+  entrar_al_disco(d.ctx(), kDisco);
+  const std::string s = d.salida();
+  EXPECT_EQ(s.rfind("Se deshizo el ultimo cambio interrumpido: Editar archivo /docs/largo\n", 0),
+            0u)
+      << s;
+  EXPECT_EQ(arbol_ext3(d.bytes()), arbol_ext3(disco_con_arbol(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Activa, Recuperar, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "ext3" : "fat");
+                         });
+
+}  // namespace
+}  // namespace tovarn::prueba
