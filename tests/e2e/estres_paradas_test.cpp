@@ -284,24 +284,30 @@ Resultado probar_parada(const Caso& caso, std::uint64_t semilla, int pasos) {
   res.marcada = v0.estado != 0;
   if (caso.vuelta == Vuelta::kMedir) return res;
 
+  std::string dijo;  // what the way back printed
   auto fallar = [&](std::string que) {
     res.fallo = std::move(que);
     guardar_todo(parada);
-    detalle << "--verificar al parar (estado " << v0.estado << "):\n" << v0.salida.substr(0, 2000);
+    detalle << "--verificar al parar (estado " << v0.estado << "):\n"
+            << v0.salida.substr(0, 2000) << "la vuelta dijo:\n"
+            << dijo;
     res.detalle = detalle.str();
     return res;
   };
   if (caso.vuelta == Vuelta::kReparar) {
     Ejecucion rep = correr_en(c.ruta(), {"--reparar", s.disco});
-    if (rep.estado != 0) {
-      return fallar("--reparar salio con estado " + std::to_string(rep.estado) + ":\n" +
-                    rep.salida.substr(0, 3000) + rep.errores.substr(0, 1000));
-    }
+    dijo = rep.salida.substr(0, 3000) + rep.errores.substr(0, 1000);
+    if (rep.estado != 0) return fallar("--reparar salio con estado " + std::to_string(rep.estado));
   } else {
     Ejecucion ab = correr_en(c.ruta(), {}, kSalirAlAbrir);
+    // From the disk's choice to its menu, where the recovery speaks.
+    std::size_t desde = ab.salida.find("2. Regresar\n");
+    std::size_t hasta = ab.salida.find("Opciones de disco:");
+    dijo = desde == std::string::npos
+               ? ab.salida.substr(0, 3000)
+               : ab.salida.substr(desde, std::min<std::size_t>(hasta - desde, 3000));
     if (ab.estado != 0 || ab.salida.find("DISCO: " + s.disco + " \n") == std::string::npos) {
-      return fallar("abrir el disco salio con estado " + std::to_string(ab.estado) + ":\n" +
-                    ab.salida.substr(0, 3000));
+      return fallar("abrir el disco salio con estado " + std::to_string(ab.estado));
     }
   }
   Ejecucion v = correr_en(c.ruta(), {"--verificar", s.disco});
@@ -391,7 +397,7 @@ TEST_P(Paradas, CadaParadaDejaAmbasParticionesComoAntesODespuesDelCambio) {
   if (caso.vuelta == Vuelta::kAbrir) {
     if (std::string por_que = sin_vuelta_al_abrir(); !por_que.empty()) GTEST_SKIP() << por_que;
   }
-  long long paradas = entorno_o("TOVARN_PARADAS", 4);
+  long long paradas = entorno_o("TOVARN_PARADAS", 6);
   long long pasos = entorno_o("TOVARN_PARADAS_PASOS", 200);
   long long semilla = entorno_o("TOVARN_PARADAS_SEMILLA", 1);
 
