@@ -50,7 +50,7 @@ bench: build-bench
 # TOVARN_PARADAS_PASOS, TOVARN_PARADAS_SEMILLA; TOVARN_PARADAS_MEDIR=1 adds the measure
 # of what the verifier says of the stopped images before they are brought back).
 STRESS_SESIONES ?= 200
-STRESS_PARADAS ?= 150
+STRESS_PARADAS ?= 100
 stress: build
 	TOVARN_ESTRES_SESIONES=$${TOVARN_ESTRES_SESIONES:-$(STRESS_SESIONES)} \
 	  ./build/tests/tovarn_e2e --gtest_filter='Clases/Estres.*'

@@ -229,6 +229,11 @@ Resultado probar_parada(const Caso& caso, std::uint64_t semilla, int pasos) {
       return res;
     }
     leidos = leer_registro(c.ruta() / ".escrituras");
+    if (leidos.empty()) {
+      // Every write of the image must reach it through the C library's copies or calls.
+      res.fallo = "el contador no vio ninguna escritura en la imagen";
+      return res;
+    }
   }
   Azar azar(semilla * 0x2545f4914f6cdd1dULL + static_cast<std::uint64_t>(caso.megas));
   std::optional<Parada> p = elegir_parada(s, sistema, leidos, azar);

@@ -9,10 +9,14 @@
 // the scripted input was being carried out (the program only ever takes what it needs),
 // and it never tells that more is waiting (see ioctl below).
 //
-// TOVARN_PARADA_REGISTRO=FILE  writes, for every image write in order, one line holding the
-//                             number of input bytes read before it.
+// Only what goes through the C library is seen: a copy into the mapping that the compiler
+// turned into plain moves would not be (the program's image layer copies a run-time
+// length, which stays a call), and the kill test fails when a session writes nothing seen.
+//
+// TOVARN_PARADA_REGISTRO=FILE  writes, for every image write in order, one line holding
+//                              the number of input bytes read before it.
 // TOVARN_PARADA_EN=N           sends SIGKILL to the program right before its N-th image
-//                             write (N from 1): the image keeps the first N-1.
+//                              write (N from 1): the image keeps the first N-1.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
