@@ -162,15 +162,24 @@ void recontar(DiscoAbierto& disco, Lado lado, const ArbolParticion& arbol) {
   }
 }
 
-long long slots_en_uso(DiscoAbierto& disco, Lado lado) {
+void recontar_bitacora(DiscoAbierto& disco, Lado lado) {
   Particion part = disco.particion(lado);
   Imagen& img = disco.imagen();
   if (part.sistema == SistemaArchivos::kExt3) {
-    Ext3Layout l = abrir_ext3(img, part.inicio);
-    return contar_slots(img, l.log(1), l.n);
+    Superbloque sb;
+    Ext3Layout l = abrir_ext3(img, part.inicio, &sb);
+    Superbloque nuevo = sb;
+    nuevo.poner(Superbloque::logs_libres, std::to_string(l.n - contar_slots(img, l.log(1), l.n)));
+    if (nuevo.bytes != sb.bytes) img.escribir_registro(l.inicio, nuevo);
+    return;
   }
-  FatLayout l = abrir_fat(img, part.inicio);
-  return contar_slots(img, l.log(1), l.n);
+  fat_interno::ParticionFat p = fat_interno::abrir_particion_fat(disco, lado);
+  const Boot antes = p.boot;
+  const long long u = contar_slots(p.img, p.l.log(1), p.l.n);
+  p.boot.poner(Boot::logs_usados, std::to_string(u));
+  p.boot.poner(Boot::logs_libres, std::to_string(p.l.n - u));
+  p.boot.poner(Boot::siguiente_log_libre, std::to_string(u + 1));
+  if (p.boot.bytes != antes.bytes) fat_interno::guardar_boot(p);
 }
 
 }  // namespace tovarn::reparacion

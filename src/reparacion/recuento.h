@@ -21,7 +21,8 @@ namespace tovarn::reparacion {
 // Only what differs is written.
 void recontar(DiscoAbierto& disco, Lado lado, const ArbolParticion& arbol);
 
-// Slots in use in that side's journal (its `estado` not reading 0), counted from slot 1.
-long long slots_en_uso(DiscoAbierto& disco, Lado lado);
+// Only the journal part of `recontar`: the counters from the slots in use, a free slot
+// that is not blank written blank. Nothing else of the partition is read or written.
+void recontar_bitacora(DiscoAbierto& disco, Lado lado);
 
 }  // namespace tovarn::reparacion

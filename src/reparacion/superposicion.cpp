@@ -128,13 +128,6 @@ std::vector<std::pair<long long, std::vector<unsigned char>>> EntornoSuperpuesto
   return runs;
 }
 
-bool EntornoSuperpuesto::cambiado() const {
-  for (const auto& [numero, p] : paginas_) {
-    if (p.datos != p.base) return true;
-  }
-  return false;
-}
-
 void EntornoSuperpuesto::volcar(Imagen& destino,
                                 const std::vector<std::pair<long long, long long>>& ultimos,
                                 const std::function<void()>& entre) const {

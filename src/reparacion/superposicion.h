@@ -30,7 +30,6 @@ class EntornoSuperpuesto : public EntornoImagenes {
   // offset order; a write that leaves a byte as the base holds it leaves no run, and two
   // changes at most kHueco bytes apart are one run (with the bytes between, unchanged).
   std::vector<std::pair<long long, std::vector<unsigned char>>> escritos() const;
-  bool cambiado() const;
 
   // Writes what differs into `destino` (the disk's image): first every run outside
   // `ultimos`, then the parts of the ranges (offset, length) of `ultimos`, each in the

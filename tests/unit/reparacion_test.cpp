@@ -186,6 +186,47 @@ TEST_P(Recuperar, ElMenuDelDiscoDiceQueDeshizoUnaEdicionLarga) {
   EXPECT_EQ(arbol_ext3(d.bytes()), arbol_ext3(disco_con_arbol(GetParam())));
 }
 
+TEST_P(Recuperar, ElMenuDelDiscoDiceElDanoOLaImagenQueNoSeEscribeYSeMuestraIgual) {
+  struct Caso {
+    bool danar;           // a file the change does not touch reads otherwise on one side
+    long long fallar_en;  // the recovery's write that fails (0: none)
+    std::string linea;
+  };
+  for (const Caso& caso : {Caso{true, 0, "Error: el disco esta dañado ("},
+                           Caso{false, 1, "Error: el disco dk no se puede escribir\n"}}) {
+    DiscoPrueba d(GetParam() ? Orden::kExt3Fat : Orden::kFatExt3);
+    {
+      EntornoMemoria entorno;
+      cortar(entorno, GetParam(), kCrear, 6);
+      d.bytes() = entorno.bytes(kRutaDisco);
+    }
+    if (caso.danar) {
+      Bytes& img = d.bytes();
+      auto z = std::search(img.begin(), img.end(), std::begin("zzz"), std::end("zzz") - 1);
+      ASSERT_NE(z, img.end());
+      *z = 'q';
+    }
+    const Bytes antes = d.bytes();
+    d.salida();
+    d.entrada("9\n");
+    d.entorno().fallar_escritura = caso.fallar_en;
+    entrar_al_disco(d.ctx(), kDisco);
+    d.entorno().fallar_escritura = 0;
+    const std::string s = d.salida();
+    EXPECT_EQ(s.rfind(caso.linea, 0), 0u) << s;
+    EXPECT_NE(s.find("Opciones de disco:"), std::string::npos) << s;
+    EXPECT_NE(s.find("Desmontando disco...\n"), std::string::npos) << s;
+    if (caso.danar) {
+      EXPECT_EQ(d.bytes(), antes);
+    } else {
+      // The failed write-out left the marks: the next choice of the disk recovers.
+      d.entrada("9\n");
+      entrar_al_disco(d.ctx(), kDisco);
+      EXPECT_EQ(d.salida().rfind("Se completo el ultimo cambio interrumpido: ", 0), 0u);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Activa, Recuperar, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) {
                            return std::string(i.param ? "ext3" : "fat");
