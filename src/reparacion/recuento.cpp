@@ -117,7 +117,9 @@ void recontar_fat(DiscoAbierto& disco, Lado lado, const ArbolParticion& arbol) {
     fat_interno::LectorRegion lector = fat_interno::lector_tabla(p);
     for (std::size_t k = 1; k <= n; ++k) {
       auto r = lector.registro(static_cast<long long>(k), p.l.n - static_cast<long long>(k) + 1);
-      if (tablas[k] == 0 && !fat_interno::es_libre(r)) {
+      // A free record's `estado` must read "0" exactly: a torn one that only parses
+      // as 0 is written free too.
+      if (tablas[k] == 0 && (!fat_interno::es_libre(r) || !texto_es(r, Tabla::estado, "0"))) {
         tablas_libres.push_back({static_cast<long long>(k), fat_interno::tabla_libre()});
       }
     }
@@ -127,7 +129,7 @@ void recontar_fat(DiscoAbierto& disco, Lado lado, const ArbolParticion& arbol) {
     fat_interno::LectorRegion lector = fat_interno::lector_datos(p);
     for (std::size_t k = 1; k <= n; ++k) {
       auto r = lector.registro(static_cast<long long>(k), p.l.n - static_cast<long long>(k) + 1);
-      if (datos[k] == 0 && !fat_interno::es_libre(r)) {
+      if (datos[k] == 0 && (!fat_interno::es_libre(r) || !texto_es(r, Datos::estado, "0"))) {
         datos_libres.push_back({static_cast<long long>(k), fat_interno::datos_libre()});
       }
     }

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUso =
-    "Uso: tovarn [--verificar NOMBRE | --mapa NOMBRE | --help | --version]\n";
+    "Uso: tovarn [--verificar NOMBRE | --reparar NOMBRE | --mapa NOMBRE | --help | --version]\n";
 
 Ejecucion con_argumentos(std::vector<std::string> argumentos, const std::string& entrada = "") {
   OpcionesEjecucion o;
@@ -159,7 +159,8 @@ TEST(LineaDeOrdenes, AyudaMuestraElUsoYLasOpciones) {
   Ejecucion ayuda = con_argumentos({"--help"});
   EXPECT_EQ(ayuda.estado, 0);
   EXPECT_EQ(ayuda.salida.rfind(kUso, 0), 0u) << ayuda.salida;
-  for (const char* opcion : {"--verificar NOMBRE", "--help, --ayuda", "--version"}) {
+  for (const char* opcion :
+       {"--verificar NOMBRE", "--reparar NOMBRE", "--help, --ayuda", "--version"}) {
     EXPECT_NE(ayuda.salida.find(opcion), std::string::npos) << opcion;
   }
   EXPECT_EQ(ayuda.errores, "");
@@ -184,6 +185,8 @@ TEST(LineaDeOrdenes, UnaOpcionDesconocidaOIncompletaMuestraElUsoEnErrores) {
       {{"dk"}, "tovarn: opcion desconocida: dk\n"},
       {{"--verificar"}, "tovarn: falta el NOMBRE del disco para --verificar\n"},
       {{"--verificar", "dk", "dm"}, "tovarn: argumento de mas: dm\n"},
+      {{"--reparar"}, "tovarn: falta el NOMBRE del disco para --reparar\n"},
+      {{"--reparar", "dk", "dm"}, "tovarn: argumento de mas: dm\n"},
       {{"--version", "x"}, "tovarn: argumento de mas: x\n"},
   };
   for (const Caso& c : casos) {
