@@ -220,12 +220,16 @@ Resultado probar_parada(const Caso& caso, std::uint64_t semilla, int pasos) {
     OpcionesEjecucion op = con_contador(c.ruta());
     op.entorno["TOVARN_PARADA_REGISTRO"] = (c.ruta() / ".escrituras").string();
     Ejecucion r = ejecutar(s.entrada, op);
-    if (r.agotado || r.estado != 0) {
-      res.fallo = "la sesion sin parar salio con estado " + std::to_string(r.estado);
-      return res;
-    }
-    if (std::string f = marcas_ausentes(r.salida, s.marcas, s.marcas.size()); !f.empty()) {
+    std::string f = r.agotado || r.estado != 0
+                        ? "la sesion sin parar salio con estado " + std::to_string(r.estado)
+                        : marcas_ausentes(r.salida, s.marcas, s.marcas.size());
+    if (!f.empty()) {
+      fs::path script = guardar(
+          "tovarn-parada-" + nombre_caso(caso) + "-" + std::to_string(semilla) + ".in", s.entrada);
       res.fallo = "la sesion sin parar no hizo lo que el modelo espera: " + f;
+      res.detalle = "semilla " + std::to_string(semilla) + " (" + nombre_caso(caso) + "), script " +
+                    script.string() + "; reproducir en una carpeta vacia: " + TOVARN_BINARY +
+                    " < " + script.string() + "\n";
       return res;
     }
     leidos = leer_registro(c.ruta() / ".escrituras");
@@ -321,8 +325,14 @@ Resultado probar_parada(const Caso& caso, std::uint64_t semilla, int pasos) {
                   ":\n" + v.salida.substr(0, 3000));
   }
   std::vector<unsigned char> img = leer_imagen(c.ruta(), s.disco);
-  Arbol ext3 = arbol_ext3(img);
-  Arbol fat = arbol_fat(img);
+  Arbol ext3;
+  Arbol fat;
+  try {
+    ext3 = arbol_ext3(img);
+    fat = arbol_fat(img);
+  } catch (const std::exception& e) {
+    return fallar(std::string("los arboles no se pudieron leer: ") + e.what());
+  }
   if (std::string d = diferencia(ext3, fat); !d.empty()) {
     return fallar("las particiones difieren (FAT frente a EXT3: " + d + ")\nEXT3:\n" +
                   describir(ext3) + "FAT:\n" + describir(fat));
