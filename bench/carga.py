@@ -23,6 +23,13 @@ the order added, a rename keeping its line) from 1 and numbers its menu from
 F = lines + 1; the FAT navigator lists a folder's table records in record order (a
 freed record is reused lowest first) from 1 and numbers its menu from F = entries + 1.
 Folders are only deleted at the end, by name, so that every position stays simple.
+
+With --carpeta-grande N the plan is another one, where showing a large folder is most
+of the work: the top folder is filled with N entries (half folders, half files), and
+every later change starts and ends there, so that each one shows the N entries at
+least twice: every top file is edited, a third of them renamed, deleted and made again
+under new names, and in every folder, entered from the top and left back to it, a file
+is made, edited and renamed.
 """
 
 import argparse
@@ -83,6 +90,42 @@ def plan(carpetas, archivos, ediciones, renombres, borrados):
     return ops
 
 
+def plan_grande(n):
+    """The big top folder's plan: n entries at the top, then changes that all start and
+    end there (None is the top level)."""
+    if n < 6:
+        sys.exit("carga.py: --carpeta-grande takes at least 6 entries")
+    carpetas = n // 2
+    archivos = n - carpetas
+    ancho = len(str(n))
+    carpeta = [f"d{i + 1:0{ancho}d}" for i in range(carpetas)]
+    archivo = [f"f{k + 1:0{ancho}d}" for k in range(archivos)]
+    nuevo = [f"r{k + 1:0{ancho}d}" for k in range(archivos)]
+    otra = [f"g{k + 1:0{ancho}d}" for k in range(archivos)]
+    dentro = [f"h{i + 1:0{ancho}d}" for i in range(carpetas)]
+    otro_dentro = [f"s{i + 1:0{ancho}d}" for i in range(carpetas)]
+    tercio = n // 3
+
+    def en_cada_carpeta(hacer):
+        return [(carpeta[i], hacer(i)) for i in range(carpetas)]
+
+    ops = [(None, ("mkdir", c)) for c in carpeta]
+    ops += [(None, ("crear", a, CONTENIDO)) for a in archivo]
+    ops += en_cada_carpeta(lambda i: ("crear", dentro[i], CONTENIDO))
+    ops += [(None, ("editar", a, EDITADO)) for a in archivo]
+    ops += en_cada_carpeta(lambda i: ("editar", dentro[i], EDITADO))
+    ops += [(None, ("renombrar", archivo[k], nuevo[k])) for k in range(tercio)]
+    ops += en_cada_carpeta(lambda i: ("renombrar", dentro[i], otro_dentro[i]))
+    # The deleted files are the renamed ones; as many are made again under new names,
+    # so that the folder keeps its n entries.
+    ops += [(None, ("borrar", nuevo[k])) for k in range(tercio)]
+    ops += [(None, ("crear", otra[k], CONTENIDO)) for k in range(tercio)]
+    ops.append((None, ("listar",)))
+    # A file never opened, so that its path is printed by the listing and the search only.
+    ops.append((None, ("buscar", otra[tercio - 1])))
+    return ops
+
+
 class Carpeta:
     """One folder as both navigators see it: its entries in EXT3 line order and the FAT
     table record of each."""
@@ -98,8 +141,9 @@ class Carpeta:
 class Sesion:
     """Renders the plan as the navigator's standard input, for one active file system."""
 
-    def __init__(self, activo, registros):
+    def __init__(self, activo, registros, volver=False):
         self.ext3 = activo == "ext3"
+        self.volver = volver  # back to the top folder after every operation
         self.libres = list(range(1, registros + 1))  # FAT table records, lowest first
         self.carpetas = {None: Carpeta()}
         self.lineas = []
@@ -175,6 +219,8 @@ class Sesion:
         self.poner(2, 1, 1)
         for donde, op in ops:
             self.hacer(donde, op)
+            if self.volver:
+                self.ir(None)
         self.ir(None)
         self.regresar()
         # "Desmontar disco duro", the list's "Regresar", "Salir".
@@ -206,7 +252,7 @@ def esperado(ops):
     buscado = [op[1] for _, op in ops if op[0] == "buscar"][-1]
     for donde, op in ops:
         if (op[0] == "crear" and op[1] == buscado) or (op[0] == "renombrar" and op[2] == buscado):
-            cuenta[f"{DISCO}://{donde}/{buscado}"] = 2
+            cuenta[f"{DISCO}://{buscado}" if donde is None else f"{DISCO}://{donde}/{buscado}"] = 2
     return "".join(f"{n}\t{m}\n" for m, n in cuenta.items())
 
 
@@ -285,6 +331,9 @@ def main():
     p.add_argument("--renombres", type=int, default=100)
     p.add_argument("--borrados", type=int, default=200,
                    help="deletions: half of them files, then the rest empty folders")
+    p.add_argument("--carpeta-grande", type=int, metavar="N",
+                   help="the big top folder's plan instead: N entries at the top, every "
+                   "change starting and ending there (the sizes above are then unused)")
     p.add_argument("--imagen-fat", default="fat.img", help="image path in mtools.sh")
     a = p.parse_args()
 
@@ -292,15 +341,19 @@ def main():
     salida = os.path.abspath(a.salida)
     contenido = os.path.join(salida, "contenido.txt")
     editado = os.path.join(salida, "editado.txt")
-    ops = plan(a.carpetas, a.archivos, a.ediciones, a.renombres, a.borrados)
+    grande = a.carpeta_grande is not None
+    if grande:
+        ops = plan_grande(a.carpeta_grande)
+    else:
+        ops = plan(a.carpetas, a.archivos, a.ediciones, a.renombres, a.borrados)
     # FAT table records of a partition of this disk: n = (partition size - 345) / 1471.
     registros = (((a.megas << 20) - 132) // 2 - 345) // 1471
 
     archivos = {
         "prepara-ext3.in": preparacion("ext3", a.megas),
         "prepara-fat.in": preparacion("fat", a.megas),
-        "sesion-ext3.in": Sesion("ext3", registros).texto(ops),
-        "sesion-fat.in": Sesion("fat", registros).texto(ops),
+        "sesion-ext3.in": Sesion("ext3", registros, grande).texto(ops),
+        "sesion-fat.in": Sesion("fat", registros, grande).texto(ops),
         "esperado.txt": esperado(ops),
         "debugfs.cmd": debugfs(ops, contenido, editado),
         "mtools.sh": mtools(ops, a.imagen_fat, contenido, editado),

@@ -6,7 +6,9 @@
 # peers from a freshly made file system; only the session is timed. Prints the medians,
 # the ratios (ours / peer) and the program's peak resident memory.
 # Usage: bash bench/cargas.sh PATH_TO_TOVARN [RUNS]
-#   CARGA_OPCIONES="--carpetas 30 ..." passes other sizes to bench/carga.py.
+#   CARGA_OPCIONES="--carpetas 30 ..." passes other sizes to bench/carga.py (another
+#   plan too: bench/carpeta_grande.sh is this script on "--carpeta-grande 300").
+#   CARGA_TITULO names the workload in the figures (default "carga larga").
 #   TOVARN_ANTES=OTHER_TOVARN also times another build of the program (one from before a
 #   change) in the same rounds, and prints the ratio of the two.
 set -euo pipefail
@@ -115,7 +117,7 @@ done
 ms() { awk -v u="$1" 'BEGIN {printf "%.1f ms", u / 1000}'; }
 razon() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a / b}'; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
-echo "carga larga 128 MB, every step checked ($runs runs, medians):"
+echo "${CARGA_TITULO:-carga larga} 128 MB, every step checked ($runs runs, medians):"
 for w in ext3 fat; do
   nombre=$([ "$w" = ext3 ] && echo "EXT3 activa" || echo "FAT activa ")
   echo "  tovarn $nombre $(ms "${med[$w]}"), peak memory $(mib "${memoria[$w]}");" \

@@ -6,9 +6,7 @@
 namespace tovarn {
 
 DiscoAbierto::DiscoAbierto(EntornoImagenes& entorno, std::string_view nombre)
-    : nombre_(nombre),
-      retencion_(entorno.retener(ruta_de_disco(nombre))),
-      imagen_(entorno.abrir(ruta_de_disco(nombre))) {}
+    : nombre_(nombre), imagen_(entorno.abrir(ruta_de_disco(nombre))) {}
 
 Particion DiscoAbierto::particion(Lado lado) {
   return ubicar_particion(imagen_, lado == Lado::kActiva ? 1 : 0);

@@ -20,9 +20,8 @@ enum class Lado { kActiva, kEspejo };
 
 class DiscoAbierto {
  public:
-  // Opens disk `nombre` of the store through `entorno` and holds it for the action: any
-  // other opening of the same image meanwhile shares this one. DiscoDanado when the
-  // image cannot be opened.
+  // Opens disk `nombre` of the store through `entorno` for the action. DiscoDanado when
+  // the image cannot be opened.
   DiscoAbierto(EntornoImagenes& entorno, std::string_view nombre);
 
   Imagen& imagen() { return imagen_; }
@@ -35,7 +34,6 @@ class DiscoAbierto {
 
  private:
   std::string nombre_;
-  Retencion retencion_;  // declared before the image: released after it
   Imagen imagen_;
 };
 

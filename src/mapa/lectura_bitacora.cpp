@@ -63,7 +63,10 @@ void leer_bitacora(Imagen& img, long long inicio, ParticionMapa& p) {
   p.grillas.push_back(
       Grilla::nueva(p.sistema, "bitacora", "Bitácora", "Ranura", inicio, Log::kTamano, p.n));
   Grilla& g = p.grillas.back();
-  recorrer<Log>(img, inicio, p.n, [&](long long k, std::span<const unsigned char> b) {
+  // Slots in never-written space are free and not looked at: looking would make that
+  // space count as data, and read it again at every later scan of the disk.
+  auto libres = [](long long, long long) {};
+  auto ranura = [&](long long k, std::span<const unsigned char> b) {
     if (leer_numero_campo(b, Log::estado) == 0) return;
     g.usado[g.i(k)] = 1;
     RegistroBitacora r{k,
@@ -75,7 +78,8 @@ void leer_bitacora(Imagen& img, long long inicio, ParticionMapa& p) {
     r.rutas = rutas_de_registro(r.operacion, r.path, r.contenido);
     g.detalle[k] = r.operacion + " · " + r.path;
     p.bitacora.push_back(std::move(r));
-  });
+  };
+  verificacion::recorrer_registros<Log>(img, inicio, p.n, ranura, libres);
 }
 
 }  // namespace tovarn::mapa

@@ -330,40 +330,44 @@ Recuperacion danado(const std::string& motivo) {
 
 }  // namespace
 
-Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& entorno,
+Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& /*entorno*/,
                               std::string_view fecha) {
   Recuperacion nada;
-  // The common case reads only the journals' last records.
-  bool adelantados = false;
+  // The common case reads only the journals' last records. A change's first write is
+  // its first record, marked, and the counters follow each record: a stop at any point
+  // of a change leaves a mark, except one right after an earlier record of a side that
+  // journals several (only the last is marked), before that record's counters.
+  std::vector<Lado> atrasados;
   try {
     Lectura a = leer_ultimo(disco, Lado::kActiva);
     Lectura m = leer_ultimo(disco, Lado::kEspejo);
     const bool marcada =
         (a.ultimo && a.ultimo->estado() == 2) || (m.ultimo && m.ultimo->estado() == 2);
     if (!marcada) {
-      adelantados = contadores_adelantados(disco, a);
-      if (!adelantados) return nada;
+      if (contadores_atrasados(disco, Lado::kActiva, a)) atrasados.push_back(Lado::kActiva);
+      if (contadores_atrasados(disco, Lado::kEspejo, m)) atrasados.push_back(Lado::kEspejo);
+      if (atrasados.empty()) return nada;
     }
-  } catch (const DiscoDanado& e) {
-    // An image that fails to be read is damage, told as any operation tells it. Journals
-    // that cannot be found (partitions that do not make sense) hold no mark to recover:
-    // the disk opens as it always did, and the action that meets them tells it.
-    if (std::string_view(e.what()).starts_with("fallo de lectura")) return danado(e.what());
+  } catch (const SinBitacora&) {
+    // Journals that cannot be found (partitions that do not make sense) hold no mark to
+    // recover: the disk opens as it always did, and the action that meets them tells it.
     return nada;
+  } catch (const DiscoDanado& e) {
+    // An image that fails to be read is damage, told as any operation tells it.
+    return danado(e.what());
   }
-  // Counters of a record never written are counted again silently: nothing of its
-  // change was made, and where that cannot be done the disk opens as it always did.
-  auto fallo = [&](const std::string& motivo) { return adelantados ? nada : danado(motivo); };
+  // Counters behind a record with no mark are counted again silently: nothing of the
+  // change was written yet, and where that cannot be done the disk opens as it always
+  // did (the verifier tells the counters).
+  const bool solo_contadores = !atrasados.empty();
+  auto fallo = [&](const std::string& motivo) { return solo_contadores ? nada : danado(motivo); };
   const std::string ruta = ruta_de_disco(disco.nombre());
   EntornoSuperpuesto capa(disco.imagen(), ruta);
   Plan plan;
   try {
     DiscoAbierto sobre(capa, disco.nombre());
-    if (adelantados) {
-      recontar_bitacora(sobre, Lado::kActiva);
-    } else {
-      plan = recuperar_en(sobre, std::string(fecha));
-    }
+    for (Lado lado : atrasados) recontar_bitacora(sobre, lado);
+    if (!solo_contadores) plan = recuperar_en(sobre, std::string(fecha));
   } catch (const Falla& e) {
     return fallo(e.what());
   } catch (const DiscoDanado& e) {
@@ -376,10 +380,9 @@ Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& entorno,
   });
   if (v.veredicto != Veredicto::kSano) return fallo(!primero.empty() ? primero : v.motivo);
   try {
-    capa.volcar(disco.imagen(), plan.marcas, [&]() { entorno.vaciar(); });
-    entorno.vaciar();
+    capa.volcar(disco.imagen(), plan.marcas, nullptr);
   } catch (const DiscoDanado& e) {
-    if (adelantados) return nada;
+    if (solo_contadores) return nada;
     Recuperacion r;
     r.resultado = Recuperacion::Resultado::kNoEscribible;
     r.cambio = plan.cambio;

@@ -14,6 +14,9 @@
 //  - undoing puts back, on the partition the change had begun, what the untouched
 //    partition holds; its records are cleared to zeros and the journal counters
 //    follow.
+// A disk with no mark whose journal counters stand one behind its last record (a stop
+// right after an unmarked record of a side that journals several, before its counters)
+// has only those counters counted again, and the result says nothing to recover.
 // Only the entries the change names are taken out and put in again; then both
 // partitions are counted again (recontar), which frees what a half-made step left.
 //

@@ -381,8 +381,9 @@ class Reparador {
       const std::string ruta = mostrar_ruta(ruta_de(e.carpeta, e.nodo->nombre));
       const std::string desde = origen != nullptr ? std::string(" desde ") + origen : "";
       if (e.nodo->carpeta) {
-        arreglo(formato("%s: se copio la carpeta %s%s (%lld entradas dentro)", quien.c_str(),
-                        ruta.c_str(), desde.c_str(), entradas_en(*e.nodo)));
+        const long long dentro = entradas_en(*e.nodo);
+        arreglo(formato("%s: se copio la carpeta %s%s (%lld %s dentro)", quien.c_str(),
+                        ruta.c_str(), desde.c_str(), dentro, dentro == 1 ? "entrada" : "entradas"));
       } else {
         arreglo(
             formato("%s: se copio el archivo %s%s", quien.c_str(), ruta.c_str(), desde.c_str()));
@@ -453,7 +454,7 @@ Reparacion no_verificable(Veredicto v, std::string motivo = {}) {
 }
 
 // The repair of the open, held disk, into `r`.
-void reparar_abierto(DiscoAbierto& disco, EntornoImagenes& entorno, const std::string& ruta,
+void reparar_abierto(DiscoAbierto& disco, EntornoImagenes& /*entorno*/, const std::string& ruta,
                      std::string_view fecha, const AlReparar& al_reparar, Reparacion& r) {
   const std::string& nombre = disco.nombre();
   // Every check reads through the laid-over image: the disk's own lock would refuse a
@@ -474,7 +475,6 @@ void reparar_abierto(DiscoAbierto& disco, EntornoImagenes& entorno, const std::s
     r.quedan.push_back(mostrar(e.what()));
     return;
   }
-  capa.vaciar();
   Verificacion v =
       verificar_disco(nombre, capa, [&r](std::string_view linea) { r.quedan.emplace_back(linea); });
   if (v.veredicto != Veredicto::kSano) {
@@ -487,8 +487,7 @@ void reparar_abierto(DiscoAbierto& disco, EntornoImagenes& entorno, const std::s
   }
   r.resultado = Reparacion::Resultado::kReparado;
   try {
-    capa.volcar(disco.imagen(), {}, [&entorno]() { entorno.vaciar(); });
-    entorno.vaciar();
+    capa.volcar(disco.imagen(), {}, nullptr);
   } catch (const DiscoDanado& e) {
     r.resultado = Reparacion::Resultado::kNoEscribible;
     r.motivo = e.what();

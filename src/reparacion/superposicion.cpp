@@ -23,8 +23,6 @@ class ArchivoSuperpuesto : public ArchivoImagen {
     entorno_.escribir(offset, origen, n);
     return true;
   }
-  // Reads and writes are plain copies in memory: a hold keeps no pages of its own.
-  bool en_memoria() override { return true; }
 
  private:
   EntornoSuperpuesto& entorno_;
@@ -42,8 +40,8 @@ Reserva EntornoSuperpuesto::reservar(const std::string& ruta) {
   return {EstadoReserva::kTomada, std::make_unique<ReservaSuperpuesta>()};
 }
 
-std::unique_ptr<ArchivoImagen> EntornoSuperpuesto::abrir_nueva(const std::string& ruta,
-                                                               Apertura& estado) {
+std::unique_ptr<ArchivoImagen> EntornoSuperpuesto::abrir(const std::string& ruta,
+                                                         Apertura& estado) {
   if (ruta != ruta_) {
     estado = Apertura::kNoExiste;
     return nullptr;

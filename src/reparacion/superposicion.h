@@ -43,8 +43,8 @@ class EntornoSuperpuesto : public EntornoImagenes {
   void escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n);
   std::uint64_t tamano() const { return base_.tamano(); }
 
- protected:
-  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override;
+  using EntornoImagenes::abrir;
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta, Apertura& estado) override;
 
  private:
   static constexpr std::uint64_t kPagina = 4096;

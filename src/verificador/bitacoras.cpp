@@ -14,6 +14,10 @@ namespace tovarn::verificacion {
 
 namespace {
 
+// The `estado` of a record whose change was under way: written before the change's
+// first write and set to "1" after its last.
+constexpr std::string_view kEnCurso = "2";
+
 struct Operacion {
   std::string_view nombre;
   int es_carpeta;
@@ -48,7 +52,11 @@ long long revisar_ranuras(Imagen& img, long long inicio, long long slots, const 
                           Informe& inf) {
   long long usados = 0;
   long long libre_desde = 0;
-  recorrer_registros<Log>(img, inicio, slots, [&](long long k, std::span<const unsigned char> r) {
+  // Slots the image knows to be zeros are free and blank.
+  auto sin_mirar = [&](long long desde, long long) {
+    if (libre_desde == 0) libre_desde = desde;
+  };
+  auto revisar = [&](long long k, std::span<const unsigned char> r) {
     if (leer_numero_campo(r, Log::estado) == 0) {
       if (libre_desde == 0) libre_desde = k;
       if (!en_blanco(r)) {
@@ -62,17 +70,25 @@ long long revisar_ranuras(Imagen& img, long long inicio, long long slots, const 
                            donde.c_str(), libre_desde, k));
       libre_desde = 0;
     }
-    std::string ranura = formato("%s: la ranura %lld", donde.c_str(), k);
-    comprobar_campo(inf, ranura, r, Log::estado, 1);
-    std::string operacion = leer_texto(r, Log::tipo_operacion);
+    auto ranura = [&] { return formato("%s: la ranura %lld", donde.c_str(), k); };
+    std::string_view operacion = vista_campo(r, Log::tipo_operacion);
+    if (texto_es(r, Log::estado, kEnCurso)) {
+      // A change that stopped between its record and its end: the path is shown whole,
+      // so that the person can find where it was made.
+      inf.problema("cambio interrumpido: " + mostrar(operacion) + " " +
+                   imprimible(vista_campo(r, Log::path)));
+    } else {
+      comprobar_campo(inf, ranura, r, Log::estado, 1);
+    }
     int es_carpeta = es_carpeta_de(operacion);
     if (es_carpeta < 0) {
-      inf.problema(formato("%s tiene la operacion desconocida '%s'", ranura.c_str(),
+      inf.problema(formato("%s tiene la operacion desconocida '%s'", ranura().c_str(),
                            mostrar(operacion).c_str()));
     } else {
       comprobar_campo(inf, ranura, r, Log::es_carpeta, es_carpeta);
     }
-  });
+  };
+  recorrer_registros<Log>(img, inicio, slots, revisar, sin_mirar);
   return usados;
 }
 

@@ -73,12 +73,12 @@ std::vector<unsigned char> leer_bloques(Imagen& img, Ext3Vista& v,
   std::vector<unsigned char> estado(static_cast<std::size_t>(v.l.n), 0);
   recorrer_registros<Bloque>(
       img, v.l.bloque(1), v.l.n, [&](long long k, std::span<const unsigned char> r) {
-        std::string e = leer_texto(r, Bloque::estado);
-        estado[static_cast<std::size_t>(k - 1)] = e == "1" ? 1 : e == "0" ? 0 : 2;
+        estado[static_cast<std::size_t>(k - 1)] = texto_es(r, Bloque::estado, "1")   ? 1
+                                                  : texto_es(r, Bloque::estado, "0") ? 0
+                                                                                     : 2;
         if (dueno[static_cast<std::size_t>(k)] == 0) return;
-        std::string pieza = leer_texto(r, Bloque::data);
-        pieza.resize(static_cast<std::size_t>(getsize(pieza)));
-        v.piezas.guardar(k, pieza);
+        std::string_view pieza = vista_campo(r, Bloque::data);
+        v.piezas.guardar(k, pieza.substr(0, static_cast<std::size_t>(getsize(pieza))));
       });
   return estado;
 }
@@ -102,9 +102,10 @@ Forma forma_para(long long tam) {
 InodoVista revisar_inodo(long long k, std::span<const unsigned char> r, const Ext3Layout& l,
                          Informe& inf) {
   InodoVista in;
-  in.tipo = tipo_de(leer_texto(r, Inodo::i_tipo));
+  in.tipo = tipo_de(vista_campo(r, Inodo::i_tipo));
   in.tam = leer_numero_campo(r, Inodo::i_tam_archivo);
-  comprobar_campo(inf, formato("EXT3: el inodo %lld", k), r, Inodo::id, k);
+  comprobar_campo(
+      inf, [k] { return formato("EXT3: el inodo %lld", k); }, r, Inodo::id, k);
   if (in.tipo == TipoInodo::kVacio || in.tipo == TipoInodo::kOtro) {
     inf.problema(formato("EXT3: el inodo %lld esta en uso y su i_tipo es '%s'", k,
                          mostrar(leer_texto(r, Inodo::i_tipo)).c_str()));
@@ -137,8 +138,9 @@ InodoVista revisar_inodo(long long k, std::span<const unsigned char> r, const Ex
     return in;
   }
   Forma f = forma_para(in.tam);
-  comprobar_campo(inf, formato("EXT3: el inodo %lld (i_tam_archivo %lld)", k, in.tam), r,
-                  Inodo::i_asig_bloques, f.asig);
+  comprobar_campo(
+      inf, [&] { return formato("EXT3: el inodo %lld (i_tam_archivo %lld)", k, in.tam); }, r,
+      Inodo::i_asig_bloques, f.asig);
   if (directos != f.bloques && in.bloques[0] != 0) {
     inf.problema(formato("EXT3: el inodo %lld tiene %lld bloques y su i_tam_archivo %lld pide %lld",
                          k, directos, in.tam, f.bloques));

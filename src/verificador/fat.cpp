@@ -77,7 +77,7 @@ DatosVista leer_datos(Imagen& img, const FatLayout& l, const Boot& boot, Informe
   recorrer_registros<Datos>(
       img, l.datos(1), l.n, [&](long long k, std::span<const unsigned char> r) {
         auto i = static_cast<std::size_t>(k - 1);
-        std::string estado = leer_texto(r, Datos::estado);
+        std::string_view estado = vista_campo(r, Datos::estado);
         cuenta.contar(k, estado);
         if (estado != "1") {
           if (estado != "0") {
@@ -87,17 +87,17 @@ DatosVista leer_datos(Imagen& img, const FatLayout& l, const Boot& boot, Informe
           return;
         }
         d.usado[i] = 1;
-        std::string donde = formato("FAT: el registro de datos %lld", k);
+        auto donde = [k] { return formato("FAT: el registro de datos %lld", k); };
         comprobar_campo(inf, donde, r, Datos::id, k);
         long long s = leer_numero_campo(r, Datos::siguiente);
         if (s < 0 || s > l.n) {
-          inf.problema(formato("%s tiene siguiente %lld, fuera de 0..%lld", donde.c_str(), s, l.n));
+          inf.problema(
+              formato("%s tiene siguiente %lld, fuera de 0..%lld", donde().c_str(), s, l.n));
           s = -1;
         }
         d.siguiente[i] = static_cast<std::int32_t>(s);
-        std::string pieza = leer_texto(r, Datos::data);
-        pieza.resize(static_cast<std::size_t>(getsize(pieza)));
-        d.piezas.guardar(k, pieza);
+        std::string_view pieza = vista_campo(r, Datos::data);
+        d.piezas.guardar(k, pieza.substr(0, static_cast<std::size_t>(getsize(pieza))));
       });
   cuenta.comprobar(boot, Boot::bloques_usados, Boot::bloques_libres, Boot::siguiente_bloque_libre,
                    inf);
@@ -107,8 +107,8 @@ DatosVista leer_datos(Imagen& img, const FatLayout& l, const Boot& boot, Informe
 // One used table record: its type, depth, name and first data record.
 bool revisar_tabla(long long k, std::span<const unsigned char> r, const FatLayout& l, TablaEnUso& e,
                    Informe& inf) {
-  std::string donde = formato("FAT: la tabla %lld", k);
-  std::string tipo = leer_texto(r, Tabla::tipo);
+  auto donde = [k] { return formato("FAT: la tabla %lld", k); };
+  std::string_view tipo = vista_campo(r, Tabla::tipo);
   e.k = k;
   e.nombre = leer_texto(r, Tabla::nombre);
   e.padre = leer_texto(r, Tabla::padre);
@@ -116,23 +116,25 @@ bool revisar_tabla(long long k, std::span<const unsigned char> r, const FatLayou
   e.carpeta = tipo == "dir";
   if (!nombre_entrada_valido(e.nombre) || e.nombre == "." || e.nombre == "..") {
     inf.problema(
-        formato("%s tiene un nombre no valido: '%s'", donde.c_str(), mostrar(e.nombre).c_str()));
+        formato("%s tiene un nombre no valido: '%s'", donde().c_str(), mostrar(e.nombre).c_str()));
   }
   if (tipo != "dir" && tipo != "file") {
-    inf.problema(formato("%s esta en uso y su tipo es '%s'", donde.c_str(), mostrar(tipo).c_str()));
+    inf.problema(
+        formato("%s esta en uso y su tipo es '%s'", donde().c_str(), mostrar(tipo).c_str()));
     return false;
   }
   if (e.nivel < 1 || e.nivel > kFatNivelMaximo) {
-    inf.problema(formato("%s tiene nivel '%s'", donde.c_str(),
-                         mostrar(leer_texto(r, Tabla::nivel)).c_str()));
+    inf.problema(formato("%s tiene nivel '%s'", donde().c_str(),
+                         mostrar(vista_campo(r, Tabla::nivel)).c_str()));
     return false;
   }
   long long primero = leer_numero_campo(r, Tabla::primer_bloque);
   if (e.carpeta) {
-    comprobar_campo(inf, donde + " (una carpeta)", r, Tabla::primer_bloque, -1);
+    comprobar_campo(
+        inf, [&] { return donde() + " (una carpeta)"; }, r, Tabla::primer_bloque, -1);
   } else if (!l.valido(primero)) {
     inf.problema(formato("%s (un archivo) tiene primer_bloque %lld, fuera de 1..%lld",
-                         donde.c_str(), primero, l.n));
+                         donde().c_str(), primero, l.n));
   } else {
     e.primer = primero;
   }
@@ -145,7 +147,7 @@ std::vector<TablaEnUso> leer_tabla(Imagen& img, const FatLayout& l, const Boot& 
   Cuenta cuenta;
   recorrer_registros<Tabla>(
       img, l.tabla(1), l.n, [&](long long k, std::span<const unsigned char> r) {
-        std::string estado = leer_texto(r, Tabla::estado);
+        std::string_view estado = vista_campo(r, Tabla::estado);
         cuenta.contar(k, estado);
         if (estado != "1") {
           if (estado != "0") {
@@ -170,20 +172,21 @@ void recorrer_cadenas(std::vector<TablaEnUso>& entradas, const DatosVista& d, co
   for (TablaEnUso& e : entradas) {
     if (e.carpeta) continue;
     long long r = e.primer;
-    std::string archivo =
-        formato("FAT: el archivo '%s' (tabla %lld)", mostrar(e.nombre).c_str(), e.k);
+    auto archivo = [&e] {
+      return formato("FAT: el archivo '%s' (tabla %lld)", mostrar(e.nombre).c_str(), e.k);
+    };
     Huella h;
     while (r > 0) {
       auto i = static_cast<std::size_t>(r - 1);
       std::int32_t& du = dueno[static_cast<std::size_t>(r)];
       if (d.usado[i] == 0) {
         inf.problema(
-            formato("%s sigue al registro de datos %lld, que esta libre", archivo.c_str(), r));
+            formato("%s sigue al registro de datos %lld, que esta libre", archivo().c_str(), r));
         break;
       }
       if (du == e.k) {
         inf.problema(formato("%s tiene una cadena que vuelve al registro de datos %lld",
-                             archivo.c_str(), r));
+                             archivo().c_str(), r));
         break;
       }
       if (du != 0) {
@@ -198,7 +201,7 @@ void recorrer_cadenas(std::vector<TablaEnUso>& entradas, const DatosVista& d, co
       long long s = d.siguiente[i];
       if (s > 0 && pieza.size() < kPieza) {
         inf.problema(formato("%s tiene el registro de datos %lld incompleto y no es el ultimo",
-                             archivo.c_str(), r));
+                             archivo().c_str(), r));
       }
       h.agregar(pieza);
       r = s;

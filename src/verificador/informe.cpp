@@ -8,15 +8,12 @@ void Informe::problema(const std::string& texto) {
   al_hallar_(texto);
 }
 
-namespace {
-
 std::string imprimible(std::string_view texto) {
   std::string r;
+  r.reserve(texto.size());
   for (unsigned char c : texto) r += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
   return r;
 }
-
-}  // namespace
 
 std::string mostrar(std::string_view texto) {
   constexpr std::size_t kMaximo = 60;
@@ -32,11 +29,11 @@ std::string mostrar_ruta(std::string_view ruta) {
 }
 
 bool comprobar_campo(Informe& inf, std::string_view donde, std::span<const unsigned char> bytes,
-                     const Campo& campo, const std::string& esperado) {
-  std::string valor = leer_texto(bytes, campo);
-  if (valor == esperado) return true;
-  inf.problema(std::string(donde) + ": " + std::string(campo.nombre) + " es '" + mostrar(valor) +
-               "' y deberia ser '" + esperado + "'");
+                     const Campo& campo, std::string_view esperado) {
+  if (campo_es(bytes, campo, esperado)) return true;
+  inf.problema(std::string(donde) + ": " + std::string(campo.nombre) + " es '" +
+               mostrar(vista_campo(bytes, campo)) + "' y deberia ser '" + std::string(esperado) +
+               "'");
   return false;
 }
 

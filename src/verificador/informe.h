@@ -2,6 +2,8 @@
 // their count.
 #pragma once
 
+#include <charconv>
+#include <concepts>
 #include <functional>
 #include <span>
 #include <string>
@@ -28,22 +30,48 @@ class Informe {
   long long problemas_ = 0;
 };
 
-// A text taken from an image made fit for one line: bytes that are not printable
-// ASCII become '?', and a long text is cut to its first 60 bytes followed by "...".
+// A text taken from an image made safe for the terminal, whole: bytes that are not
+// printable ASCII become '?'.
+std::string imprimible(std::string_view texto);
+
+// A text taken from an image made fit for one line: made safe as `imprimible` does, and
+// a long text cut to its first 60 bytes followed by "...".
 std::string mostrar(std::string_view texto);
 
 // A path from a file system's root as a line shows it: "/" followed by the path, made
 // fit like `mostrar` but keeping the last bytes of a long path.
 std::string mostrar_ruta(std::string_view ruta);
 
+// True when the field's text is exactly `esperado` (the decimal text of a number), with
+// no copy made.
+inline bool campo_es(std::span<const unsigned char> bytes, const Campo& campo,
+                     std::string_view esperado) {
+  return texto_es(bytes, campo, esperado);
+}
+inline bool campo_es(std::span<const unsigned char> bytes, const Campo& campo, long long esperado) {
+  char cifras[24];
+  auto [fin, error] = std::to_chars(cifras, cifras + sizeof cifras, esperado);
+  return texto_es(bytes, campo, std::string_view(cifras, static_cast<std::size_t>(fin - cifras)));
+}
+
 // Reports "<donde>: <field> es '<text>' y deberia ser '<expected>'" when the field's
 // text is not exactly the expected one; true when it is.
 bool comprobar_campo(Informe& inf, std::string_view donde, std::span<const unsigned char> bytes,
-                     const Campo& campo, const std::string& esperado);
+                     const Campo& campo, std::string_view esperado);
 inline bool comprobar_campo(Informe& inf, std::string_view donde,
                             std::span<const unsigned char> bytes, const Campo& campo,
                             long long esperado) {
-  return comprobar_campo(inf, donde, bytes, campo, std::to_string(esperado));
+  return campo_es(bytes, campo, esperado) ||
+         comprobar_campo(inf, donde, bytes, campo, std::to_string(esperado));
+}
+// The same, the place named by donde() only when the field is wrong: the checks of every
+// record in use would otherwise spend most of their time naming places.
+template <class Donde, class Esperado>
+requires std::invocable<Donde&>
+bool comprobar_campo(Informe& inf, Donde&& donde, std::span<const unsigned char> bytes,
+                     const Campo& campo, const Esperado& esperado) {
+  return campo_es(bytes, campo, esperado) ||
+         comprobar_campo(inf, std::string_view(donde()), bytes, campo, esperado);
 }
 
 }  // namespace tovarn::verificacion

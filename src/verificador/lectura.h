@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,19 +19,33 @@ namespace tovarn::verificacion {
 // fresh mapping, whose pages each cost a fault.
 inline constexpr long long kTrozoLectura = 1 << 16;
 
-// Calls f(k, bytes) for records k = 1..cuantos of R::kTamano bytes laid end to end from
-// absolute offset `inicio`, kTrozoLectura bytes at a time: seen in place where the image
-// offers them (Imagen::ver; nothing writes during a scan), else read into a buffer. The
-// caller has checked that the region lies inside the image (Imagen throws DiscoDanado
-// otherwise).
+// A scan takes the image this many bytes at a time: it asks for them ahead
+// (Imagen::anticipar), looks at them run by run and lets go of them (Imagen::soltar_vista),
+// so that it holds about that much of the image, in few calls.
+inline constexpr long long kVentana = 1 << 20;
+
+namespace detalle {
+
+// Calls f(k, bytes) for records k = desde..hasta of R::kTamano bytes laid end to end from
+// absolute offset `inicio` (record 1's), kTrozoLectura bytes at a time: seen in place
+// where the image offers them (Imagen::ver; nothing writes during a scan), else read
+// into a buffer.
 template <class R, class F>
-void recorrer_registros(Imagen& img, long long inicio, long long cuantos, F&& f) {
+void recorrer_tramo(Imagen& img, long long inicio, long long desde, long long hasta, F& f) {
   constexpr long long kTamano = static_cast<long long>(R::kTamano);
   const long long por_lectura = std::max<long long>(1, kTrozoLectura / kTamano);
   std::vector<unsigned char> buf;
-  for (long long k = 1; k <= cuantos; k += por_lectura) {
-    const long long m = std::min(por_lectura, cuantos - k + 1);
+  const long long fin = inicio + hasta * kTamano;
+  long long visto_desde = inicio + (desde - 1) * kTamano;  // what is held and not let go
+  long long anticipado = visto_desde;                      // what was asked for ahead
+  for (long long k = desde; k <= hasta; k += por_lectura) {
+    const long long m = std::min(por_lectura, hasta - k + 1);
     const long long offset = inicio + (k - 1) * kTamano;
+    if (offset + m * kTamano > anticipado) {
+      const long long n = std::min(std::max(kVentana, m * kTamano), fin - offset);
+      img.anticipar(offset, n);
+      anticipado = offset + n;
+    }
     const unsigned char* datos = img.ver(offset, m * kTamano);
     if (datos == nullptr) {
       buf.resize(static_cast<std::size_t>(m * kTamano));
@@ -40,6 +55,79 @@ void recorrer_registros(Imagen& img, long long inicio, long long cuantos, F&& f)
     for (long long i = 0; i < m; ++i) {
       f(k + i, std::span<const unsigned char>(datos + i * kTamano, R::kTamano));
     }
+    const long long visto_hasta = offset + m * kTamano;
+    if (visto_hasta - visto_desde >= kVentana || k + m > hasta) {
+      img.soltar_vista(visto_desde, visto_hasta - visto_desde);
+      visto_desde = visto_hasta;
+    }
+  }
+}
+
+// Copies the bytes of [desde, hasta) into `destino` (hasta - desde bytes) where they may
+// hold data, and zeros elsewhere: [datos.desde, datos.hasta) is known to be data, what
+// lies before it known to be zeros, and what lies after it is asked for.
+inline void leer_partido(Imagen& img, long long desde, long long hasta, Imagen::Tramo datos,
+                         std::span<unsigned char> destino) {
+  std::fill(destino.begin(), destino.end(), 0);
+  auto copiar = [&](long long a, long long b) {
+    if (a < b) {
+      img.leer(
+          a, destino.subspan(static_cast<std::size_t>(a - desde), static_cast<std::size_t>(b - a)));
+    }
+  };
+  copiar(std::max(desde, datos.desde), std::min(hasta, datos.hasta));
+  for (long long p = std::max(desde, datos.hasta); p < hasta;) {
+    const Imagen::Tramo t = img.con_datos(p, hasta);
+    copiar(t.desde, t.hasta);
+    p = t.hasta;
+  }
+}
+
+}  // namespace detalle
+
+// Calls f(k, bytes) for records k = 1..cuantos of R::kTamano bytes laid end to end from
+// absolute offset `inicio`, in large runs (detalle::recorrer_tramo), letting go of what
+// it has seen as it goes, so that a scan of the whole image holds little of it. The
+// caller has checked that the region lies inside the image (Imagen throws DiscoDanado
+// otherwise).
+template <class R, class F>
+void recorrer_registros(Imagen& img, long long inicio, long long cuantos, F&& f) {
+  detalle::recorrer_tramo<R>(img, inicio, 1, cuantos, f);
+}
+
+// The same, but the space that the image knows to read as zeros (Imagen::con_datos: never
+// written) is not looked at: en_blanco(desde, hasta) receives each run of records desde..
+// hasta lying wholly in it, in its place among the calls of f, and a record lying partly
+// in it is handed to f as a copy whose zeros were not read. Looking at such space could
+// make it count as written (its pages then cached), and most of a journal is such space.
+template <class R, class F, class B>
+void recorrer_registros(Imagen& img, long long inicio, long long cuantos, F&& f, B&& en_blanco) {
+  constexpr long long kTamano = static_cast<long long>(R::kTamano);
+  const long long fin = inicio + cuantos * kTamano;
+  auto comienzo = [&](long long k) { return inicio + (k - 1) * kTamano; };
+  std::array<unsigned char, R::kTamano> copia{};
+  auto partido = [&](long long k, Imagen::Tramo datos) {
+    detalle::leer_partido(img, comienzo(k), comienzo(k) + kTamano, datos, copia);
+    f(k, std::span<const unsigned char>(copia));
+  };
+  long long k = 1;
+  while (k <= cuantos) {
+    const Imagen::Tramo t = img.con_datos(comienzo(k), fin);
+    const long long blancos = (t.desde - comienzo(k)) / kTamano;
+    if (blancos > 0) {
+      en_blanco(k, k + blancos - 1);
+      k += blancos;
+    }
+    if (k > cuantos) break;
+    // Record k holds the stretch's first byte: it starts there or before, in zeros.
+    if (comienzo(k) < t.desde) partido(k++, t);
+    // The records wholly inside the stretch, then the one that runs on past its end.
+    const long long ultimo = std::min(cuantos, (t.hasta - inicio) / kTamano);
+    if (ultimo >= k) {
+      detalle::recorrer_tramo<R>(img, inicio, k, ultimo, f);
+      k = ultimo + 1;
+    }
+    if (k <= cuantos && comienzo(k) < t.hasta) partido(k++, t);
   }
 }
 

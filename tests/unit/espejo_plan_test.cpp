@@ -1,6 +1,6 @@
 // A mirrored change's plan and application without the dialogue: the plan reports its
 // refusal and writes nothing; the application stamps only the caller's dates and tells
-// its lines through the caller's callback.
+// what happened through the caller's callback.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +61,8 @@ TEST_P(PlanEspejo, LasFechasDeUnCambioSonLasDelRelojDelLlamador) {
       plan.aplicar("dk://", "hola", reloj);
     } else {
       espejo::CrearFat plan(abierto, 1, "", 1, "nota", false);
-      ASSERT_EQ(plan.comprobar_nombre([](std::string_view) {}).rechazo, espejo::Rechazo::kNinguno);
+      ASSERT_EQ(plan.comprobar_nombre([](const espejo::Suceso&) {}).rechazo,
+                espejo::Rechazo::kNinguno);
       ASSERT_EQ(plan.comprobar_lugar("hola"), espejo::Rechazo::kNinguno);
       plan.aplicar("dk://", "hola", reloj);
     }
@@ -77,24 +78,140 @@ TEST_P(PlanEspejo, LasFechasDeUnCambioSonLasDelRelojDelLlamador) {
   EXPECT_EQ(d.salida(), "");  // the layer itself prints nothing
 }
 
-TEST_P(PlanEspejo, LasLineasDeUnaEliminacionVanAlLlamadorEnSuOrden) {
-  espejo::Reloj reloj = [] { return std::string(kFechaDelLlamador); };
-  std::vector<std::string> lineas;
-  espejo::Lineas anotar = [&](std::string_view l) { lineas.emplace_back(l); };
-  DiscoAbierto abierto = abrir_disco_prueba(d.ctx(), d.disco());
-  if (ext3_activa()) {
-    espejo::CrearExt3(abierto, 1, 1, "", "a", true).aplicar("dk://", "", reloj);
-    espejo::EliminarExt3 borrar(abierto, 1, 1, "", "a", true);
-    ASSERT_EQ(borrar.comprobar(), espejo::Rechazo::kNinguno);
-    borrar.aplicar("dk://", reloj, anotar);
-  } else {
-    espejo::CrearFat(abierto, 1, "", 1, "a", true).aplicar("dk://", "", reloj);
-    espejo::EliminarFat borrar(abierto, 1, "", 1, "a", true);
-    ASSERT_EQ(borrar.comprobar(), espejo::Rechazo::kNinguno);
-    borrar.aplicar("dk://", reloj, anotar);
+// An event as these tests read it: its kind, with its folder flag or its text.
+std::string leido(const espejo::Suceso& s) {
+  using Tipo = espejo::Suceso::Tipo;
+  const std::string clase = s.carpeta ? "carpeta" : "archivo";
+  switch (s.tipo) {
+    case Tipo::kNoExiste:
+      return "no existe " + clase;
+    case Tipo::kOtroTipo:
+      return "otro tipo " + clase;
+    case Tipo::kLiberado:
+      return "liberado " + std::string(s.texto);
+    case Tipo::kEliminado:
+      return "eliminado " + clase;
+    case Tipo::kRenombrado:
+      return "renombrado";
+    case Tipo::kLinea:
+      return "linea " + std::string(s.texto);
   }
-  EXPECT_EQ(lineas,
-            (std::vector<std::string>{"a/ .. eliminado", "Se elimino la carpeta correctamente"}));
+  return "?";
+}
+
+// A deletion or a rename tells what happened on the active side only, as events, while
+// that side writes: each event comes after the records are journaled (the active one
+// still under way) and before the mirror is changed. The EXT3 side reports its outcomes;
+// the FAT steps word their own lines, which come as they are.
+TEST_P(PlanEspejo, UnCambioDiceLoQuePasoMientrasEscribeElLadoActivo) {
+  espejo::Reloj reloj = [] { return std::string(kFechaDelLlamador); };
+  {
+    DiscoAbierto abierto = abrir_disco_prueba(d.ctx(), d.disco());
+    if (ext3_activa()) {
+      espejo::CrearExt3(abierto, 1, 1, "", "a", true).aplicar("dk://", "", reloj);
+      espejo::CrearExt3 x(abierto, 2, 2, "a", "x", false);
+      ASSERT_EQ(x.comprobar_lugar("hola"), espejo::Rechazo::kNinguno);
+      x.aplicar("dk://a/", "hola", reloj);
+      espejo::CrearExt3 f(abierto, 1, 1, "", "f", false);
+      ASSERT_EQ(f.comprobar_lugar("chau"), espejo::Rechazo::kNinguno);
+      f.aplicar("dk://", "chau", reloj);
+    } else {
+      espejo::CrearFat(abierto, 1, "", 1, "a", true).aplicar("dk://", "", reloj);
+      espejo::CrearFat x(abierto, 2, "a", 2, "x", false);
+      ASSERT_EQ(x.comprobar_lugar("hola"), espejo::Rechazo::kNinguno);
+      x.aplicar("dk://a/", "hola", reloj);
+      espejo::CrearFat f(abierto, 1, "", 1, "f", false);
+      ASSERT_EQ(f.comprobar_lugar("chau"), espejo::Rechazo::kNinguno);
+      f.aplicar("dk://", "chau", reloj);
+    }
+  }
+  const Bytes inicial = d.bytes();
+  auto diario_activo = [&] {
+    return ext3_activa() ? bitacora_ext3(d.bytes()) : bitacora_fat(d.bytes());
+  };
+  auto espejo_actual = [&] { return ext3_activa() ? arbol_fat(d.bytes()) : arbol_ext3(d.bytes()); };
+  const std::size_t registros = diario_activo().size();
+  const Arbol espejo_antes = espejo_actual();
+
+  struct Caso {
+    const char* que;
+    bool renombrar;
+    const char* nombre;
+    bool carpeta;
+    std::vector<std::string> ext3;  // the events with the EXT3 partition active
+    std::vector<std::string> fat;   // and with the FAT partition active
+  } casos[] = {
+      {"eliminar carpeta",
+       false,
+       "a",
+       true,
+       {"liberado a/x", "liberado a/", "eliminado carpeta"},
+       {"linea a/x .. eliminado", "linea a/ .. eliminado", "eliminado carpeta"}},
+      {"eliminar archivo",
+       false,
+       "f",
+       false,
+       {"liberado f", "eliminado archivo"},
+       {"linea f .. eliminado", "eliminado archivo"}},
+      {"eliminar como carpeta un archivo",
+       false,
+       "f",
+       true,
+       {"otro tipo carpeta"},
+       {"linea La seleccion es un archivo, ERROR!"}},
+      {"eliminar carpeta ausente",
+       false,
+       "nada",
+       true,
+       {"no existe carpeta"},
+       {"linea Directorio no existe"}},
+      {"renombrar archivo", true, "f", false, {"renombrado"}, {"renombrado"}},
+      {"renombrar carpeta",
+       true,
+       "a",
+       false,
+       {"otro tipo archivo"},
+       {"linea La seleccion es una carpeta, ERROR!"}},
+      {"renombrar ausente",
+       true,
+       "nada",
+       false,
+       {"no existe archivo"},
+       {"linea Archivo no existe"}},
+  };
+  for (const Caso& c : casos) {
+    d.bytes() = inicial;
+    std::vector<std::string> contados;
+    espejo::Sucesos sucesos = [&](const espejo::Suceso& s) {
+      contados.push_back(leido(s));
+      // Told between the writes: the mirror is as it was, and the active side, where it
+      // found its entry, has its record journaled and still under way.
+      EXPECT_EQ(espejo_actual(), espejo_antes) << c.que;
+      std::vector<Log> diario = diario_activo();
+      if (diario.size() > registros) {
+        EXPECT_EQ(diario.back().texto(Log::estado), "2") << c.que;
+      }
+    };
+    DiscoAbierto abierto = abrir_disco_prueba(d.ctx(), d.disco());
+    if (ext3_activa() && c.renombrar) {
+      espejo::RenombrarExt3 plan(abierto, 1, 1, "", c.nombre, "g");
+      ASSERT_EQ(plan.comprobar_lugar(), espejo::Rechazo::kNinguno) << c.que;
+      plan.aplicar(std::string("dk://") + c.nombre, reloj, sucesos);
+    } else if (ext3_activa()) {
+      espejo::EliminarExt3 plan(abierto, 1, 1, "", c.nombre, c.carpeta);
+      ASSERT_EQ(plan.comprobar(), espejo::Rechazo::kNinguno) << c.que;
+      plan.aplicar("dk://", reloj, sucesos);
+    } else if (c.renombrar) {
+      espejo::RenombrarFat plan(abierto, 1, "", 1, c.nombre, "g");
+      ASSERT_EQ(plan.comprobar_lugar(), espejo::Rechazo::kNinguno) << c.que;
+      plan.aplicar(std::string("dk://") + c.nombre, reloj, sucesos);
+    } else {
+      espejo::EliminarFat plan(abierto, 1, "", 1, c.nombre, c.carpeta);
+      ASSERT_EQ(plan.comprobar(), espejo::Rechazo::kNinguno) << c.que;
+      plan.aplicar("dk://", reloj, sucesos);
+    }
+    EXPECT_EQ(contados, ext3_activa() ? c.ext3 : c.fat) << c.que;
+  }
   EXPECT_EQ(d.salida(), "");
 }
 
@@ -130,7 +247,7 @@ TEST_P(PlanEspejo, UnPlanRechazadoDiceSuMotivoSinEscribir) {
       n = espejo::CrearExt3(abierto, 1, c.nivel, "", c.nombre, true).comprobar_nombre();
     } else {
       n = espejo::CrearFat(abierto, c.nivel, "", 1, c.nombre, true)
-              .comprobar_nombre([&](std::string_view l) { lineas.emplace_back(l); });
+              .comprobar_nombre([&](const espejo::Suceso& s) { lineas.emplace_back(s.texto); });
     }
     EXPECT_EQ(n.rechazo, c.esperado) << c.nombre;
     EXPECT_EQ(n.en_uso > 0, c.esperado == espejo::Rechazo::kNombreEnUso) << c.nombre;

@@ -146,6 +146,12 @@ std::vector<Caso> casos() {
        "EXT3: se quito /docs/a (no se puede leer"},
       {"tabla_rota", [](Sitios& s) { s.ceros(s.tabla("docs/a"), Tabla::kTamano / 2); }, igual,
        "FAT: se copio el archivo /docs/a desde EXT3"},
+      {"carpeta_rota_en_ext3", [](Sitios& s) { s.ceros(s.inodo("docs"), Inodo::kTamano / 2); },
+       igual, "EXT3: se copio la carpeta /docs desde FAT (4 entradas dentro)"},
+      {"carpeta_rota_en_fat", [](Sitios& s) { s.campo(s.tabla("docs/sub"), Tabla::tipo, "?"); },
+       igual, "FAT: se copio la carpeta /docs/sub desde EXT3 (1 entrada dentro)"},
+      {"raiz_rota", [](Sitios& s) { s.ceros(s.ext3().inodo(1), Inodo::kTamano / 2); }, igual,
+       "EXT3: la particion se rehace entera"},
       {"superbloque_roto", [](Sitios& s) { s.ceros(s.ext3().inicio, Superbloque::kTamano / 2); },
        igual, "EXT3: la particion se rehace entera"},
       {"boot_roto",
@@ -331,7 +337,6 @@ TEST_P(RepararDisco, UnCambioCortadoQuedaHechoODeshechoEnAmbasParticiones) {
   const CambioPrueba cambio{TipoCambio::kCrearArchivo, {"docs"}, "c", "contenido"};
   // Writes reach the image in their turn: the k-th counted is the change's k-th.
   EntornoMemoria corte;
-  corte.en_su_turno = true;
   corte.bytes(kRuta) = base;
   const long long antes_de_escribir = corte.escrituras;
   ASSERT_TRUE(aplicar_cambio(corte, kDisco, ext3_activa(), cambio, kFecha));

@@ -656,6 +656,136 @@ TEST(VerificadorVeredicto, CadaProblemaSeEntregaEnOrdenYElComandoLosImprimeAsiCo
   EXPECT_TRUE(h.lineas.empty());
 }
 
+// A record marked "2" (its change under way) is one finding naming the operation and the
+// path as stored, on either journal and in either order, and nothing else is reported.
+TEST(VerificadorVeredicto, UnRegistroDeUnCambioEnCursoEsUnHallazgoConSuOperacionYSuRuta) {
+  const std::string larga = "dk://" + std::string(630, 'p') + "/fin/";
+  struct Caso {
+    const char* nombre;
+    Orden orden;
+    bool ext3;                       // the EXT3 journal's record, else the FAT one's
+    std::vector<long long> ranuras;  // the slots marked
+    std::string path;                // written into the marked records
+    std::vector<std::string> lineas;
+  } casos[] = {
+      {"EXT3 activa, su ultimo registro",
+       Orden::kExt3Fat,
+       true,
+       {32},
+       "dk://muchos/",
+       {"cambio interrumpido: Crear archivo dk://muchos/"}},
+      {"EXT3 activa, el ultimo registro del espejo FAT",
+       Orden::kExt3Fat,
+       false,
+       {32},
+       "dk://muchos/",
+       {"cambio interrumpido: COPIA:Crear archivo dk://muchos/"}},
+      {"FAT activa, su ultimo registro",
+       Orden::kFatExt3,
+       false,
+       {32},
+       "dk://muchos/",
+       {"cambio interrumpido: Crear archivo dk://muchos/"}},
+      {"FAT activa, el ultimo registro del espejo EXT3",
+       Orden::kFatExt3,
+       true,
+       {32},
+       "dk://muchos/",
+       {"cambio interrumpido: COPIA:Crear archivo dk://muchos/"}},
+      {"una ruta larga, entera",
+       Orden::kExt3Fat,
+       true,
+       {1},
+       larga,
+       {"cambio interrumpido: Crear carpeta " + larga}},
+      {"bytes que no se imprimen",
+       Orden::kFatExt3,
+       true,
+       {2},
+       "dk://a\nb\x1b[2J\xc3\xb1/",
+       {"cambio interrumpido: COPIA:Crear archivo dk://a?b?[2J?\?/"}},
+      {"dos registros, uno por hallazgo",
+       Orden::kExt3Fat,
+       false,
+       {3, 7},
+       "dk://docs/",
+       {"cambio interrumpido: COPIA:Crear carpeta dk://docs/",
+        "cambio interrumpido: COPIA:Crear carpeta dk://docs/"}},
+  };
+  for (const Caso& c : casos) {
+    Poblado p(c.orden);
+    for (long long k : c.ranuras) {
+      p.cambiar<Log>(c.ext3 ? p.ext3().log(k) : p.fat().log(k), [&](Log& l) {
+        l.poner(Log::estado, "2");
+        l.poner(Log::path, c.path);
+      });
+    }
+    Hallazgos h = hallar(p.d);
+    EXPECT_EQ(h.v.veredicto, Veredicto::kConProblemas) << c.nombre;
+    EXPECT_EQ(h.lineas, c.lineas) << c.nombre;
+  }
+}
+
+// The space an image knows to be zeros is skipped (its pages of zeros told as holes, as a
+// sparse file tells them): the findings are the very ones a scan of every byte gives,
+// with views or with copies, wherever the damage lies against the holes' edges.
+TEST(VerificadorVeredicto, UnaImagenConHuecosDaLosMismosHallazgos) {
+  constexpr long long kPagina = 4096;
+  // The first page edge after `offset`.
+  auto borde = [](long long offset) { return (offset / kPagina + 1) * kPagina; };
+  struct Caso {
+    const char* nombre;
+    std::function<void(Poblado&)> romper;
+  };
+  std::vector<Caso> casos = {
+      {"un disco sano", [](Poblado&) {}},
+      {"el primer byte de una pagina de la bitacora EXT3",
+       [&](Poblado& p) { p.byte(borde(p.ext3().log(100))) = 'x'; }},
+      {"el ultimo byte antes de una pagina de la bitacora FAT",
+       [&](Poblado& p) { p.byte(borde(p.fat().log(100)) - 1) = 1; }},
+      {"el ultimo byte de cada bitacora",
+       [](Poblado& p) {
+         p.byte(p.ext3().log(p.ext3().n) + kTamanoLog - 1) = 'x';
+         p.byte(p.fat().log(p.fat().n) + kTamanoLog - 1) = 'x';
+       }},
+      {"un registro en uso lejos, tras ranuras libres",
+       [](Poblado& p) {
+         p.cambiar<Log>(p.fat().log(700), [&](Log& l) { l = leer<Log>(p.d, p.fat().log(1)); });
+         p.cambiar<Log>(p.ext3().log(p.ext3().n), [&](Log& l) {
+           l = leer<Log>(p.d, p.ext3().log(2));
+           l.poner(Log::estado, "2");
+         });
+       }},
+      {"el estado de una ranura libre que cruza el borde de una pagina", [&](Poblado& p) {
+         long long k = (borde(p.ext3().log(200)) - p.ext3().log(1)) / kTamanoLog + 1;
+         p.cambiar<Log>(p.ext3().log(k), [](Log& l) { l.poner(Log::estado, "0"); });
+       }}};
+  std::mt19937 azar(1238);
+  for (int vez = 0; vez < 20; ++vez) {
+    std::vector<std::pair<bool, long long>> bytes;
+    for (int i = 0; i < 3; ++i) bytes.emplace_back(azar() % 2 == 0, azar());
+    casos.push_back({"bytes al azar en las bitacoras", [bytes](Poblado& p) {
+                       for (auto [ext3, azar] : bytes) {
+                         long long inicio = ext3 ? p.ext3().log(1) : p.fat().log(1);
+                         long long n = ext3 ? p.ext3().n : p.fat().n;
+                         p.byte(inicio + azar % (n * kTamanoLog)) = 'a' + azar % 26;
+                       }
+                     }});
+  }
+  for (const Caso& c : casos) {
+    Poblado p;
+    c.romper(p);
+    Hallazgos todo = hallar(p.d);
+    p.d.entorno().con_huecos = true;
+    Hallazgos con_huecos = hallar(p.d);
+    p.d.entorno().sin_vistas = true;
+    Hallazgos sin_vistas = hallar(p.d);
+    EXPECT_EQ(con_huecos.lineas, todo.lineas) << c.nombre;
+    EXPECT_EQ(sin_vistas.lineas, todo.lineas) << c.nombre;
+    EXPECT_EQ(con_huecos.v.veredicto, todo.v.veredicto) << c.nombre;
+  }
+}
+
 TEST(VerificadorVeredicto, LoQueNoSePuedeVerificarTieneSuVeredictoSinLineasNiSalida) {
   struct Caso {
     const char* nombre;
