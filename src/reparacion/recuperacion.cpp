@@ -330,8 +330,7 @@ Recuperacion danado(const std::string& motivo) {
 
 }  // namespace
 
-Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& /*entorno*/,
-                              std::string_view fecha) {
+Recuperacion recuperar_cambio(DiscoAbierto& disco, std::string_view fecha) {
   Recuperacion nada;
   // The common case reads only the journals' last records. A change's first write is
   // its first record, marked, and the counters follow each record: a stop at any point
@@ -380,7 +379,7 @@ Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& /*entorno*/,
   });
   if (v.veredicto != Veredicto::kSano) return fallo(!primero.empty() ? primero : v.motivo);
   try {
-    capa.volcar(disco.imagen(), plan.marcas, nullptr);
+    capa.volcar(disco.imagen(), plan.marcas);
   } catch (const DiscoDanado& e) {
     if (solo_contadores) return nada;
     Recuperacion r;

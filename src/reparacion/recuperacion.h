@@ -31,7 +31,6 @@
 #include <string_view>
 
 #include "disco/disco_abierto.h"
-#include "imagen/imagen.h"
 
 namespace tovarn::reparacion {
 
@@ -50,11 +49,8 @@ struct Recuperacion {
   std::string motivo;
 };
 
-// Recovers the interrupted change of the open disk, if any. `entorno` is the one the
-// disk was opened through (its pending writes are flushed between the recovery's
-// writes and its marks); `fecha` dates what the recovery stamps where the change's own
-// record gives no date. Never throws DiscoDanado.
-Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& entorno,
-                              std::string_view fecha);
+// Recovers the interrupted change of the open disk, if any. `fecha` dates what the
+// recovery stamps where the change's own record gives no date. Never throws DiscoDanado.
+Recuperacion recuperar_cambio(DiscoAbierto& disco, std::string_view fecha);
 
 }  // namespace tovarn::reparacion
