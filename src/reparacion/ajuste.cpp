@@ -3,6 +3,7 @@
 #include "reparacion/ajuste.h"
 
 #include "reparacion/arbol.h"
+#include "reparacion/comparacion.h"
 #include "reparacion/entradas.h"
 #include "reparacion/recuento.h"
 

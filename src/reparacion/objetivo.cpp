@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "reparacion/comparacion.h"
+
 namespace tovarn::reparacion {
 
 namespace {
