@@ -25,6 +25,10 @@
 // finding at all, so both partitions hold the same tree), and only then written to the
 // disk, the journal marks last, so that a stop while writing leaves them there and the
 // next opening recovers again.
+//
+// Its parts: reparacion/decision.h decides from the marks and does the work on the
+// laid-over image, reparacion/objetivo.h says what the change's entries are to be, and
+// reparacion/ajuste.h makes a partition hold them.
 #pragma once
 
 #include <string>
