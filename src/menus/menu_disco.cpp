@@ -107,7 +107,7 @@ void recuperar_al_entrar(Contexto& ctx, const std::string& nombre, const Estado&
   Recuperacion r;
   try {
     DiscoAbierto abierto = abrir_disco(ctx, e.disco);
-    r = reparacion::recuperar_cambio(abierto, ctx.entorno, fecha_actual());
+    r = reparacion::recuperar_cambio(abierto, fecha_actual());
   } catch (const DiscoDanado& ex) {
     r.resultado = Recuperacion::Resultado::kNoEscribible;
   }

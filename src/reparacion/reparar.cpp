@@ -151,7 +151,7 @@ class Reparador {
 
   // ---- 1. The interrupted change. True when a marked record is left.
   bool recuperar() {
-    Recuperacion r = recuperar_cambio(d_, capa_, fecha_);
+    Recuperacion r = recuperar_cambio(d_, fecha_);
     switch (r.resultado) {
       case Recuperacion::Resultado::kCompletado:
         arreglo("Cambio interrumpido terminado: " + r.cambio);
@@ -487,7 +487,7 @@ void reparar_abierto(DiscoAbierto& disco, EntornoImagenes& /*entorno*/, const st
   }
   r.resultado = Reparacion::Resultado::kReparado;
   try {
-    capa.volcar(disco.imagen(), {}, nullptr);
+    capa.volcar(disco.imagen(), {});
   } catch (const DiscoDanado& e) {
     r.resultado = Reparacion::Resultado::kNoEscribible;
     r.motivo = e.what();

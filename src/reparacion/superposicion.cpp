@@ -127,8 +127,7 @@ std::vector<std::pair<long long, std::vector<unsigned char>>> EntornoSuperpuesto
 }
 
 void EntornoSuperpuesto::volcar(Imagen& destino,
-                                const std::vector<std::pair<long long, long long>>& ultimos,
-                                const std::function<void()>& entre) const {
+                                const std::vector<std::pair<long long, long long>>& ultimos) const {
   auto runs = escritos();
   auto en_ultimos = [&](long long at) {
     for (const auto& [desde, largo] : ultimos) {
@@ -155,7 +154,6 @@ void EntornoSuperpuesto::volcar(Imagen& destino,
   };
   escribir_si([&](long long at) { return !en_ultimos(at); });
   for (const auto& [desde, largo] : ultimos) {
-    if (entre) entre();
     escribir_si([&, d = desde, l = largo](long long at) { return at >= d && at < d + l; });
   }
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,12 +32,10 @@ class EntornoSuperpuesto : public EntornoImagenes {
 
   // Writes what differs into `destino` (the disk's image): first every run outside
   // `ultimos`, then the parts of the ranges (offset, length) of `ultimos`, each in the
-  // order given, with `entre` called before each of those (to flush what went before,
-  // so that the disk receives them last).
-  void volcar(Imagen& destino, const std::vector<std::pair<long long, long long>>& ultimos,
-              const std::function<void()>& entre) const;
+  // order given, so that the disk receives them last and in that order.
+  void volcar(Imagen& destino, const std::vector<std::pair<long long, long long>>& ultimos) const;
 
-  // The bytes of the image as laid over (for tests and reading by the repair).
+  // The bytes of the image as laid over, as the files it opens read and write them.
   void leer(std::uint64_t offset, unsigned char* destino, std::size_t n);
   void escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n);
   std::uint64_t tamano() const { return base_.tamano(); }

@@ -115,7 +115,7 @@ TEST_P(CorteDeEnergia, LaRecuperacionDejaElArbolDeAntesODespuesEnAmbasParticione
       Recuperacion r;
       {
         DiscoAbierto abierto(entorno, kDisco);
-        r = reparacion::recuperar_cambio(abierto, entorno, kFechaCambios);
+        r = reparacion::recuperar_cambio(abierto, kFechaCambios);
       }
       std::string hallazgos;
       Verificacion v = verificar_disco(kDisco, entorno, [&](std::string_view linea) {

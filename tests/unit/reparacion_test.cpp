@@ -34,7 +34,7 @@ const CambioPrueba kCrear{TipoCambio::kCrearCarpeta, {"docs"}, "nueva", ""};
 
 Recuperacion recuperar(EntornoMemoria& entorno) {
   DiscoAbierto abierto(entorno, kDisco);
-  return reparacion::recuperar_cambio(abierto, entorno, kFechaCambios);
+  return reparacion::recuperar_cambio(abierto, kFechaCambios);
 }
 
 bool sano(EntornoMemoria& entorno) {
