@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "disco/mbr.h"
+#include "menus/apertura.h"
 #include "menus/fat_formato.h"
 #include "menus/fat_login.h"
 #include "registros/fat.h"
@@ -76,7 +77,8 @@ TEST(TerminalFat, AlFormatearElPasswordNoSeMuestraPeroSeGuarda) {
   auto programa = [](Consola& consola) {
     DiscoPrueba d(Orden::kNinguna);
     Contexto ctx(consola, d.entorno());
-    fat(ctx, ((4LL << 20) - 132) / 2, kInicioPrimeraParticion, d.disco());
+    DiscoAbierto abierto = abrir_disco(ctx, d.disco());
+    fat(ctx, abierto, ((4LL << 20) - 132) / 2, kInicioPrimeraParticion);
     Boot b = registro_en<Boot>(d.bytes(), kInicioPrimeraParticion);
     return b.es(Boot::usuario, "ana") && b.es(Boot::password, "secreto") ? 0 : 1;
   };
