@@ -97,7 +97,8 @@ TEST(TerminalFat, AlIniciarSesionElPasswordNoSeMuestra) {
   auto programa = [](Consola& consola) {
     DiscoPrueba d(Orden::kFatExt3, 4, "1\nana\nsecreto\n");
     Contexto ctx(consola, d.entorno());
-    FATlogin(ctx, d.disco());
+    DiscoAbierto abierto = abrir_disco(ctx, d.disco());
+    FATlogin(ctx, abierto, Lado::kActiva);
     return ctx.g.login == 1 ? 0 : 1;
   };
   int estado = -1;
