@@ -19,15 +19,22 @@ namespace tovarn {
 // A menu's text, built in one piece and printed at once.
 class TextoMenu {
  public:
-  // "n. texto\n". Every showing of a folder writes one such line per entry, so the
-  // number goes through to_chars, inline: through snprintf the long sessions of
-  // bench/cargas.sh (300 entries in one folder) took 1.4x (EXT3) and 1.8x (FAT) the
-  // instructions and 1.1x and 1.3x the time (callgrind; medians of 41 runs), through
-  // to_chars 1.01x the instructions of digits written by hand.
+  // "n. texto\n". Every showing of a folder writes one such line per entry (220,500 in
+  // the long FAT session of bench/cargas.sh), so the number is written inline: through
+  // snprintf those sessions took 1.4x (EXT3) and 1.8x (FAT) the instructions. A menu's
+  // numbers (below 1000) have their digits written straight in; through to_chars alone
+  // the FAT session took 203.5 M instructions, with them 193.8 M (callgrind).
   void opcion(long long n, std::string_view texto) {
     constexpr std::size_t kNumero = 20;  // any long long's digits and sign
     char* p = texto_.reservar(kNumero + texto.size() + 3);
-    p = std::to_chars(p, p + kNumero, n).ptr;
+    if (n >= 0 && n < 1000) {
+      auto u = static_cast<unsigned>(n);
+      if (u >= 100) *p++ = static_cast<char>('0' + u / 100);
+      if (u >= 10) *p++ = static_cast<char>('0' + u / 10 % 10);
+      *p++ = static_cast<char>('0' + u % 10);
+    } else {
+      p = std::to_chars(p, p + kNumero, n).ptr;
+    }
     *p++ = '.';
     *p++ = ' ';
     if (!texto.empty()) std::memcpy(p, texto.data(), texto.size());
