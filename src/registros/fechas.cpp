@@ -14,10 +14,11 @@ constexpr std::size_t kLargoEpoca = sizeof kEpoca - 1;
 
 // The value of SOURCE_DATE_EPOCH in the environment, or null. Every stamp asks (6,600
 // times in the long EXT3 session of bench/cargas.sh) and getenv walks the whole list each
-// time: 2.1 M of that session's 159 M instructions (callgrind; 156.7 M with this). The entry's
-// place is kept instead, and the list walked again only when it may have changed: another list,
-// another entry in that place, or, while the variable is absent, another number of entries or
-// another last one (setting or dropping a variable always changes one of these).
+// time: that session took 158.7 M instructions so, 156.7 M with this (callgrind). The
+// entry's place is kept instead, and the list walked again only when it may have changed:
+// another list, another entry in that place, or, while the variable is absent, another
+// number of entries or another last one (setting or dropping a variable always changes
+// one of these).
 const char* valor_de_epoca() {
   static char** lista = nullptr;
   static std::size_t lugar = 0;  // the entry's index, or the number of entries
