@@ -19,19 +19,25 @@ namespace tovarn {
 // A menu's text, built in one piece and printed at once.
 class TextoMenu {
  public:
-  // "n. texto\n". Every showing of a folder writes one such line per entry, so the
-  // number goes through to_chars, inline: through snprintf the long sessions of
-  // bench/cargas.sh (300 entries in one folder) took 1.4x (EXT3) and 1.8x (FAT) the
-  // instructions and 1.1x and 1.3x the time (callgrind; medians of 41 runs), through
-  // to_chars 1.01x the instructions of digits written by hand.
-  void opcion(long long n, std::string_view texto) {
+  // "n. texto\n". Every showing of a folder writes one such line per entry (220,500 in
+  // the long FAT session of bench/cargas.sh), so the number is written inline: through
+  // snprintf those sessions took 1.4x (EXT3) and 1.8x (FAT) the instructions. A menu's
+  // numbers (below 1000) have their digits written straight in; through to_chars alone
+  // the FAT session took 203.5 M instructions, with them 193.8 M (callgrind).
+  [[gnu::always_inline]] void opcion(long long n, std::string_view texto) {
     constexpr std::size_t kNumero = 20;  // any long long's digits and sign
     char* p = texto_.reservar(kNumero + texto.size() + 3);
-    p = std::to_chars(p, p + kNumero, n).ptr;
+    if (n >= 0 && n < 1000) {
+      auto u = static_cast<unsigned>(n);
+      if (u >= 100) *p++ = static_cast<char>('0' + u / 100);
+      if (u >= 10) *p++ = static_cast<char>('0' + u / 10 % 10);
+      *p++ = static_cast<char>('0' + u % 10);
+    } else {
+      p = std::to_chars(p, p + kNumero, n).ptr;
+    }
     *p++ = '.';
     *p++ = ' ';
-    if (!texto.empty()) std::memcpy(p, texto.data(), texto.size());
-    p += texto.size();
+    p = copiar(p, texto);
     *p++ = '\n';
     texto_.hasta(p);
   }
@@ -41,6 +47,33 @@ class TextoMenu {
   void imprimir(Consola& c) const { c.escribir(texto_.texto()); }
 
  private:
+  // The text's bytes at p; returns their end. An entry's name is a few bytes: up to 16
+  // are moved as two overlapping words (or halves, or single bytes), inline, instead of
+  // a call to memcpy per line, whose branches on the length cost more than the copy
+  // (74,000 lines in the long EXT3 session of bench/cargas.sh): that session went from
+  // 156.7 M to 155.7 M instructions (callgrind) and its CPU time from 1.038x to 1.022x
+  // the build's from before the single I/O path (perf stat task-clock, medians of 30
+  // interleaved runs). `opcion` is kept inline with it: left to the compiler, the FAT
+  // view's table walk called it out of line and took 198.0 M instructions, not 192.9 M.
+  static char* copiar(char* p, std::string_view t) {
+    const char* s = t.data();
+    const std::size_t n = t.size();
+    if (n >= 8 && n <= 16) {
+      std::memcpy(p, s, 8);
+      std::memcpy(p + n - 8, s + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(p, s, 4);
+      std::memcpy(p + n - 4, s + n - 4, 4);
+    } else if (n > 0 && n < 4) {
+      p[0] = s[0];
+      p[n / 2] = s[n / 2];
+      p[n - 1] = s[n - 1];
+    } else if (n > 16) {
+      std::memcpy(p, s, n);
+    }
+    return p + n;
+  }
+
   TextoCreciente texto_;
 };
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "imagen/imagen_memoria.h"
 #include "registros/texto.h"
@@ -30,10 +31,19 @@ TEST(TextoMenu, CadaOpcionEsSuNumeroPuntoYTexto) {
   const std::string largo(10000, 'n');  // more than the first room the text takes
   const long long numeros[] = {0,    1,     9,      10, 99,     100,       999,      1000,
                                9999, 10000, 123456, -1, -10000, LLONG_MIN, LLONG_MAX};
+  // Short texts of every length the inline copy tells apart, each byte its own, so that
+  // a byte left out or put twice shows.
+  std::vector<std::string> textos;
+  for (std::size_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31}) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += static_cast<char>('a' + i % 26);
+    textos.push_back(t);
+  }
+  textos.push_back(largo);
   TextoMenu m;
   std::string esperado;
   for (long long n : numeros) {
-    for (const std::string& texto : {std::string(), std::string("carpeta"), largo}) {
+    for (const std::string& texto : textos) {
       m.opcion(n, texto);
       esperado += formato("%lld. %s\n", n, texto.c_str());
     }
