@@ -5,20 +5,16 @@
 #include <fstream>
 #include <string>
 
+#include "e2e/almacen_propio.h"
 #include "support/ejecucion.h"
 
 namespace tovarn::prueba {
 namespace {
 
 TEST(VerificarLaBitacora, UnCambioInterrumpidoYUnByteEnElEspacioNuncaEscritoSeReportan) {
-  // Disk dk of 4 MB, partitioned EXT3 - FAT without protection; mount, create folder a
-  // (option 3 of the fresh root), then file f with "hola mundo" in the root (option 8
-  // once a is listed), leave the root (15) and the program.
-  Ejecucion hecho = ejecutar("1\ndk\n4\n2\n1\n2\n1\n2\n1\n3\na\n8\nf\nhola mundo\n15\n9\n2\n3\n");
+  Ejecucion hecho = disco_dk_del_programa();
   ASSERT_EQ(hecho.estado, 0) << hecho.salida;
-  OpcionesEjecucion o;
-  o.argumentos = {"--verificar", "dk"};
-  o.directorio = hecho.directorio;
+  OpcionesEjecucion o = verificar_dk_en(hecho);
   ASSERT_EQ(ejecutar("", o).salida, "El disco dk esta sano\n");
 
   // The EXT3 partition at 132 has n = 1456; its journal starts at 132 + 185 + 202 n and
