@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,15 @@ inline OpcionesEjecucion verificar_dk_en(const Ejecucion& hecho) {
   o.argumentos = {"--verificar", "dk"};
   o.directorio = hecho.directorio;
   return o;
+}
+
+// Writes `bytes` over disk dk of run `hecho`, at byte `donde`.
+inline void sobrescribir_dk(const Ejecucion& hecho, long long donde, std::string_view bytes) {
+  std::fstream f(hecho.directorio / "sistema" / "dk",
+                 std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(donde);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(f.good()) << "dk could not be written at " << donde;
 }
 
 }  // namespace tovarn::prueba

@@ -2,7 +2,6 @@
 // byte written into the middle of the journal's never-written space, each has its line.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "e2e/almacen_propio.h"
@@ -20,13 +19,8 @@ TEST(VerificarLaBitacora, UnCambioInterrumpidoYUnByteEnElEspacioNuncaEscritoSeRe
   // The EXT3 partition at 132 has n = 1456; its journal starts at 132 + 185 + 202 n and
   // holds slots of 1238 bytes. Slot 2 records the file; slot 800 was never written.
   constexpr long long kBitacora = 132 + 185 + 202 * 1456;
-  std::fstream f(hecho.directorio / "sistema" / "dk",
-                 std::ios::in | std::ios::out | std::ios::binary);
-  f.seekp(kBitacora + 1238);
-  f.write("2", 1);  // estado "1" becomes "2": the change under way
-  f.seekp(kBitacora + 799 * 1238 + 600);
-  f.write("x", 1);
-  f.close();
+  sobrescribir_dk(hecho, kBitacora + 1238, "2");  // estado "1" becomes "2": the change under way
+  sobrescribir_dk(hecho, kBitacora + 799 * 1238 + 600, "x");
   Ejecucion roto = ejecutar("", o);
   EXPECT_EQ(roto.estado, 1);
   EXPECT_EQ(roto.salida,

@@ -122,11 +122,7 @@ TEST(VerificarUnDiscoDelPrograma, LoQueElProgramaHaceEstaSanoYUnContadorAlterado
 
   // The EXT3 superblock's bloques_libres (offset 38, 9 bytes) of the partition at 132:
   // three blocks are in use (root, a, f), so it reads 1453; make it 1454.
-  std::fstream f(hecho.directorio / "sistema" / "dk",
-                 std::ios::in | std::ios::out | std::ios::binary);
-  f.seekp(132 + 38);
-  f.write("1454", 4);
-  f.close();
+  sobrescribir_dk(hecho, 132 + 38, "1454");
   Ejecucion roto = ejecutar("", o);
   EXPECT_EQ(roto.estado, 1);
   EXPECT_EQ(roto.salida,
