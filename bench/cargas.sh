@@ -17,16 +17,8 @@ tovarn=$(realpath "${1:?usage: cargas.sh PATH_TO_TOVARN [RUNS]}")
 antes=${TOVARN_ANTES:+$(realpath "$TOVARN_ANTES")}
 runs=${2:-5}
 here=$(dirname "$(realpath "$0")")
-export PATH="$PATH:/usr/sbin:/sbin"
-export MTOOLS_SKIP_CHECK=1
-
-# The peers and the memory meter are tools of this benchmark only.
-actualizado=0
-instalar() {
-  command -v "$1" >/dev/null 2>&1 && return
-  if [ "$actualizado" = 0 ]; then apt-get update >/dev/null; actualizado=1; fi
-  apt-get install -y "$2" >/dev/null
-}
+# shellcheck source=bench/comun.sh
+. "$here/comun.sh"
 instalar debugfs e2fsprogs
 instalar mke2fs e2fsprogs
 instalar mformat mtools
@@ -38,9 +30,6 @@ carga="$work/carga"
 # shellcheck disable=SC2086
 python3 "$here/carga.py" "$carga" --imagen-fat "$work/fat.img" ${CARGA_OPCIONES:-}
 
-ahora_us() { echo $(($(date +%s%N) / 1000)); }
-mediana() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {
-  if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 fallo() { echo "cargas.sh: $*" >&2; exit 1; }
 
 # The partitioned disks, made once with the program itself.

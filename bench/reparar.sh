@@ -20,16 +20,8 @@ runs=${2:-11}
 antes=${TOVARN_ANTES:+$(realpath "$TOVARN_ANTES")}
 tamanos=${REPARAR_TAMANOS:-4 128}
 here=$(dirname "$(realpath "$0")")
-export PATH="$PATH:/usr/sbin:/sbin"
-export MTOOLS_SKIP_CHECK=1
-
-# The peers and the memory meter are tools of this benchmark only.
-actualizado=0
-instalar() {
-  command -v "$1" >/dev/null 2>&1 && return
-  if [ "$actualizado" = 0 ]; then apt-get update >/dev/null; actualizado=1; fi
-  apt-get install -y "$2" >/dev/null
-}
+# shellcheck source=bench/comun.sh
+. "$here/comun.sh"
 instalar debugfs e2fsprogs
 instalar mke2fs e2fsprogs
 instalar e2fsck e2fsprogs
@@ -41,9 +33,6 @@ instalar fsck.fat dosfstools
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovarn-reparar-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-ahora_us() { echo $(($(date +%s%N) / 1000)); }
-mediana() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {
-  if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 fallo() { echo "reparar.sh: $*" >&2; exit 1; }
 ms() { awk -v u="$1" 'BEGIN {printf "%.1f ms", u / 1000}'; }
 razon() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a / b}'; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "disco/disco_abierto.h"
+#include "e2e/almacen_propio.h"
 #include "imagen/imagen_memoria.h"
 #include "registros/disco.h"
 #include "registros/ext3.h"
@@ -26,36 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A working directory of its own with a store of disk images, removed afterwards.
-class Reparar : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string plantilla = (fs::temp_directory_path() / "tovarn-reparar-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
-    dir_ = plantilla;
-    fs::create_directory(dir_ / "sistema");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void guardar(const std::string& nombre, const Bytes& bytes) {
-    std::ofstream(dir_ / "sistema" / nombre, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-  Bytes leer(const std::string& nombre) {
-    std::ifstream f(dir_ / "sistema" / nombre, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-  }
-
-  Ejecucion correr(std::vector<std::string> argumentos) {
-    OpcionesEjecucion o;
-    o.argumentos = std::move(argumentos);
-    o.directorio = dir_;
-    return ejecutar("", o);
-  }
-
-  fs::path dir_;
-};
+// Each test in a store of its own.
+class Reparar : public AlmacenPropio {};
 
 // The disk with a tree whose EXT3 inode of docs/a lost its first half.
 Bytes con_inodo_roto(bool ext3_activa) {

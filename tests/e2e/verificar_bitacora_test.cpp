@@ -2,35 +2,25 @@
 // byte written into the middle of the journal's never-written space, each has its line.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
+#include "e2e/almacen_propio.h"
 #include "support/ejecucion.h"
 
 namespace tovarn::prueba {
 namespace {
 
 TEST(VerificarLaBitacora, UnCambioInterrumpidoYUnByteEnElEspacioNuncaEscritoSeReportan) {
-  // Disk dk of 4 MB, partitioned EXT3 - FAT without protection; mount, create folder a
-  // (option 3 of the fresh root), then file f with "hola mundo" in the root (option 8
-  // once a is listed), leave the root (15) and the program.
-  Ejecucion hecho = ejecutar("1\ndk\n4\n2\n1\n2\n1\n2\n1\n3\na\n8\nf\nhola mundo\n15\n9\n2\n3\n");
+  Ejecucion hecho = disco_dk_del_programa();
   ASSERT_EQ(hecho.estado, 0) << hecho.salida;
-  OpcionesEjecucion o;
-  o.argumentos = {"--verificar", "dk"};
-  o.directorio = hecho.directorio;
+  OpcionesEjecucion o = verificar_dk_en(hecho);
   ASSERT_EQ(ejecutar("", o).salida, "El disco dk esta sano\n");
 
   // The EXT3 partition at 132 has n = 1456; its journal starts at 132 + 185 + 202 n and
   // holds slots of 1238 bytes. Slot 2 records the file; slot 800 was never written.
   constexpr long long kBitacora = 132 + 185 + 202 * 1456;
-  std::fstream f(hecho.directorio / "sistema" / "dk",
-                 std::ios::in | std::ios::out | std::ios::binary);
-  f.seekp(kBitacora + 1238);
-  f.write("2", 1);  // estado "1" becomes "2": the change under way
-  f.seekp(kBitacora + 799 * 1238 + 600);
-  f.write("x", 1);
-  f.close();
+  sobrescribir_dk(hecho, kBitacora + 1238, "2");  // estado "1" becomes "2": the change under way
+  sobrescribir_dk(hecho, kBitacora + 799 * 1238 + 600, "x");
   Ejecucion roto = ejecutar("", o);
   EXPECT_EQ(roto.estado, 1);
   EXPECT_EQ(roto.salida,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/almacen_propio.h"
 #include "registros/disco.h"
 #include "support/ejecucion.h"
 
@@ -26,17 +27,9 @@ Ejecucion con_argumentos(std::vector<std::string> argumentos, const std::string&
   return ejecutar(entrada, o);
 }
 
-// A working directory of its own with a store of disk images, removed afterwards.
-class Verificar : public ::testing::Test {
+// Each test in a store of its own.
+class Verificar : public AlmacenPropio {
  protected:
-  void SetUp() override {
-    std::string plantilla = (fs::temp_directory_path() / "tovarn-verificar-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
-    dir_ = plantilla;
-    fs::create_directory(dir_ / "sistema");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A blank disk as the store creates it: its header, then zeros.
   void disco_en_blanco(const std::string& nombre, int megas = 4, const char* inicio_mbr = "79") {
     Disco d;
@@ -48,15 +41,6 @@ class Verificar : public ::testing::Test {
     std::copy(d.bytes.begin(), d.bytes.end(), bytes.begin());
     std::ofstream(dir_ / "sistema" / nombre, std::ios::binary).write(bytes.data(), bytes.size());
   }
-
-  Ejecucion correr(std::vector<std::string> argumentos) {
-    OpcionesEjecucion o;
-    o.argumentos = std::move(argumentos);
-    o.directorio = dir_;
-    return ejecutar("", o);
-  }
-
-  fs::path dir_;
 };
 
 TEST_F(Verificar, UnDiscoSanoTerminaConEstadoCeroSinCambiarLaImagen) {
@@ -129,25 +113,16 @@ TEST_F(Verificar, VerificarNoCreaElAlmacen) {
 }
 
 TEST(VerificarUnDiscoDelPrograma, LoQueElProgramaHaceEstaSanoYUnContadorAlteradoNo) {
-  // Disk dk of 4 MB, partitioned EXT3 - FAT without protection; mount, create folder a
-  // (option 3 of the fresh root), then file f with "hola mundo" in the root (option 8
-  // once a is listed), leave the root (15) and the program.
-  Ejecucion hecho = ejecutar("1\ndk\n4\n2\n1\n2\n1\n2\n1\n3\na\n8\nf\nhola mundo\n15\n9\n2\n3\n");
+  Ejecucion hecho = disco_dk_del_programa();
   ASSERT_EQ(hecho.estado, 0) << hecho.salida;
-  OpcionesEjecucion o;
-  o.argumentos = {"--verificar", "dk"};
-  o.directorio = hecho.directorio;
+  OpcionesEjecucion o = verificar_dk_en(hecho);
   Ejecucion sano = ejecutar("", o);
   EXPECT_EQ(sano.estado, 0);
   EXPECT_EQ(sano.salida, "El disco dk esta sano\n");
 
   // The EXT3 superblock's bloques_libres (offset 38, 9 bytes) of the partition at 132:
   // three blocks are in use (root, a, f), so it reads 1453; make it 1454.
-  std::fstream f(hecho.directorio / "sistema" / "dk",
-                 std::ios::in | std::ios::out | std::ios::binary);
-  f.seekp(132 + 38);
-  f.write("1454", 4);
-  f.close();
+  sobrescribir_dk(hecho, 132 + 38, "1454");
   Ejecucion roto = ejecutar("", o);
   EXPECT_EQ(roto.estado, 1);
   EXPECT_EQ(roto.salida,

@@ -1,6 +1,7 @@
 // Walking both file systems of an image's bytes by their on-disk layout alone.
 #include "support/arbol_particiones.h"
 
+#include <sstream>
 #include <stdexcept>
 
 #include "disco/mbr.h"
@@ -164,6 +165,15 @@ std::vector<Registro> registros(const std::vector<Log>& logs) {
                  log.texto(Log::contenido)});
   }
   return r;
+}
+
+std::string mostrar(const Arbol& a) {
+  std::ostringstream s;
+  for (const auto& [ruta, contenido] : a) {
+    s << "  " << ruta << " = "
+      << (contenido.size() > 20 ? contenido.substr(0, 20) + "..." : contenido) << "\n";
+  }
+  return s.str();
 }
 
 }  // namespace tovarn::prueba

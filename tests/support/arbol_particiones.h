@@ -30,6 +30,8 @@ inline constexpr const char* kCarpeta = "<dir>";
 
 Arbol arbol_ext3(const Bytes& img);
 Arbol arbol_fat(const Bytes& img);
+// A tree a line a path, for a failure's message: "  ruta = contenido", a long content cut.
+std::string mostrar(const Arbol& a);
 
 // The used journal records of each file system, in slot order.
 std::vector<Log> bitacora_ext3(const Bytes& img);

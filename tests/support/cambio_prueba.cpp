@@ -133,9 +133,6 @@ const std::vector<unsigned char>& disco_con_arbol(bool ext3_activa) {
   static std::map<bool, std::vector<unsigned char>> hechos;
   auto it = hechos.find(ext3_activa);
   if (it != hechos.end()) return it->second;
-  DiscoPrueba d(ext3_activa ? Orden::kExt3Fat : Orden::kFatExt3);
-  EntornoMemoria entorno;
-  entorno.bytes(kRutaDisco) = d.bytes();
   const std::vector<CambioPrueba> arbol = {
       {TipoCambio::kCrearCarpeta, {}, "docs", ""},
       {TipoCambio::kCrearArchivo, {"docs"}, "a", "hola"},
@@ -146,12 +143,21 @@ const std::vector<unsigned char>& disco_con_arbol(bool ext3_activa) {
       {TipoCambio::kCrearArchivo, {"docs"}, "largo", std::string(300, 'l')},
       {TipoCambio::kCrearArchivo, {}, "nota", "x"},
   };
-  for (const CambioPrueba& c : arbol) {
+  return hechos[ext3_activa] = disco_con_cambios(ext3_activa, arbol);
+}
+
+std::vector<unsigned char> disco_con_cambios(bool ext3_activa,
+                                             const std::vector<CambioPrueba>& cambios,
+                                             const std::string& proteccion) {
+  DiscoPrueba d(ext3_activa ? Orden::kExt3Fat : Orden::kFatExt3, 4, proteccion);
+  EntornoMemoria entorno;
+  entorno.bytes(kRutaDisco) = d.bytes();
+  for (const CambioPrueba& c : cambios) {
     if (!aplicar_cambio(entorno, kDisco, ext3_activa, c, kFechaCambios)) {
-      throw std::logic_error("the test tree could not be made");
+      throw std::logic_error("the test disk could not be made");
     }
   }
-  return hechos[ext3_activa] = entorno.bytes(kRutaDisco);
+  return entorno.bytes(kRutaDisco);
 }
 
 }  // namespace tovarn::prueba

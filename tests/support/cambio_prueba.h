@@ -42,4 +42,10 @@ inline constexpr const char* kFechaCambios = "07/07/07 07:07";
 // continuation), sub/ with b and hondo/ with z; and nota at the root.
 const std::vector<unsigned char>& disco_con_arbol(bool ext3_activa);
 
+// The bytes of disk dk (4 MB, EXT3 or FAT active, the FAT protection answered with
+// `proteccion`) after `cambios`, mirrored, in turn; a change that fails throws.
+std::vector<unsigned char> disco_con_cambios(bool ext3_activa,
+                                             const std::vector<CambioPrueba>& cambios,
+                                             const std::string& proteccion = "2\n");
+
 }  // namespace tovarn::prueba

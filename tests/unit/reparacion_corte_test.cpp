@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,15 +60,6 @@ std::vector<Parametro> parametros() {
     for (const Caso& c : casos()) p.push_back({c, ext3});
   }
   return p;
-}
-
-std::string mostrar(const Arbol& a) {
-  std::ostringstream s;
-  for (const auto& [ruta, contenido] : a) {
-    s << "  " << ruta << " = "
-      << (contenido.size() > 20 ? contenido.substr(0, 20) + "..." : contenido) << "\n";
-  }
-  return s.str();
 }
 
 void PrintTo(const Parametro& p, std::ostream* os) {

@@ -43,9 +43,6 @@ const Bytes& disco_base(bool ext3_activa) {
   static std::map<bool, Bytes> hechos;
   auto it = hechos.find(ext3_activa);
   if (it != hechos.end()) return it->second;
-  DiscoPrueba d(ext3_activa ? Orden::kExt3Fat : Orden::kFatExt3, 4, "1\nana\nclave\n");
-  EntornoMemoria entorno;
-  entorno.bytes(kRuta) = d.bytes();
   const std::vector<CambioPrueba> arbol = {
       {TipoCambio::kCrearCarpeta, {}, "docs", ""},
       {TipoCambio::kCrearArchivo, {"docs"}, "a", "hola"},
@@ -54,10 +51,7 @@ const Bytes& disco_base(bool ext3_activa) {
       {TipoCambio::kCrearArchivo, {"docs"}, "largo", std::string(300, 'l')},
       {TipoCambio::kCrearArchivo, {}, "nota", "x"},
   };
-  for (const CambioPrueba& c : arbol) {
-    EXPECT_TRUE(aplicar_cambio(entorno, kDisco, ext3_activa, c, kFecha));
-  }
-  return hechos[ext3_activa] = entorno.bytes(kRuta);
+  return hechos[ext3_activa] = disco_con_cambios(ext3_activa, arbol, "1\nana\nclave\n");
 }
 
 Lado lado_ext3(bool ext3_activa) {
@@ -246,15 +240,6 @@ std::string nombre_de(const ::testing::TestParamInfo<Parametro>& info) {
 
 void PrintTo(const Parametro& p, std::ostream* os) {
   *os << p.caso.nombre << (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)");
-}
-
-std::string mostrar(const Arbol& a) {
-  std::ostringstream s;
-  for (const auto& [ruta, contenido] : a) {
-    s << "  " << ruta << " = "
-      << (contenido.size() > 20 ? contenido.substr(0, 20) + "..." : contenido) << "\n";
-  }
-  return s.str();
 }
 
 std::string hallazgos(EntornoMemoria& e, Verificacion& v) {

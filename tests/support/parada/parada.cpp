@@ -187,26 +187,26 @@ void antes_de_escribir(int fd) {
   if (!dentro && es_imagen(fd)) escritura();
 }
 
-Copia memcpy_real() {
+// The library's copy function `nombre`, looked up once; null while the look-up itself
+// copies (it may), so that those copies go straight to the caller's fallback. Each
+// `kCual` keeps a function of its own.
+template <int kCual>
+Copia copia_real(const char* nombre) {
   static Copia f = nullptr;
   static bool buscando = false;
   if (f == nullptr && !buscando) {
     buscando = true;
-    f = real<Copia>("memcpy");
+    f = real<Copia>(nombre);
     buscando = false;
   }
   return f;
 }
 
+Copia memcpy_real() {
+  return copia_real<0>("memcpy");
+}
 Copia memmove_real() {
-  static Copia f = nullptr;
-  static bool buscando = false;
-  if (f == nullptr && !buscando) {
-    buscando = true;
-    f = real<Copia>("memmove");
-    buscando = false;
-  }
-  return f;
+  return copia_real<1>("memmove");
 }
 
 }  // namespace
