@@ -190,11 +190,13 @@ for megas in $tamanos; do
         if [ "$caso" = sano ]; then sanos+=($((t1 - t0))); else danados+=($((t1 - t0))); fi
       done
     done
+    rm -rf "$work/r" && mkdir -p "$work/r/sistema" && cp "$sano" "$work/r/sistema/bench"
+    m_sano=$(cd "$work/r" && memoria "$tovarn" --reparar bench)
     rm -rf "$work/r" && mkdir -p "$work/r/sistema" && cp "$danado" "$work/r/sistema/bench"
     m=$(cd "$work/r" && memoria "$tovarn" --reparar bench)
     estado=$( (cd "$work/r" && "$tovarn" --verificar bench >/dev/null 2>&1) && echo "sound after" || echo "still not sound after")
     nombre=$([ "$a" = ext3 ] && echo "EXT3 activa" || echo "FAT activa ")
-    echo "  tovarn --reparar, $nombre: sound disk $(ms "$(mediana "${sanos[@]}")");" \
+    echo "  tovarn --reparar, $nombre: sound disk $(ms "$(mediana "${sanos[@]}")") $(mib "$m_sano");" \
       "three bytes of a FAT data record flipped $(ms "$(mediana "${danados[@]}")") $(mib "$m"), $estado"
   done
 done

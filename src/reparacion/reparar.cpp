@@ -111,6 +111,15 @@ std::optional<Nodo> unir(const Nodo* a, const Nodo* b, const std::string& ruta,
   return r;
 }
 
+// Verifies the image as laid over, opened apart: the verifier then skips the space the
+// disk has never been written in, and lets go of what it has looked at.
+Verificacion verificar_capa(EntornoSuperpuesto& capa, const std::string& nombre,
+                            const verificacion::AlHallar& al_hallar) {
+  capa.vaciar();
+  Imagen img(capa.abrir_aparte());
+  return verificar_imagen(img, nombre, al_hallar);
+}
+
 long long entradas_en(const Nodo& n) {
   long long c = 0;
   for (const Nodo& h : n.hijos) c += 1 + entradas_en(h);
@@ -263,7 +272,7 @@ class Reparador {
     // wrong in it (its journal apart, mended on its own).
     bool danada_ext3 = false;
     bool danada_fat = false;
-    verificar_disco(d_.nombre(), capa_, [&](std::string_view linea) {
+    verificar_capa(capa_, d_.nombre(), [&](std::string_view linea) {
       danada_ext3 = danada_ext3 || linea.starts_with("EXT3:");
       danada_fat = danada_fat || linea.starts_with("FAT:");
     });
@@ -453,14 +462,17 @@ Reparacion no_verificable(Veredicto v, std::string motivo = {}) {
   return r;
 }
 
-// The repair of the open, held disk, into `r`.
-void reparar_abierto(DiscoAbierto& disco, EntornoImagenes& entorno, const std::string& ruta,
-                     std::string_view fecha, const AlReparar& al_reparar, Reparacion& r) {
+// The repair of the held disk `disco` into `r`, worked out on an image laid over `base`
+// (the same disk, opened outside the hold: the verifier then skips its never-written
+// space and lets go of what it has looked at).
+void reparar_abierto(DiscoAbierto& disco, Imagen& base, EntornoImagenes& entorno,
+                     const std::string& ruta, std::string_view fecha, const AlReparar& al_reparar,
+                     Reparacion& r) {
   const std::string& nombre = disco.nombre();
-  // Every check reads through the laid-over image: the disk's own lock would refuse a
-  // reading of the image itself.
-  EntornoSuperpuesto capa(disco.imagen(), ruta);
-  r.verificacion = verificar_disco(nombre, capa, [](std::string_view) {});
+  // Every check under the hold reads through the laid-over image: the disk's own lock
+  // would refuse a reading of the image itself.
+  EntornoSuperpuesto capa(base, ruta);
+  r.verificacion = verificar_capa(capa, nombre, [](std::string_view) {});
   if (r.verificacion.veredicto == Veredicto::kSano) return;
   if (r.verificacion.veredicto != Veredicto::kConProblemas) {
     r.resultado = Reparacion::Resultado::kNoVerificable;
@@ -475,9 +487,8 @@ void reparar_abierto(DiscoAbierto& disco, EntornoImagenes& entorno, const std::s
     r.quedan.push_back(mostrar(e.what()));
     return;
   }
-  capa.vaciar();
   Verificacion v =
-      verificar_disco(nombre, capa, [&r](std::string_view linea) { r.quedan.emplace_back(linea); });
+      verificar_capa(capa, nombre, [&r](std::string_view linea) { r.quedan.emplace_back(linea); });
   if (v.veredicto != Veredicto::kSano) {
     r.resultado = Reparacion::Resultado::kSinReparar;
     if (r.quedan.empty()) r.quedan.push_back(v.motivo);
@@ -496,43 +507,71 @@ void reparar_abierto(DiscoAbierto& disco, EntornoImagenes& entorno, const std::s
   }
 }
 
+// Holds disk `ruta` exclusively, as `reserva`, and opens it: nullopt when both went well,
+// else the outcome to return.
+std::optional<Reparacion> reservar_y_abrir(EntornoImagenes& entorno, const std::string& ruta,
+                                           Reserva& reserva,
+                                           std::unique_ptr<ArchivoImagen>& archivo) {
+  reserva = entorno.reservar(ruta);
+  if (reserva.estado == EstadoReserva::kEnUso) return no_verificable(Veredicto::kEnUso);
+  Apertura apertura = Apertura::kAbierta;
+  archivo = entorno.abrir(ruta, apertura);
+  if (!archivo) {
+    switch (apertura) {
+      case Apertura::kNoExiste:
+        return no_verificable(Veredicto::kNoExiste);
+      case Apertura::kEnUso:
+        return no_verificable(Veredicto::kEnUso);
+      case Apertura::kNoEscribible: {
+        Reparacion r;
+        r.resultado = Reparacion::Resultado::kSoloLectura;
+        return r;
+      }
+      case Apertura::kNoRegular:
+        return no_verificable(Veredicto::kNoValido, "no es un archivo regular");
+      default:
+        return no_verificable(Veredicto::kNoValido, "no se puede abrir");
+    }
+  }
+  if (reserva.estado != EstadoReserva::kTomada) {
+    return no_verificable(Veredicto::kNoValido, "no se puede reservar");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Reparacion reparar_disco(const std::string& nombre, EntornoImagenes& entorno,
                          std::string_view fecha, const AlReparar& al_reparar) {
   if (!nombre_de_disco_valido(nombre)) return no_verificable(Veredicto::kNombreNoValido);
   const std::string ruta = ruta_de_disco(nombre);
-  // Held while the repair works, so that no other process opens the disk meanwhile.
-  Reserva reserva = entorno.reservar(ruta);
-  if (reserva.estado == EstadoReserva::kEnUso) return no_verificable(Veredicto::kEnUso);
-  {
-    Apertura apertura = Apertura::kAbierta;
-    std::unique_ptr<ArchivoImagen> archivo = entorno.abrir(ruta, apertura);
-    if (!archivo) {
-      switch (apertura) {
-        case Apertura::kNoExiste:
-          return no_verificable(Veredicto::kNoExiste);
-        case Apertura::kEnUso:
-          return no_verificable(Veredicto::kEnUso);
-        case Apertura::kNoEscribible: {
-          Reparacion r;
-          r.resultado = Reparacion::Resultado::kSoloLectura;
-          return r;
-        }
-        case Apertura::kNoRegular:
-          return no_verificable(Veredicto::kNoValido, "no es un archivo regular");
-        default:
-          return no_verificable(Veredicto::kNoValido, "no se puede abrir");
-      }
-    }
-  }
-  if (reserva.estado != EstadoReserva::kTomada) {
-    return no_verificable(Veredicto::kNoValido, "no se puede reservar");
-  }
   Reparacion r;
+  {
+    // First only whether the disk could be held and written.
+    Reserva reserva;
+    std::unique_ptr<ArchivoImagen> archivo;
+    if (auto fin = reservar_y_abrir(entorno, ruta, reserva, archivo)) return *fin;
+  }
+  // The disk is checked as the verifier checks any: read only, under a shared hold (no
+  // process writes it meanwhile), skipping the space never written in and letting go of
+  // what it has looked at. The exclusive hold is let go for it, as it would refuse that
+  // reading. A sound disk is then done with: nothing else is opened or made.
+  r.verificacion = verificar_disco(nombre, entorno, [](std::string_view) {});
+  if (r.verificacion.veredicto == Veredicto::kSano) return r;
+  if (r.verificacion.veredicto != Veredicto::kConProblemas) {
+    r.resultado = Reparacion::Resultado::kNoVerificable;
+    return r;
+  }
+  // Held exclusively while the repair works, so that no other process opens the disk
+  // meanwhile; checked again under that hold, as it may have changed since.
+  Reserva reserva;
+  std::unique_ptr<ArchivoImagen> archivo;
+  if (auto fin = reservar_y_abrir(entorno, ruta, reserva, archivo)) return *fin;
+  r = Reparacion{};
   try {
+    Imagen base(std::move(archivo));
     DiscoAbierto disco(entorno, nombre);
-    reparar_abierto(disco, entorno, ruta, fecha, al_reparar, r);
+    reparar_abierto(disco, base, entorno, ruta, fecha, al_reparar, r);
   } catch (const DiscoDanado& e) {
     // Reading the disk failed before any repair, or writing it out failed at the end
     // of the hold.

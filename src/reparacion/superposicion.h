@@ -38,9 +38,22 @@ class EntornoSuperpuesto : public EntornoImagenes {
   void volcar(Imagen& destino, const std::vector<std::pair<long long, long long>>& ultimos,
               const std::function<void()>& entre) const;
 
+  // The image as laid over, opened apart from any hold on `ruta` (an opening through a
+  // hold passes on reads, writes and views only): a scan of it skips the space the base
+  // knows to be zeros and lets go of what it has looked at. A hold on `ruta` writes
+  // straight through (en_memoria), so this opening reads what was written through one.
+  std::unique_ptr<ArchivoImagen> abrir_aparte();
+
   // The bytes of the image as laid over (for tests and reading by the repair).
   void leer(std::uint64_t offset, unsigned char* destino, std::size_t n);
   void escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n);
+  // As ArchivoImagen's: the base's own views and stretches where nothing was written
+  // over, a written page seen in place where the bytes lie inside it (else nullptr: the
+  // caller reads a copy), and every written page counted as data.
+  const unsigned char* ver(std::uint64_t offset, std::size_t n);
+  void soltar_vista(std::uint64_t offset, std::size_t n);
+  void anticipar(std::uint64_t offset, std::size_t n);
+  ArchivoImagen::Tramo con_datos(std::uint64_t offset);
   std::uint64_t tamano() const { return base_.tamano(); }
 
  protected:

@@ -230,22 +230,27 @@ std::vector<Caso> casos() {
 struct Parametro {
   Caso caso;
   bool ext3_activa;
+  bool huecos;  // the image tells its pages of zeros as holes, which the checks skip
 };
 
 std::vector<Parametro> parametros() {
   std::vector<Parametro> p;
   for (bool ext3 : {true, false}) {
-    for (const Caso& c : casos()) p.push_back({c, ext3});
+    for (bool huecos : {false, true}) {
+      for (const Caso& c : casos()) p.push_back({c, ext3, huecos});
+    }
   }
   return p;
 }
 
 std::string nombre_de(const ::testing::TestParamInfo<Parametro>& info) {
-  return std::string(info.param.caso.nombre) + (info.param.ext3_activa ? "_ext3" : "_fat");
+  return std::string(info.param.caso.nombre) + (info.param.ext3_activa ? "_ext3" : "_fat") +
+         (info.param.huecos ? "_huecos" : "");
 }
 
 void PrintTo(const Parametro& p, std::ostream* os) {
-  *os << p.caso.nombre << (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)");
+  *os << p.caso.nombre << (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)")
+      << (p.huecos ? ", with holes" : "");
 }
 
 std::string mostrar(const Arbol& a) {
@@ -269,6 +274,7 @@ TEST_P(Reparar, DejaElDiscoSanoConElArbolQueDebeYSinRegistrosNuevos) {
   const Parametro& p = GetParam();
   const Bytes& base = disco_base(p.ext3_activa);
   EntornoMemoria e;
+  e.con_huecos = p.huecos;
   e.bytes(kRuta) = base;
   Sitios s{e, p.ext3_activa};
   p.caso.danar(s);
