@@ -47,6 +47,11 @@ bool llano(char c) {
   return b >= 0x20 && b < 0x7f && c != '\\';
 }
 
+// True when `c` stands for something else in HTML text.
+bool especial(char c) {
+  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+}
+
 }  // namespace
 
 std::string legible(std::string_view s) {
@@ -86,8 +91,9 @@ std::string legible(std::string_view s) {
 }
 
 std::string html(std::string_view t) {
-  const std::size_t primero = t.find_first_of("&<>\"'");
-  if (primero == std::string_view::npos) return std::string(t);
+  std::size_t primero = 0;
+  while (primero < t.size() && !especial(t[primero])) ++primero;
+  if (primero == t.size()) return std::string(t);
   std::string r;
   r.reserve(t.size() + 16);
   r.append(t.substr(0, primero));

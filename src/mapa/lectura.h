@@ -11,6 +11,7 @@
 
 #include "imagen/imagen.h"
 #include "mapa/modelo.h"
+#include "verificador/informe.h"
 #include "verificador/lectura.h"
 
 namespace tovarn::mapa {
@@ -24,20 +25,44 @@ void recorrer(Imagen& img, long long inicio, long long cuantos, F&& f) {
   verificacion::recorrer_registros<R>(img, inicio, cuantos, std::forward<F>(f));
 }
 
+// The journals the verifier's checks have looked at, each slot in use kept as the
+// picture's record of it: the picture then takes them from here instead of scanning the
+// journals again (a third of its reading on a 128 MB disk, bench/mapa.sh).
+class BitacorasVistas : public verificacion::VistaBitacoras {
+ public:
+  void bitacora(long long inicio, long long slots) override;
+  void ranura(long long k, std::span<const unsigned char> bytes) override;
+  // The records of the slots in use of the journal of `slots` slots from `inicio`, in
+  // slot order, moved out; false when no check looked at that journal.
+  bool tomar(long long inicio, long long slots, std::vector<RegistroBitacora>& registros);
+
+ private:
+  struct Vista {
+    long long inicio = 0;
+    long long slots = 0;
+    std::vector<RegistroBitacora> registros;
+    bool tomada = false;
+  };
+  std::vector<Vista> vistas_;
+  std::size_t actual_ = 0;  // the one being scanned; vistas_.size() for none (a repeat)
+};
+
 // Fills an EXT3 partition whose `inicio` and `n` are set: its regions, the grids of
 // inodes and blocks (in use by the bitmaps, each owned by the entry the folder tree
 // reaches it from) and the tree walked from inode 1; then its journal.
-void leer_ext3(Imagen& img, ParticionMapa& p);
+void leer_ext3(Imagen& img, ParticionMapa& p, BitacorasVistas* vistas = nullptr);
 
 // Fills a FAT partition whose `inicio` and `n` are set: its regions, the grids of table
 // and data records (in use by their `estado`; a table record owned by its entry, a data
 // record by the file whose chain reaches it), the tree as the table's `nivel` and
 // `padre` place each entry; then its journal.
-void leer_fat(Imagen& img, ParticionMapa& p);
+void leer_fat(Imagen& img, ParticionMapa& p, BitacorasVistas* vistas = nullptr);
 
 // Adds the journal of n slots from absolute `inicio`: its grid (a slot is in use when its
-// `estado` reads non-zero) and a record for each slot in use.
-void leer_bitacora(Imagen& img, long long inicio, ParticionMapa& p);
+// `estado` reads non-zero) and a record for each slot in use, taken from `vistas` where
+// the verifier has looked at that journal.
+void leer_bitacora(Imagen& img, long long inicio, ParticionMapa& p,
+                   BitacorasVistas* vistas = nullptr);
 
 // The paths of the entries a journal record concerns, from the top folder: the entry it
 // created, deleted or edited, and for a rename the old path and the new one. `path` is

@@ -147,7 +147,7 @@ void recorrer_arbol(Lectura& r) {
 
 }  // namespace
 
-void leer_ext3(Imagen& img, ParticionMapa& p) {
+void leer_ext3(Imagen& img, ParticionMapa& p, BitacorasVistas* vistas) {
   const Ext3Layout l = Ext3Layout::para(p.inicio, p.n);
   const long long n = l.n;
   p.usados = l.usados();
@@ -174,7 +174,7 @@ void leer_ext3(Imagen& img, ParticionMapa& p) {
   leer_inodos(img, r);
   leer_bloques(img, r);
   recorrer_arbol(r);
-  leer_bitacora(img, l.log(1), p);
+  leer_bitacora(img, l.log(1), p, vistas);
 }
 
 }  // namespace tovarn::mapa

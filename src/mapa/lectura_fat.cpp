@@ -95,7 +95,7 @@ void armar_arbol(ParticionMapa& p, const std::vector<TablaLeida>& usadas, Grilla
 
 }  // namespace
 
-void leer_fat(Imagen& img, ParticionMapa& p) {
+void leer_fat(Imagen& img, ParticionMapa& p, BitacorasVistas* vistas) {
   const FatLayout l = FatLayout::para(p.inicio, p.n);
   const long long n = l.n;
   p.usados = l.usados();
@@ -115,7 +115,7 @@ void leer_fat(Imagen& img, ParticionMapa& p) {
   std::vector<TablaLeida> usadas = leer_tabla(img, l, tablas);
   std::vector<long long> siguiente = leer_datos(img, l, datos);
   armar_arbol(p, usadas, tablas, datos, siguiente);
-  leer_bitacora(img, l.log(1), p);
+  leer_bitacora(img, l.log(1), p, vistas);
 }
 
 }  // namespace tovarn::mapa

@@ -16,6 +16,18 @@ namespace tovarn::verificacion {
 // Receives one problem's line, without its line end.
 using AlHallar = std::function<void(std::string_view linea)>;
 
+// Receives the journal slots in use that the checks look at, for a caller that reads the
+// journals too (the picture): it then need not look at them again.
+class VistaBitacoras {
+ public:
+  virtual ~VistaBitacoras() = default;
+  // A scan of the whole journal of `slots` slots from absolute `inicio` begins.
+  virtual void bitacora(long long inicio, long long slots) = 0;
+  // Slot k of that journal is in use (its `estado` reads non-zero): its bytes as the scan
+  // sees them (recorrer_registros with the never-written space left unread).
+  virtual void ranura(long long k, std::span<const unsigned char> bytes) = 0;
+};
+
 class Informe {
  public:
   // `al_hallar` must outlive the report.
@@ -24,6 +36,9 @@ class Informe {
   // Hands one problem on as a line of its own.
   void problema(const std::string& texto);
   long long problemas() const { return problemas_; }
+
+  // Told of every journal slot in use the checks look at, when set.
+  VistaBitacoras* vista_bitacoras = nullptr;
 
  private:
   const AlHallar& al_hallar_;
