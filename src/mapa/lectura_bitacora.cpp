@@ -39,29 +39,46 @@ RegistroBitacora registro_de(long long k, std::span<const unsigned char> b) {
 
 }  // namespace
 
-void BitacorasVistas::bitacora(long long inicio, long long slots) {
+void BitacorasVistas::region(long long inicio, long long tamano, long long n) {
   actual_ = vistas_.size();
-  for (std::size_t i = 0; i < vistas_.size(); ++i) {
+  for (const Vista& v : vistas_) {
     // Looked at again: it reads as it did.
-    if (vistas_[i].inicio == inicio && vistas_[i].slots == slots) return;
+    if (v.inicio == inicio && v.tamano == tamano && v.n == n) return;
   }
-  vistas_.push_back({inicio, slots, {}, false});
+  Vista v;
+  v.inicio = inicio;
+  v.tamano = tamano;
+  v.n = n;
+  vistas_.push_back(std::move(v));
   actual_ = vistas_.size() - 1;
 }
 
-void BitacorasVistas::ranura(long long k, std::span<const unsigned char> bytes) {
-  if (actual_ < vistas_.size()) vistas_[actual_].registros.push_back(registro_de(k, bytes));
+void BitacorasVistas::registro(long long k, std::span<const unsigned char> bytes) {
+  if (actual_ >= vistas_.size()) return;
+  Vista& v = vistas_[actual_];
+  if (v.tamano == static_cast<long long>(Log::kTamano)) {
+    v.registros.push_back(registro_de(k, bytes));
+  } else {
+    v.numeros.push_back(k);
+    v.bytes.insert(v.bytes.end(), bytes.begin(), bytes.end());
+  }
+}
+
+BitacorasVistas::Vista* BitacorasVistas::buscar(long long inicio, long long tamano, long long n) {
+  for (Vista& v : vistas_) {
+    if (v.inicio != inicio || v.tamano != tamano || v.n != n || v.tomada) continue;
+    v.tomada = true;
+    return &v;
+  }
+  return nullptr;
 }
 
 bool BitacorasVistas::tomar(long long inicio, long long slots,
                             std::vector<RegistroBitacora>& registros) {
-  for (Vista& v : vistas_) {
-    if (v.inicio != inicio || v.slots != slots || v.tomada) continue;
-    v.tomada = true;
-    registros = std::move(v.registros);
-    return true;
-  }
-  return false;
+  Vista* v = buscar(inicio, static_cast<long long>(Log::kTamano), slots);
+  if (v == nullptr) return false;
+  registros = std::move(v->registros);
+  return true;
 }
 
 std::string ruta_hija(const std::string& carpeta, std::string_view nombre) {

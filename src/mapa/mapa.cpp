@@ -32,7 +32,7 @@ long long hallar_problemas(Imagen& img, const Disco& disco, Modelo& m, verificac
                            mapa::BitacorasVistas& vistas) {
   verificacion::AlHallar al_hallar = [&m](std::string_view l) { m.hallazgos.emplace_back(l); };
   verificacion::Informe inf(al_hallar);
-  inf.vista_bitacoras = &vistas;
+  inf.vista = &vistas;
   d = verificacion::verificar_arranque(img, disco, inf);
   std::optional<verificacion::Arbol> ext3;
   std::optional<verificacion::Arbol> fat;

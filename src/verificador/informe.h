@@ -16,16 +16,19 @@ namespace tovarn::verificacion {
 // Receives one problem's line, without its line end.
 using AlHallar = std::function<void(std::string_view linea)>;
 
-// Receives the journal slots in use that the checks look at, for a caller that reads the
-// journals too (the picture): it then need not look at them again.
-class VistaBitacoras {
+// Receives the records in use that the checks look at in the journals and the FAT table
+// and data regions, for a caller that reads them too (the picture): it then need not look
+// at them again.
+class VistaRegistros {
  public:
-  virtual ~VistaBitacoras() = default;
-  // A scan of the whole journal of `slots` slots from absolute `inicio` begins.
-  virtual void bitacora(long long inicio, long long slots) = 0;
-  // Slot k of that journal is in use (its `estado` reads non-zero): its bytes as the scan
-  // sees them (recorrer_registros with the never-written space left unread).
-  virtual void ranura(long long k, std::span<const unsigned char> bytes) = 0;
+  virtual ~VistaRegistros() = default;
+  // A scan of the whole region of `n` records of `tamano` bytes from absolute `inicio`
+  // (record 1's) begins.
+  virtual void region(long long inicio, long long tamano, long long n) = 0;
+  // Record k of that region is in use, its bytes as the scan sees them: a journal slot
+  // whose `estado` reads non-zero (the never-written space left unread, as
+  // recorrer_registros leaves it), a FAT table or data record whose `estado` is "1".
+  virtual void registro(long long k, std::span<const unsigned char> bytes) = 0;
 };
 
 class Informe {
@@ -37,8 +40,8 @@ class Informe {
   void problema(const std::string& texto);
   long long problemas() const { return problemas_; }
 
-  // Told of every journal slot in use the checks look at, when set.
-  VistaBitacoras* vista_bitacoras = nullptr;
+  // Told of the records in use the checks look at, when set.
+  VistaRegistros* vista = nullptr;
 
  private:
   const AlHallar& al_hallar_;

@@ -133,7 +133,7 @@ TEST(MapaBitacora, LoQueVioElVerificadorEsLoQueLeeriaElMapa) {
     verificacion::AlHallar nada = [](std::string_view) {};
     verificacion::Informe inf(nada);
     mapa::BitacorasVistas vistas;
-    inf.vista_bitacoras = &vistas;
+    inf.vista = &vistas;
     verificacion::verificar_ext3(img, e.inicio, tamano, inf);
     verificacion::verificar_fat(img, f.inicio, tamano, kDisco, inf);
     for (const auto& [sistema, inicio, n] :
