@@ -18,15 +18,16 @@
 #include "mapa/lectura.h"
 #include "menus/mapa.h"
 #include "registros/ext3_layout.h"
+#include "registros/fat.h"
 #include "registros/fat_layout.h"
 #include "registros/log.h"
 #include "support/cambio_prueba.h"
 #include "support/disco_prueba.h"
+#include "support/fuzz_directorio.h"
+#include "support/pagina_mapa.h"
 #include "verificador/ext3.h"
 #include "verificador/fat.h"
 #include "verificador/informe.h"
-#include "support/fuzz_directorio.h"
-#include "support/pagina_mapa.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -162,6 +163,54 @@ TEST(MapaBitacora, LoQueVioElVerificadorEsLoQueLeeriaElMapa) {
       EXPECT_EQ(vista.grillas.back().detalle, leida.grillas.back().detalle) << sistema;
     }
   }
+}
+
+// So are the FAT table and data records in use: the partition reads the same whether the
+// picture takes them from the verifier's look or scans them itself.
+TEST(MapaFat, LoQueVioElVerificadorEsLoQueLeeriaElMapa) {
+  DiscoPrueba d(Orden::kFatExt3, 4);
+  const std::vector<CambioPrueba> cambios = {
+      {TipoCambio::kCrearCarpeta, {}, "docs", ""},
+      {TipoCambio::kCrearArchivo, {"docs"}, "largo", std::string(300, 'l')},
+      {TipoCambio::kCrearArchivo, {}, "nota", "x"},
+  };
+  for (const CambioPrueba& c : cambios) {
+    ASSERT_TRUE(aplicar_cambio(d.entorno(), kDisco, false, c, kFechaCambios));
+  }
+  const long long tamano = ((4LL << 20) - 132) / 2;
+  Imagen img(d.entorno().abrir(kRutaDisco));
+  verificacion::AlHallar nada = [](std::string_view) {};
+  verificacion::Informe inf(nada);
+  mapa::BitacorasVistas vistas;
+  inf.vista = &vistas;
+  verificacion::verificar_fat(img, d.inicio_activa(), tamano, kDisco, inf);
+  mapa::ParticionMapa vista;
+  mapa::ParticionMapa leida;
+  for (mapa::ParticionMapa* p : {&vista, &leida}) {
+    p->sistema = "FAT";
+    p->inicio = d.inicio_activa();
+    p->n = FatLayout::n_para_tamano(tamano);
+  }
+  mapa::leer_fat(img, vista, &vistas);
+  mapa::leer_fat(img, leida);
+  const FatLayout f = FatLayout::para(d.inicio_activa(), vista.n);
+  EXPECT_FALSE(vistas.recorrer(f.tabla(1), Tabla::kTamano, f.n, [](long long, auto) {}))
+      << "the picture took the table";
+  ASSERT_EQ(vista.grillas.size(), leida.grillas.size());
+  for (std::size_t i = 0; i < vista.grillas.size(); ++i) {
+    const mapa::Grilla& a = vista.grillas[i];
+    const mapa::Grilla& b = leida.grillas[i];
+    EXPECT_EQ(a.usado, b.usado) << b.region;
+    EXPECT_EQ(a.dueno, b.dueno) << b.region;
+    EXPECT_EQ(a.detalle, b.detalle) << b.region;
+    EXPECT_NE(std::count(b.usado.begin(), b.usado.end(), 1), 0) << b.region;
+  }
+  std::vector<std::string> rutas_vista;
+  std::vector<std::string> rutas_leidas;
+  for (const mapa::Entrada& e : vista.entradas) rutas_vista.push_back(e.ruta);
+  for (const mapa::Entrada& e : leida.entradas) rutas_leidas.push_back(e.ruta);
+  EXPECT_EQ(rutas_vista, rutas_leidas);
+  EXPECT_EQ(rutas_leidas.size(), 4u);
 }
 
 class MapaRegiones : public ::testing::TestWithParam<std::tuple<Orden, int>> {};
