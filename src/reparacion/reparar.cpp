@@ -207,15 +207,16 @@ class Reparador {
     const auto [inicio, n] = *donde;
     const std::string quien = std::string("Bitacora ") + fs(lado);
     Imagen& img = d_.imagen();
-    std::vector<Log> antes;
+    // Only the records kept are held, and whether each slot was blank: a journal is
+    // most of its partition, and holding every slot would hold most of the disk.
+    std::vector<char> blanca(static_cast<std::size_t>(n), 0);
     std::vector<Log> guardar;
-    antes.reserve(static_cast<std::size_t>(n));
     for (long long k = 1; k <= n; ++k) {
       Log log = img.leer_registro<Log>(inicio + (k - 1) * Log::kTamano);
-      antes.push_back(log);
+      blanca[static_cast<std::size_t>(k - 1)] = en_blanco(log) ? 1 : 0;
       const long long estado = log.numero(Log::estado);
       if (estado == 0) {
-        if (!en_blanco(log)) {
+        if (blanca[static_cast<std::size_t>(k - 1)] == 0) {
           arreglo(formato("%s: la ranura %lld estaba libre y no en blanco: queda en blanco",
                           quien.c_str(), k));
         }
@@ -244,10 +245,17 @@ class Reparador {
     const Log vacio;
     for (long long k = 1; k <= n; ++k) {
       const auto i = static_cast<std::size_t>(k - 1);
-      const Log& quiero = i < guardar.size() ? guardar[i] : vacio;
-      if (quiero.bytes == antes[i].bytes) continue;
-      if (i < guardar.size() && antes[i].numero(Log::estado) == 0) movidos = true;
-      img.escribir_registro(inicio + (k - 1) * Log::kTamano, quiero);
+      const long long offset = inicio + (k - 1) * Log::kTamano;
+      if (i >= guardar.size()) {
+        // Blank it must be: a slot that was is left alone.
+        if (blanca[i] == 0) img.escribir_registro(offset, vacio);
+        continue;
+      }
+      // Each slot is written after it is read, apart from the others: it reads as it was.
+      const Log antes = img.leer_registro<Log>(offset);
+      if (guardar[i].bytes == antes.bytes) continue;
+      if (antes.numero(Log::estado) == 0) movidos = true;
+      img.escribir_registro(offset, guardar[i]);
     }
     if (movidos) {
       arreglo(formato("%s: sus registros quedan seguidos desde la ranura 1", quien.c_str()));
