@@ -45,11 +45,17 @@ bench: build-bench
 	@[ ! -x build-bench/bench/tovarn_bench ] || build-bench/bench/tovarn_bench
 
 # Random-operation stress: the e2e stress test with many more sessions per kind of disk
-# (TOVARN_ESTRES_SESIONES, TOVARN_ESTRES_PASOS, TOVARN_ESTRES_SEMILLA may be set).
+# (TOVARN_ESTRES_SESIONES, TOVARN_ESTRES_PASOS, TOVARN_ESTRES_SEMILLA may be set), then
+# the stopped sessions with many more stops per kind and size of disk (TOVARN_PARADAS,
+# TOVARN_PARADAS_PASOS, TOVARN_PARADAS_SEMILLA; TOVARN_PARADAS_MEDIR=1 adds the measure
+# of what the verifier says of the stopped images before they are brought back).
 STRESS_SESIONES ?= 200
+STRESS_PARADAS ?= 100
 stress: build
 	TOVARN_ESTRES_SESIONES=$${TOVARN_ESTRES_SESIONES:-$(STRESS_SESIONES)} \
 	  ./build/tests/tovarn_e2e --gtest_filter='Clases/Estres.*'
+	TOVARN_PARADAS=$${TOVARN_PARADAS:-$(STRESS_PARADAS)} \
+	  ./build/tests/tovarn_e2e --gtest_filter='Casos/Paradas.*'
 
 # A recording of what the program does on some 600 sessions (tests/grabacion/README.md):
 # `make grabacion GRABACION=DIR` records this build into DIR; with DESDE=EARLIER it

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "bitacora/bitacora.h"
-#include "menus/cambios.h"
 #include "menus/ayudas.h"
+#include "menus/cambios.h"
 #include "menus/contexto.h"
 #include "support/bitacora_prueba.h"
 #include "support/disco_prueba.h"
@@ -61,27 +61,13 @@ class ArchivoContado : public ArchivoImagen {
     if (c_.activas) c_.escrituras += 1, c_.escritos += static_cast<double>(n);
     return base_->poner_a_cero(offset, n);
   }
-  bool leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
-    if (c_.activas) c_.lecturas += 1, c_.leidos += static_cast<double>(total(trozos));
-    return base_->leer_trozos(offset, trozos);
-  }
-  bool escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
-    if (c_.activas) c_.escrituras += 1, c_.escritos += static_cast<double>(total(trozos));
-    return base_->escribir_trozos(offset, trozos);
-  }
   // A region seen in place: one view, whatever its length.
   bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
     if (c_.activas) c_.vistas += 1;
     return base_->ver(offset, n, vista);
   }
-  bool en_memoria() override { return base_->en_memoria(); }
 
  private:
-  static std::size_t total(std::span<const Trozo> trozos) {
-    std::size_t n = 0;
-    for (const Trozo& t : trozos) n += t.n;
-    return n;
-  }
   std::unique_ptr<ArchivoImagen> base_;
   Cuentas& c_;
 };
@@ -95,9 +81,8 @@ class EntornoContado : public EntornoImagenes {
   bool existe(const std::string& ruta) const override { return base_.existe(ruta); }
   Reserva reservar(const std::string& ruta) override { return base_.reservar(ruta); }
 
- protected:
-  // Counts the image's real openings: one shared with a hold is not one.
-  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override {
+  using EntornoImagenes::abrir;
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta, Apertura& estado) override {
     if (c_.activas) c_.aperturas += 1;
     auto a = base_.abrir(ruta, estado);
     return a ? std::make_unique<ArchivoContado>(std::move(a), c_) : nullptr;

@@ -143,14 +143,18 @@ int siguiente(Imagen& img, const Diario& d) {
   return static_cast<int>(k);
 }
 
+// The record goes first and the counters after it: a stop between the two leaves the
+// record in its slot with the counters one behind, which every reader of the journal
+// finds by the record's own `estado` (a record under way is then a mark to recover),
+// never counters moved for a record that is not there.
 void guardar(Imagen& img, Diario& d, int k, const Log& log) {
   long long inicio = d.particion.inicio;
   if (d.particion.sistema == SistemaArchivos::kExt3) {
     if (k < 1 || k > d.ext3.n) return;
     long long libres = d.sb.numero(Superbloque::logs_libres);
     if (libres > 0) d.sb.poner(Superbloque::logs_libres, libres - 1);
-    img.escribir_registro(inicio, d.sb);
     img.escribir_registro(d.ext3.log(k), log);
+    img.escribir_registro(inicio, d.sb);
     return;
   }
   if (k < 1 || k > d.fat.n) return;
@@ -159,8 +163,8 @@ void guardar(Imagen& img, Diario& d, int k, const Log& log) {
   if (libres > 0) d.boot.poner(Boot::logs_libres, libres - 1);
   long long usados = d.boot.numero(Boot::logs_usados);
   if (usados < d.fat.n) d.boot.poner(Boot::logs_usados, usados + 1);
-  img.escribir_registro(inicio, d.boot);
   img.escribir_registro(d.fat.log(k), log);
+  img.escribir_registro(inicio, d.boot);
 }
 
 }  // namespace

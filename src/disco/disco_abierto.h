@@ -6,6 +6,7 @@
 // from one action to the next: each opens the disk anew and reads what the last wrote.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,12 @@ enum class Lado { kActiva, kEspejo };
 
 class DiscoAbierto {
  public:
-  // Opens disk `nombre` of the store through `entorno` and holds it for the action: any
-  // other opening of the same image meanwhile shares this one. DiscoDanado when the
-  // image cannot be opened.
+  // Opens disk `nombre` of the store through `entorno` for the action. DiscoDanado when
+  // the image cannot be opened.
   DiscoAbierto(EntornoImagenes& entorno, std::string_view nombre);
+  // The same, or nothing, with the reason in `estado`, when the image cannot be opened.
+  static std::optional<DiscoAbierto> abrir(EntornoImagenes& entorno, std::string_view nombre,
+                                           Apertura& estado);
 
   Imagen& imagen() { return imagen_; }
   // The disk's name, as the store knows it.
@@ -34,8 +37,8 @@ class DiscoAbierto {
   Particion particion(Lado lado);
 
  private:
+  DiscoAbierto(std::string_view nombre, Imagen imagen);
   std::string nombre_;
-  Retencion retencion_;  // declared before the image: released after it
   Imagen imagen_;
 };
 

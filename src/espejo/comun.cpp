@@ -54,6 +54,8 @@ Rechazo lugar(DiscoAbierto& abierto, bool espacio, bool bitacora_activa, bool bi
 
 namespace {
 
+using Tipo = Suceso::Tipo;
+
 // A journal record's operation: "COPIA:" before it on the mirror.
 std::string operacion(std::string_view nombre, Lado lado) {
   return (lado == Lado::kActiva ? "" : "COPIA:") + std::string(nombre);
@@ -79,6 +81,14 @@ void cumplir(DiscoAbierto& abierto, Lado lado, int slot) {
 
 }  // namespace
 
+Asiento asiento_crear(bool carpeta, std::string_view nombre, std::string_view ruta,
+                      std::string_view contenido) {
+  if (carpeta)
+    return {"Crear carpeta", 1, std::string(ruta), "Carpeta creada: " + std::string(nombre)};
+  return {"Crear archivo", 0, std::string(ruta),
+          "Archivo creado: " + std::string(nombre) + " Contenido: " + std::string(contenido)};
+}
+
 Asiento asiento_eliminar(bool carpeta, std::string_view nombre, std::string_view ruta) {
   if (carpeta) {
     return {"Eliminar carpeta", 1, std::string(ruta),
@@ -89,6 +99,10 @@ Asiento asiento_eliminar(bool carpeta, std::string_view nombre, std::string_view
 
 Asiento asiento_renombrar(std::string_view nuevo, std::string_view path) {
   return {"Renombrar archivo", 0, std::string(path), "nuevo nombre: " + std::string(nuevo)};
+}
+
+Asiento asiento_editar(std::string_view ruta, std::string_view contenido) {
+  return {"Editar archivo", 0, std::string(ruta), "nuevo texto: " + std::string(contenido)};
 }
 
 void en_orden(DiscoAbierto& abierto, const Asiento& asiento, const Parte& activa,
@@ -108,41 +122,61 @@ void en_un_lado(DiscoAbierto& abierto, Lado lado, const Asiento& asiento, const 
   cumplir(abierto, lado, slot);
 }
 
+AvisosFat avisos_a(const Sucesos& sucesos) {
+  return [sucesos](const AvisoFat& aviso) {
+    switch (aviso.tipo) {
+      case AvisoFat::Tipo::kEnUso:
+        sucesos({Tipo::kEnUso});
+        break;
+      case AvisoFat::Tipo::kOtroTipo:
+        sucesos({Tipo::kOtroTipo, aviso.carpeta});
+        break;
+      case AvisoFat::Tipo::kNoExiste:
+        sucesos({Tipo::kNoExiste, aviso.carpeta});
+        break;
+      case AvisoFat::Tipo::kLiberado:
+        sucesos({Tipo::kLiberado, aviso.ruta});
+        break;
+    }
+  };
+}
+
 Parte eliminacion_en_fat(PasosFat& fat, std::string_view nombre, long long nivel,
-                         std::string_view padre, bool carpeta, const Lineas& lineas) {
-  std::optional<EliminacionFat> e = fat.planear_eliminar(nombre, nivel, padre, carpeta, lineas);
+                         std::string_view padre, bool carpeta, const Sucesos& sucesos) {
+  std::optional<EliminacionFat> e =
+      fat.planear_eliminar(nombre, nivel, padre, carpeta, avisos_a(sucesos));
   if (!e) return {};
   auto plan = std::make_shared<const EliminacionFat>(std::move(*e));
-  return {1, [&fat, plan, carpeta, lineas] {
-            fat.eliminar(*plan, lineas);
-            if (fat.lado() != Lado::kActiva) return;
-            lineas(carpeta ? "Se elimino la carpeta correctamente"
-                           : "Se elimino el archivo correctamente");
+  return {1, [&fat, plan, carpeta, sucesos] {
+            fat.eliminar(*plan, avisos_a(sucesos));
+            if (fat.lado() == Lado::kActiva) {
+              sucesos({Tipo::kEliminado, carpeta});
+            }
           }};
 }
 
 Parte renombre_en_fat(PasosFat& fat, std::string_view nombre, std::string_view nuevo,
-                      long long nivel, std::string_view padre, const Lineas& lineas) {
-  std::optional<RenombreFat> r = fat.planear_renombre(nombre, nivel, padre, lineas);
+                      long long nivel, std::string_view padre, const Sucesos& sucesos) {
+  std::optional<RenombreFat> r = fat.planear_renombre(nombre, nivel, padre, avisos_a(sucesos));
   if (!r) return {};
-  return {1, [&fat, r = *r, nuevo = std::string(nuevo), lineas] {
+  return {1, [&fat, r = *r, nuevo = std::string(nuevo), sucesos] {
             fat.renombrar(r, nuevo);
-            if (fat.lado() == Lado::kActiva) lineas("Se renombro el archivo correctamente");
+            if (fat.lado() == Lado::kActiva) sucesos({Tipo::kRenombrado});
           }};
 }
 
 void eliminar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre, long long nivel,
                      std::string_view padre, bool carpeta, std::string_view ruta,
-                     const Reloj& reloj, const Lineas& lineas) {
+                     const Reloj& reloj, const Sucesos& sucesos) {
   en_un_lado(abierto, fat.lado(), asiento_eliminar(carpeta, nombre, ruta),
-             eliminacion_en_fat(fat, nombre, nivel, padre, carpeta, lineas), reloj);
+             eliminacion_en_fat(fat, nombre, nivel, padre, carpeta, sucesos), reloj);
 }
 
 void renombrar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
                       std::string_view nuevo, long long nivel, std::string_view padre,
-                      std::string_view path, const Reloj& reloj, const Lineas& lineas) {
+                      std::string_view path, const Reloj& reloj, const Sucesos& sucesos) {
   en_un_lado(abierto, fat.lado(), asiento_renombrar(nuevo, path),
-             renombre_en_fat(fat, nombre, nuevo, nivel, padre, lineas), reloj);
+             renombre_en_fat(fat, nombre, nuevo, nivel, padre, sucesos), reloj);
 }
 
 long long longitud(std::string_view contenido) {

@@ -1,8 +1,8 @@
 // What the mirrored changes share: the outcomes of their checks, the name and depth
 // rules, the lookups that tell whether a partition will find an entry, the room check
 // made just before a change's first write, and the FAT side of a deletion and a rename.
-// Nothing here talks to the person: checks return outcomes, and the lines a change
-// tells as it goes are handed to a callback in their order.
+// Nothing here talks to the person: checks return outcomes, and what a change tells as
+// it goes is handed to a callback as events, in their order.
 #pragma once
 
 #include <functional>
@@ -17,8 +17,33 @@
 
 namespace tovarn::espejo {
 
-// Receives, in order and as they come, the lines a change tells between its steps.
-using Lineas = AvisosFat;
+// What a change tells, at the point where it happens (in a check, or between its
+// writes), for the caller to word. Only the active side tells; the mirror's side of a
+// change is silent. The EXT3 and the FAT sides tell the same kinds.
+struct Suceso {
+  enum class Tipo {
+    kEnUso,       // an entry of the folder has the new name (one per entry of that name)
+    kNoExiste,    // no entry of the name asked for is in the folder
+    kOtroTipo,    // an entry of that name is not of the kind asked for
+    kLiberado,    // a deletion released the item at `ruta` (one per item, in order)
+    kEliminado,   // the deletion is done
+    kRenombrado,  // a file line of the old name now has the new one
+  };
+  Suceso(Tipo que, bool es_carpeta = false) : tipo(que), carpeta(es_carpeta) {}
+  Suceso(Tipo que, std::string_view item) : tipo(que), ruta(item) {}
+  // A literal would otherwise be taken as the folder flag.
+  Suceso(Tipo que, const char* item) = delete;
+
+  Tipo tipo;
+  // kNoExiste, kOtroTipo, kEliminado: whether the change asked for a folder.
+  bool carpeta = false;
+  // kLiberado: the item's path. Valid during the call only.
+  std::string_view ruta;
+};
+// Receives each event of a change, in order, as it happens.
+using Sucesos = std::function<void(const Suceso&)>;
+// The FAT steps' events handed on to `sucesos`, each as the Suceso of its kind.
+AvisosFat avisos_a(const Sucesos& sucesos);
 // Returns the date text that a change stamps at that point; asked once per date taken.
 using Reloj = std::function<std::string()>;
 
@@ -33,7 +58,7 @@ enum class Rechazo {
 };
 
 // The outcome of a new name's checks: the first refusal met, and with kNombreEnUso the
-// number of entries of that name found (the FAT check has handed its lines already).
+// number of entries of that name found (the FAT check has told its kEnUso already).
 struct NombreNuevo {
   Rechazo rechazo = Rechazo::kNinguno;
   int en_uso = 0;
@@ -70,13 +95,17 @@ struct Asiento {
   std::string path;
   std::string contenido;
 };
-// The records of a deletion and of a rename of `nombre` (to `nuevo`).
+// The records of a creation, a deletion and a rename of `nombre` (to `nuevo`), and of an
+// edit, under `ruta` (`path`).
+Asiento asiento_crear(bool carpeta, std::string_view nombre, std::string_view ruta,
+                      std::string_view contenido);
 Asiento asiento_eliminar(bool carpeta, std::string_view nombre, std::string_view ruta);
 Asiento asiento_renombrar(std::string_view nuevo, std::string_view path);
+Asiento asiento_editar(std::string_view ruta, std::string_view contenido);
 
 // One side's part of a change: how many records it journals (0 when it has no side, as
 // when it does not find its entry; a rename journals one per file line it renames) and
-// its writes, with the lines it tells (none when it writes nothing).
+// its writes, with the events it tells (none when it writes nothing).
 struct Parte {
   int registros = 0;
   std::function<void()> escribir;
@@ -95,24 +124,24 @@ void en_un_lado(DiscoAbierto& abierto, Lado lado, const Asiento& asiento, const 
                 const Reloj& reloj);
 
 // The FAT side of deleting the folder (or file) `nombre` of folder (nivel, padre) on the
-// side of `fat`: planned now (every check; on the active side the lines of a missing
-// entry or one of the other kind go to `lineas` now), written by the part, which on the
-// active side then tells its lines.
+// side of `fat`: planned now (every check; on the active side a missing entry or one of
+// the other kind is told to `sucesos` now), written by the part, which on the active side
+// tells one kLiberado per released entry, then kEliminado.
 Parte eliminacion_en_fat(PasosFat& fat, std::string_view nombre, long long nivel,
-                         std::string_view padre, bool carpeta, const Lineas& lineas);
+                         std::string_view padre, bool carpeta, const Sucesos& sucesos);
 // The FAT side of renaming the file `nombre` of folder (nivel, padre) to `nuevo`, planned
-// now (on the active side the lines of a missing file go to `lineas` now); the part
-// renames it and, on the active side, tells the outcome.
+// now (on the active side a missing file, or a folder of that name, is told to `sucesos`
+// now); the part renames it and, on the active side, tells kRenombrado.
 Parte renombre_en_fat(PasosFat& fat, std::string_view nombre, std::string_view nuevo,
-                      long long nivel, std::string_view padre, const Lineas& lineas);
+                      long long nivel, std::string_view padre, const Sucesos& sucesos);
 
 // The same carried out on that side alone, journaled there under `ruta` (`path`).
 void eliminar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre, long long nivel,
                      std::string_view padre, bool carpeta, std::string_view ruta,
-                     const Reloj& reloj, const Lineas& lineas);
+                     const Reloj& reloj, const Sucesos& sucesos);
 void renombrar_en_fat(DiscoAbierto& abierto, PasosFat& fat, std::string_view nombre,
                       std::string_view nuevo, long long nivel, std::string_view padre,
-                      std::string_view path, const Reloj& reloj, const Lineas& lineas);
+                      std::string_view path, const Reloj& reloj, const Sucesos& sucesos);
 
 // The length of a content as the stores count it.
 long long longitud(std::string_view contenido);

@@ -7,8 +7,9 @@
 // outcome, reading only; the application makes the writes. Nothing is ever done on one
 // partition only. Where a dialogue asks something between two checks (a file's content
 // after its name), the plan is split in steps. Dates come from the caller's clock, asked
-// at each point where the change stamps one; the lines a change tells between its writes
-// go to the caller's callback as they come.
+// at each point where the change stamps one; what a change tells between its writes goes
+// to the caller's callback as events (Suceso, espejo/comun.h) as it happens, for the
+// caller to word.
 //
 // The objects below hold the open steps of one change (its EXT3 steps one open folder,
 // its FAT steps one open partition), so they are built, checked and applied within one
@@ -40,8 +41,27 @@ namespace tovarn::espejo {
 
 // ---- EXT3 active, FAT mirror: EXT3 folder `inodo`, FAT mirror folder (nivel, padre).
 
+// What a change in a folder of this family holds: the open disk, the steps in the EXT3
+// folder, the FAT mirror's folder and steps, and whether the mirror takes part (the plan
+// finds it out).
+class EnCarpetaExt3 {
+ protected:
+  EnCarpetaExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre);
+  // Whether the FAT mirror holds the folder the navigator paired with this view.
+  bool espejo_en_carpeta();
+  // Whether the FAT mirror's folder holds the folder (or file) `nombre`.
+  bool espejo_tiene(std::string_view nombre, bool es_carpeta);
+
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  PasosEnCarpeta pasos_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
 // Creating a folder or a file called `nombre`.
-class CrearExt3 {
+class CrearExt3 : private EnCarpetaExt3 {
  public:
   CrearExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
             std::string nombre, bool carpeta);
@@ -54,40 +74,28 @@ class CrearExt3 {
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
   std::string nombre_;
   bool carpeta_;
-  PasosEnCarpeta pasos_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Deleting the folder (or file) `nombre`.
-class EliminarExt3 {
+class EliminarExt3 : private EnCarpetaExt3 {
  public:
   EliminarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
                std::string nombre, bool carpeta);
   // A journal slot is needed only on a partition that finds the entry.
   Rechazo comprobar();
-  // The records of the sides that find the entry, then the EXT3 deletion (its lines
+  // The records of the sides that find the entry, then the EXT3 deletion (its events
   // told), then the FAT one where the mirror has the entry (en_orden).
-  void aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas);
+  void aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
   std::string nombre_;
   bool carpeta_;
-  PasosEnCarpeta pasos_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Renaming the file `viejo` to `nuevo`.
-class RenombrarExt3 {
+class RenombrarExt3 : private EnCarpetaExt3 {
  public:
   RenombrarExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
                 std::string viejo, std::string nuevo);
@@ -96,18 +104,12 @@ class RenombrarExt3 {
   // The EXT3 folder content may grow; the FAT mirror renames in place.
   Rechazo comprobar_lugar();
   // The records (under `path`) of the sides that find the file, then the EXT3 rename
-  // (its lines told), then the FAT one where the mirror has the file (en_orden).
-  void aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas);
+  // (its events told), then the FAT one where the mirror has the file (en_orden).
+  void aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
   std::string viejo_;
   std::string nuevo_;
-  PasosEnCarpeta pasos_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Editing the file of a file view: EXT3 inode `inodo`, and in the FAT mirror the file
@@ -136,32 +138,47 @@ class EditarExt3 {
 // ---- FAT active, EXT3 mirror: FAT folder (nivel, padre), EXT3 mirror folder
 // `inodo_espejo`. The FAT family asks no login: its mirror is EXT3.
 
+// What a change in a folder of this family holds: the open disk, the FAT folder and
+// steps, the EXT3 mirror's folder, and whether the mirror takes part (the plan finds it
+// out).
+class EnCarpetaFat {
+ protected:
+  EnCarpetaFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo);
+  // Whether the EXT3 mirror holds the folder the navigator paired with this view.
+  bool espejo_en_carpeta();
+  // Whether the EXT3 mirror's folder holds the folder (or file) `nombre`.
+  bool espejo_tiene(std::string_view nombre, bool es_carpeta);
+  // The steps in the EXT3 mirror's folder.
+  PasosEnCarpeta pasos_espejo();
+
+  DiscoAbierto& abierto_;
+  long long nivel_;
+  std::string padre_;
+  long long inodo_espejo_;
+  PasosFat fat_;
+  bool espejo_ = false;
+};
+
 // Creating a folder or a file called `nombre`.
-class CrearFat {
+class CrearFat : private EnCarpetaFat {
  public:
   CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
            std::string nombre, bool carpeta);
-  // The FAT name check (its in-use lines handed to `lineas`; one pass over the table
-  // answers both name rules), then for a folder the same-name folder at the depth, then
-  // the depth.
-  NombreNuevo comprobar_nombre(const Lineas& lineas);
+  // The FAT name check (a kEnUso told to `sucesos` for each entry of that name; one
+  // pass over the table answers both name rules), then for a folder the same-name folder
+  // at the depth, then the depth.
+  NombreNuevo comprobar_nombre(const Sucesos& sucesos);
   Rechazo comprobar_lugar(std::string_view contenido);
   // Both records marked under way, the FAT entry, then the EXT3 copy (en_orden).
   void aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
-  long long inodo_espejo_;
   std::string nombre_;
   bool carpeta_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Deleting the folder (or file) `nombre`.
-class EliminarFat {
+class EliminarFat : private EnCarpetaFat {
  public:
   EliminarFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
               std::string nombre, bool carpeta);
@@ -169,39 +186,28 @@ class EliminarFat {
   // The EXT3 mirror is only touched when it holds the entry: a search that finds
   // nothing there would still rewrite the folder.
   Rechazo comprobar();
-  void aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas);
+  void aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
-  long long inodo_espejo_;
   std::string nombre_;
   bool carpeta_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Renaming the file `viejo` to `nuevo`.
-class RenombrarFat {
+class RenombrarFat : private EnCarpetaFat {
  public:
   RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string padre, long long inodo_espejo,
                std::string viejo, std::string nuevo);
-  // Whether `nuevo` is taken in the FAT folder, its in-use lines handed to `lineas`.
-  bool en_uso(const Lineas& lineas);
+  // Whether `nuevo` is taken in the FAT folder, a kEnUso told to `sucesos` for each
+  // entry of that name.
+  bool en_uso(const Sucesos& sucesos);
   // FAT renames in place; the EXT3 mirror's folder content may grow.
   Rechazo comprobar_lugar();
-  void aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas);
+  void aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos);
 
  private:
-  DiscoAbierto& abierto_;
-  long long nivel_;
-  std::string padre_;
-  long long inodo_espejo_;
   std::string viejo_;
   std::string nuevo_;
-  PasosFat fat_;
-  bool espejo_ = false;
 };
 
 // Editing the file of a file view: FAT file `nombre` with first data record

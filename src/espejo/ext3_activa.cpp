@@ -19,24 +19,28 @@
 
 namespace tovarn::espejo {
 
-namespace {
-
-// Whether the FAT mirror holds the folder the navigator paired with this view.
-bool espejo_en_carpeta(PasosFat& fat, long long nivel, const std::string& padre) {
-  return padre != kPadreSinEspejo && fat_carpeta_existe(fat, nivel, padre);
-}
-
-}  // namespace
-
-CrearExt3::CrearExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
-                     std::string nombre, bool carpeta)
+EnCarpetaExt3::EnCarpetaExt3(DiscoAbierto& abierto, long long inodo, long long nivel,
+                             std::string padre)
     : abierto_(abierto),
       nivel_(nivel),
       padre_(std::move(padre)),
-      nombre_(std::move(nombre)),
-      carpeta_(carpeta),
       pasos_(abierto, Lado::kActiva, inodo),
       fat_(abierto, Lado::kEspejo) {}
+
+bool EnCarpetaExt3::espejo_en_carpeta() {
+  return padre_ != kPadreSinEspejo && fat_carpeta_existe(fat_, nivel_, padre_);
+}
+
+bool EnCarpetaExt3::espejo_tiene(std::string_view nombre, bool es_carpeta) {
+  return padre_ != kPadreSinEspejo &&
+         tiene(fat_.buscar_entrada(nivel_, padre_, nombre), es_carpeta);
+}
+
+CrearExt3::CrearExt3(DiscoAbierto& abierto, long long inodo, long long nivel, std::string padre,
+                     std::string nombre, bool carpeta)
+    : EnCarpetaExt3(abierto, inodo, nivel, std::move(padre)),
+      nombre_(std::move(nombre)),
+      carpeta_(carpeta) {}
 
 NombreNuevo CrearExt3::comprobar_nombre() {
   int repetidos = pasos_.repetidos(nombre_);
@@ -48,17 +52,13 @@ NombreNuevo CrearExt3::comprobar_nombre() {
 
 Rechazo CrearExt3::comprobar_lugar(std::string_view contenido) {
   long long largo = carpeta_ ? 0 : longitud(contenido);
-  espejo_ = espejo_en_carpeta(fat_, nivel_, padre_);
+  espejo_ = espejo_en_carpeta();
   bool espacio = pasos_.hay_espacio(nombre_, carpeta_, largo) &&
                  (!espejo_ || fat_.hay_espacio_crear(carpeta_ ? -1 : largo));
   return lugar(abierto_, espacio, true, espejo_);
 }
 
 void CrearExt3::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
-  Asiento asiento =
-      carpeta_ ? Asiento{"Crear carpeta", 1, std::string(ruta), "Carpeta creada: " + nombre_}
-               : Asiento{"Crear archivo", 0, std::string(ruta),
-                         "Archivo creado: " + nombre_ + " Contenido: " + std::string(contenido)};
   Parte activa{1, [&] {
                  if (carpeta_) {
                    pasos_.crear_carpeta(nombre_, reloj());
@@ -76,43 +76,34 @@ void CrearExt3::aplicar(std::string_view ruta, std::string_view contenido, const
                 }
               }};
   }
-  en_orden(abierto_, asiento, activa, espejo, reloj);
+  en_orden(abierto_, asiento_crear(carpeta_, nombre_, ruta, contenido), activa, espejo, reloj);
 }
 
 EliminarExt3::EliminarExt3(DiscoAbierto& abierto, long long inodo, long long nivel,
                            std::string padre, std::string nombre, bool carpeta)
-    : abierto_(abierto),
-      nivel_(nivel),
-      padre_(std::move(padre)),
+    : EnCarpetaExt3(abierto, inodo, nivel, std::move(padre)),
       nombre_(std::move(nombre)),
-      carpeta_(carpeta),
-      pasos_(abierto, Lado::kActiva, inodo),
-      fat_(abierto, Lado::kEspejo) {}
+      carpeta_(carpeta) {}
 
 Rechazo EliminarExt3::comprobar() {
   bool activa = pasos_.tiene(nombre_, carpeta_);
-  espejo_ =
-      padre_ != kPadreSinEspejo && tiene(fat_.buscar_entrada(nivel_, padre_, nombre_), carpeta_);
+  espejo_ = espejo_tiene(nombre_, carpeta_);
   return lugar(abierto_, true, activa, espejo_);
 }
 
-void EliminarExt3::aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas) {
+void EliminarExt3::aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos) {
   Parte activa =
-      ext3_eliminacion(Lado::kActiva, pasos_, carpeta_ ? "dir" : "file", nombre_, reloj, lineas);
+      ext3_eliminacion(Lado::kActiva, pasos_, carpeta_ ? "dir" : "file", nombre_, reloj, sucesos);
   Parte espejo;
-  if (espejo_) espejo = eliminacion_en_fat(fat_, nombre_, nivel_, padre_, carpeta_, lineas);
+  if (espejo_) espejo = eliminacion_en_fat(fat_, nombre_, nivel_, padre_, carpeta_, sucesos);
   en_orden(abierto_, asiento_eliminar(carpeta_, nombre_, ruta), activa, espejo, reloj);
 }
 
 RenombrarExt3::RenombrarExt3(DiscoAbierto& abierto, long long inodo, long long nivel,
                              std::string padre, std::string viejo, std::string nuevo)
-    : abierto_(abierto),
-      nivel_(nivel),
-      padre_(std::move(padre)),
+    : EnCarpetaExt3(abierto, inodo, nivel, std::move(padre)),
       viejo_(std::move(viejo)),
-      nuevo_(std::move(nuevo)),
-      pasos_(abierto, Lado::kActiva, inodo),
-      fat_(abierto, Lado::kEspejo) {}
+      nuevo_(std::move(nuevo)) {}
 
 int RenombrarExt3::en_uso() {
   return pasos_.repetidos(nuevo_);
@@ -120,15 +111,15 @@ int RenombrarExt3::en_uso() {
 
 Rechazo RenombrarExt3::comprobar_lugar() {
   bool activa = pasos_.tiene(viejo_, false);
-  espejo_ = padre_ != kPadreSinEspejo && tiene(fat_.buscar_entrada(nivel_, padre_, viejo_), false);
+  espejo_ = espejo_tiene(viejo_, false);
   bool espacio = pasos_.hay_espacio_renombrar(viejo_, nuevo_);
   return lugar(abierto_, espacio, activa, espejo_);
 }
 
-void RenombrarExt3::aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas) {
-  Parte activa = ext3_renombre(Lado::kActiva, pasos_, viejo_, nuevo_, reloj, lineas);
+void RenombrarExt3::aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos) {
+  Parte activa = ext3_renombre(Lado::kActiva, pasos_, viejo_, nuevo_, reloj, sucesos);
   Parte espejo;
-  if (espejo_) espejo = renombre_en_fat(fat_, viejo_, nuevo_, nivel_, padre_, lineas);
+  if (espejo_) espejo = renombre_en_fat(fat_, viejo_, nuevo_, nivel_, padre_, sucesos);
   en_orden(abierto_, asiento_renombrar(nuevo_, path), activa, espejo, reloj);
 }
 
@@ -151,13 +142,12 @@ Rechazo EditarExt3::comprobar(std::string_view contenido) {
 }
 
 void EditarExt3::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
-  Asiento asiento{"Editar archivo", 0, std::string(ruta), "nuevo texto: " + std::string(contenido)};
   Parte activa{1, [&] { editar_en(*activa_, contenido, inodo_, reloj()); }};
   Parte espejo;
   if (espejo_) {
     espejo = {1, [&] { fat_.editar(contenido, nivel_, nombre_, primer_bloque_, reloj()); }};
   }
-  en_orden(abierto_, asiento, activa, espejo, reloj);
+  en_orden(abierto_, asiento_editar(ruta, contenido), activa, espejo, reloj);
 }
 
 }  // namespace tovarn::espejo

@@ -9,35 +9,30 @@ namespace tovarn::espejo {
 
 namespace {
 
-void decir(const Lineas& lineas, Lado lado, const char* mensaje) {
-  if (lado == Lado::kActiva) lineas(mensaje);
-}
+using Tipo = Suceso::Tipo;
 
 }  // namespace
 
 Parte ext3_eliminacion(Lado lado, PasosEnCarpeta& pasos, std::string_view tipo,
-                       std::string_view nombre, const Reloj& reloj, const Lineas& lineas) {
+                       std::string_view nombre, const Reloj& reloj, const Sucesos& sucesos) {
   const bool carpeta = tipo == "dir";
   auto e = std::make_shared<const EliminacionExt3>(pasos.planear_eliminacion(tipo, nombre));
   const bool hallada = e->hallazgo == EliminacionExt3::Hallazgo::kHallada;
-  return {hallada ? 1 : 0, [lado, &pasos, carpeta, e, reloj, lineas] {
+  return {hallada ? 1 : 0, [lado, &pasos, carpeta, e, reloj, sucesos] {
+            const bool activa = lado == Lado::kActiva;
             switch (e->hallazgo) {
               case EliminacionExt3::Hallazgo::kNoExiste:
-                decir(lineas, lado, carpeta ? "Directorio no existe" : "Archivo no existe");
+                if (activa) sucesos({Tipo::kNoExiste, carpeta});
                 break;
               case EliminacionExt3::Hallazgo::kOtroTipo:
-                decir(lineas, lado,
-                      carpeta ? "La seleccion es un archivo, ERROR!"
-                              : "La seleccion es una carpeta, ERROR!");
+                if (activa) sucesos({Tipo::kOtroTipo, carpeta});
                 break;
               case EliminacionExt3::Hallazgo::kHallada:
                 pasos.liberar(*e, reloj());
-                if (lado == Lado::kActiva) {
-                  for (std::size_t i : e->plan.orden) lineas(e->plan.ruta(i) + " .. eliminado");
+                if (activa) {
+                  for (std::size_t i : e->plan.orden) sucesos({Tipo::kLiberado, e->plan.ruta(i)});
+                  sucesos({Tipo::kEliminado, carpeta});
                 }
-                decir(lineas, lado,
-                      carpeta ? "Se elimino la carpeta correctamente"
-                              : "Se elimino el archivo correctamente");
                 break;
             }
             pasos.reescribir_carpeta(e->contenido, reloj());
@@ -45,32 +40,32 @@ Parte ext3_eliminacion(Lado lado, PasosEnCarpeta& pasos, std::string_view tipo,
 }
 
 Parte ext3_renombre(Lado lado, PasosEnCarpeta& pasos, std::string_view viejo,
-                    std::string_view nuevo, const Reloj& reloj, const Lineas& lineas) {
+                    std::string_view nuevo, const Reloj& reloj, const Sucesos& sucesos) {
   auto r = std::make_shared<const RenombreExt3>(pasos.planear_renombre(viejo, nuevo));
   const auto archivos = static_cast<int>(std::count(r->archivos.begin(), r->archivos.end(), true));
-  return {archivos, [lado, &pasos, r, reloj, lineas] {
-            for (bool archivo : r->archivos) {
-              decir(lineas, lado,
-                    archivo ? "Se renombro el archivo correctamente"
-                            : "La seleccion es una carpeta, ERROR!");
+  return {archivos, [lado, &pasos, r, reloj, sucesos] {
+            if (lado == Lado::kActiva) {
+              for (bool archivo : r->archivos) {
+                sucesos({archivo ? Tipo::kRenombrado : Tipo::kOtroTipo});
+              }
+              if (r->archivos.empty()) sucesos({Tipo::kNoExiste});
             }
-            if (r->archivos.empty()) decir(lineas, lado, "Archivo no existe");
             pasos.reescribir_carpeta(r->contenido, reloj());
           }};
 }
 
 void ext3_eliminar(DiscoAbierto& abierto, Lado lado, PasosEnCarpeta& pasos, std::string_view tipo,
                    std::string_view nombre, std::string_view ruta, const Reloj& reloj,
-                   const Lineas& lineas) {
+                   const Sucesos& sucesos) {
   en_un_lado(abierto, lado, asiento_eliminar(tipo == "dir", nombre, ruta),
-             ext3_eliminacion(lado, pasos, tipo, nombre, reloj, lineas), reloj);
+             ext3_eliminacion(lado, pasos, tipo, nombre, reloj, sucesos), reloj);
 }
 
 void ext3_renombrar(DiscoAbierto& abierto, Lado lado, PasosEnCarpeta& pasos, std::string_view viejo,
                     std::string_view nuevo, std::string_view ruta, const Reloj& reloj,
-                    const Lineas& lineas) {
+                    const Sucesos& sucesos) {
   en_un_lado(abierto, lado, asiento_renombrar(nuevo, ruta),
-             ext3_renombre(lado, pasos, viejo, nuevo, reloj, lineas), reloj);
+             ext3_renombre(lado, pasos, viejo, nuevo, reloj, sucesos), reloj);
 }
 
 }  // namespace tovarn::espejo

@@ -14,33 +14,36 @@
 
 namespace tovarn::espejo {
 
-namespace {
-
-// Whether the EXT3 mirror holds the folder the navigator paired with this view.
-bool espejo_en_carpeta(DiscoAbierto& abierto, long long inodo_espejo) {
-  return ext3_es(abierto, Lado::kEspejo, inodo_espejo, "dir");
-}
-
-// The steps in the EXT3 mirror's folder `inodo_espejo`.
-PasosEnCarpeta pasos_espejo(DiscoAbierto& abierto, long long inodo_espejo) {
-  return PasosEnCarpeta(abierto, Lado::kEspejo, inodo_espejo);
-}
-
-}  // namespace
-
-CrearFat::CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre,
-                   long long inodo_espejo, std::string nombre, bool carpeta)
+EnCarpetaFat::EnCarpetaFat(DiscoAbierto& abierto, long long nivel, std::string padre,
+                           long long inodo_espejo)
     : abierto_(abierto),
       nivel_(nivel),
       padre_(std::move(padre)),
       inodo_espejo_(inodo_espejo),
-      nombre_(std::move(nombre)),
-      carpeta_(carpeta),
       fat_(abierto, Lado::kActiva) {}
 
-NombreNuevo CrearFat::comprobar_nombre(const Lineas& lineas) {
+bool EnCarpetaFat::espejo_en_carpeta() {
+  return ext3_es(abierto_, Lado::kEspejo, inodo_espejo_, "dir");
+}
+
+bool EnCarpetaFat::espejo_tiene(std::string_view nombre, bool es_carpeta) {
+  return espejo_en_carpeta() &&
+         ext3_tiene(abierto_, Lado::kEspejo, inodo_espejo_, nombre, es_carpeta);
+}
+
+PasosEnCarpeta EnCarpetaFat::pasos_espejo() {
+  return PasosEnCarpeta(abierto_, Lado::kEspejo, inodo_espejo_);
+}
+
+CrearFat::CrearFat(DiscoAbierto& abierto, long long nivel, std::string padre,
+                   long long inodo_espejo, std::string nombre, bool carpeta)
+    : EnCarpetaFat(abierto, nivel, std::move(padre), inodo_espejo),
+      nombre_(std::move(nombre)),
+      carpeta_(carpeta) {}
+
+NombreNuevo CrearFat::comprobar_nombre(const Sucesos& sucesos) {
   bool carpeta_en_nivel = false;
-  if (fat_.repetido(nivel_, padre_, nombre_, carpeta_en_nivel, lineas) == 1) {
+  if (fat_.repetido(nivel_, padre_, nombre_, carpeta_en_nivel, avisos_a(sucesos)) == 1) {
     return {Rechazo::kNombreEnUso, 1};
   }
   if (carpeta_ && carpeta_en_nivel) return {Rechazo::kCarpetaEnFat};
@@ -50,19 +53,13 @@ NombreNuevo CrearFat::comprobar_nombre(const Lineas& lineas) {
 
 Rechazo CrearFat::comprobar_lugar(std::string_view contenido) {
   long long largo = carpeta_ ? -1 : longitud(contenido);
-  espejo_ = espejo_en_carpeta(abierto_, inodo_espejo_);
-  bool espacio =
-      fat_.hay_espacio_crear(largo) &&
-      (!espejo_ ||
-       pasos_espejo(abierto_, inodo_espejo_).hay_espacio(nombre_, carpeta_, carpeta_ ? 0 : largo));
+  espejo_ = espejo_en_carpeta();
+  bool espacio = fat_.hay_espacio_crear(largo) &&
+                 (!espejo_ || pasos_espejo().hay_espacio(nombre_, carpeta_, carpeta_ ? 0 : largo));
   return lugar(abierto_, espacio, true, espejo_);
 }
 
 void CrearFat::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
-  Asiento asiento =
-      carpeta_ ? Asiento{"Crear carpeta", 1, std::string(ruta), "Carpeta creada: " + nombre_}
-               : Asiento{"Crear archivo", 0, std::string(ruta),
-                         "Archivo creado: " + nombre_ + " Contenido: " + std::string(contenido)};
   Parte activa{1, [&] {
                  if (carpeta_) {
                    fat_.crear_carpeta(nombre_, nivel_, padre_, reloj());
@@ -73,7 +70,7 @@ void CrearFat::aplicar(std::string_view ruta, std::string_view contenido, const 
   Parte espejo;
   if (espejo_) {
     espejo = {1, [&] {
-                PasosEnCarpeta pasos = pasos_espejo(abierto_, inodo_espejo_);
+                PasosEnCarpeta pasos = pasos_espejo();
                 if (carpeta_) {
                   pasos.crear_carpeta(nombre_, reloj());
                 } else {
@@ -81,69 +78,58 @@ void CrearFat::aplicar(std::string_view ruta, std::string_view contenido, const 
                 }
               }};
   }
-  en_orden(abierto_, asiento, activa, espejo, reloj);
+  en_orden(abierto_, asiento_crear(carpeta_, nombre_, ruta, contenido), activa, espejo, reloj);
 }
 
 EliminarFat::EliminarFat(DiscoAbierto& abierto, long long nivel, std::string padre,
                          long long inodo_espejo, std::string nombre, bool carpeta)
-    : abierto_(abierto),
-      nivel_(nivel),
-      padre_(std::move(padre)),
-      inodo_espejo_(inodo_espejo),
+    : EnCarpetaFat(abierto, nivel, std::move(padre), inodo_espejo),
       nombre_(std::move(nombre)),
-      carpeta_(carpeta),
-      fat_(abierto, Lado::kActiva) {}
+      carpeta_(carpeta) {}
 
 Rechazo EliminarFat::comprobar() {
   bool activa = tiene(fat_.buscar_entrada(nivel_, padre_, nombre_), carpeta_);
-  espejo_ = espejo_en_carpeta(abierto_, inodo_espejo_) &&
-            ext3_tiene(abierto_, Lado::kEspejo, inodo_espejo_, nombre_, carpeta_);
+  espejo_ = espejo_tiene(nombre_, carpeta_);
   return lugar(abierto_, true, activa, espejo_);
 }
 
-void EliminarFat::aplicar(std::string_view ruta, const Reloj& reloj, const Lineas& lineas) {
-  Parte activa = eliminacion_en_fat(fat_, nombre_, nivel_, padre_, carpeta_, lineas);
+void EliminarFat::aplicar(std::string_view ruta, const Reloj& reloj, const Sucesos& sucesos) {
+  Parte activa = eliminacion_en_fat(fat_, nombre_, nivel_, padre_, carpeta_, sucesos);
   std::optional<PasosEnCarpeta> pasos;
   Parte espejo;
   if (espejo_) {
     pasos.emplace(abierto_, Lado::kEspejo, inodo_espejo_);
     espejo =
-        ext3_eliminacion(Lado::kEspejo, *pasos, carpeta_ ? "dir" : "file", nombre_, reloj, lineas);
+        ext3_eliminacion(Lado::kEspejo, *pasos, carpeta_ ? "dir" : "file", nombre_, reloj, sucesos);
   }
   en_orden(abierto_, asiento_eliminar(carpeta_, nombre_, ruta), activa, espejo, reloj);
 }
 
 RenombrarFat::RenombrarFat(DiscoAbierto& abierto, long long nivel, std::string padre,
                            long long inodo_espejo, std::string viejo, std::string nuevo)
-    : abierto_(abierto),
-      nivel_(nivel),
-      padre_(std::move(padre)),
-      inodo_espejo_(inodo_espejo),
+    : EnCarpetaFat(abierto, nivel, std::move(padre), inodo_espejo),
       viejo_(std::move(viejo)),
-      nuevo_(std::move(nuevo)),
-      fat_(abierto, Lado::kActiva) {}
+      nuevo_(std::move(nuevo)) {}
 
-bool RenombrarFat::en_uso(const Lineas& lineas) {
+bool RenombrarFat::en_uso(const Sucesos& sucesos) {
   bool carpeta_en_nivel = false;
-  return fat_.repetido(nivel_, padre_, nuevo_, carpeta_en_nivel, lineas) == 1;
+  return fat_.repetido(nivel_, padre_, nuevo_, carpeta_en_nivel, avisos_a(sucesos)) == 1;
 }
 
 Rechazo RenombrarFat::comprobar_lugar() {
   bool activa = tiene(fat_.buscar_entrada(nivel_, padre_, viejo_), false);
-  espejo_ = espejo_en_carpeta(abierto_, inodo_espejo_) &&
-            ext3_tiene(abierto_, Lado::kEspejo, inodo_espejo_, viejo_, false);
-  bool espacio =
-      !espejo_ || pasos_espejo(abierto_, inodo_espejo_).hay_espacio_renombrar(viejo_, nuevo_);
+  espejo_ = espejo_tiene(viejo_, false);
+  bool espacio = !espejo_ || pasos_espejo().hay_espacio_renombrar(viejo_, nuevo_);
   return lugar(abierto_, espacio, activa, espejo_);
 }
 
-void RenombrarFat::aplicar(std::string_view path, const Reloj& reloj, const Lineas& lineas) {
-  Parte activa = renombre_en_fat(fat_, viejo_, nuevo_, nivel_, padre_, lineas);
+void RenombrarFat::aplicar(std::string_view path, const Reloj& reloj, const Sucesos& sucesos) {
+  Parte activa = renombre_en_fat(fat_, viejo_, nuevo_, nivel_, padre_, sucesos);
   std::optional<PasosEnCarpeta> pasos;
   Parte espejo;
   if (espejo_) {
     pasos.emplace(abierto_, Lado::kEspejo, inodo_espejo_);
-    espejo = ext3_renombre(Lado::kEspejo, *pasos, viejo_, nuevo_, reloj, lineas);
+    espejo = ext3_renombre(Lado::kEspejo, *pasos, viejo_, nuevo_, reloj, sucesos);
   }
   en_orden(abierto_, asiento_renombrar(nuevo_, path), activa, espejo, reloj);
 }
@@ -169,7 +155,6 @@ Rechazo EditarFat::comprobar(std::string_view contenido) {
 }
 
 void EditarFat::aplicar(std::string_view ruta, std::string_view contenido, const Reloj& reloj) {
-  Asiento asiento{"Editar archivo", 0, std::string(ruta), "nuevo texto: " + std::string(contenido)};
   Parte activa{1, [&] { fat_.editar(contenido, nivel_, nombre_, primer_bloque_, reloj()); }};
   Parte espejo;
   if (espejo_) {
@@ -178,7 +163,7 @@ void EditarFat::aplicar(std::string_view ruta, std::string_view contenido, const
                 editar_en(particion, contenido, inodo_espejo_, reloj());
               }};
   }
-  en_orden(abierto_, asiento, activa, espejo, reloj);
+  en_orden(abierto_, asiento_editar(ruta, contenido), activa, espejo, reloj);
 }
 
 }  // namespace tovarn::espejo

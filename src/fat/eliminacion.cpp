@@ -82,7 +82,7 @@ class Planificador {
       soltar_hijos(nivel_hijos, nombre, path);
     }
     plan_.tablas.push_back(numero);
-    plan_.avisos.push_back(path);
+    plan_.rutas.push_back(path);
   }
 
  private:

@@ -10,9 +10,9 @@
 namespace tovarn::fat_interno {
 
 struct PlanBorrado {
-  std::vector<long long> tablas;    // table records to free
-  std::vector<long long> datos;     // data records to free
-  std::vector<std::string> avisos;  // each released entry's path, in release order
+  std::vector<long long> tablas;   // table records to free
+  std::vector<long long> datos;    // data records to free
+  std::vector<std::string> rutas;  // each released entry's path, in release order
 };
 
 // What releasing entry `numero` (named `nombre`, its children at depth `nivel_hijos`,

@@ -4,7 +4,6 @@
 #include "fat/eliminacion.h"
 #include "fat/pasos.h"
 #include "imagen/errores.h"
-#include "registros/texto.h"
 
 namespace tovarn {
 
@@ -53,10 +52,9 @@ struct Hallazgo {
 };
 
 // Scans folder (nivel, padre) for `nombre` until an entry of the wanted kind; each one
-// of the other kind met before hands `otro_tipo` to `avisar` on the active partition.
+// of the other kind met before hands kOtroTipo to `avisar` on the active partition.
 Hallazgo buscar_tipo(ParticionFat& p, Lado lado, long long nivel, std::string_view padre,
-                     std::string_view nombre, bool carpeta, std::string_view otro_tipo,
-                     const AvisosFat& avisar) {
+                     std::string_view nombre, bool carpeta, const AvisosFat& avisar) {
   Hallazgo h;
   const EnCarpeta buscada(nivel, padre, nombre);
   recorrer_tabla(p, [&](long long k, const VistaTabla& t) {
@@ -66,7 +64,7 @@ Hallazgo buscar_tipo(ParticionFat& p, Lado lado, long long nivel, std::string_vi
       h.entrada = EntradaFat{k, t.copia()};
       return false;
     }
-    if (lado == Lado::kActiva) avisar(otro_tipo);
+    if (lado == Lado::kActiva) avisar({AvisoFat::Tipo::kOtroTipo, carpeta});
     return true;
   });
   return h;
@@ -76,11 +74,10 @@ Hallazgo buscar_tipo(ParticionFat& p, Lado lado, long long nivel, std::string_vi
 
 int PasosFat::repetido(long long nivel, std::string_view padre, std::string_view nombre,
                        bool& carpeta_en_nivel, const AvisosFat& avisar) {
-  constexpr const char* kEnUso = "*********\nEl nombre ya esta en uso!\n*********";
   int repetido = 0;
   carpeta_en_nivel = false;
   if (nombre == "." || nombre == "..") {
-    avisar(kEnUso);
+    avisar({AvisoFat::Tipo::kEnUso});
     repetido = 1;
   } else {
     ParticionFat& p = particion();
@@ -90,7 +87,7 @@ int PasosFat::repetido(long long nivel, std::string_view padre, std::string_view
       if (t.numero(Tabla::nivel) == nivel && es_carpeta(t)) carpeta_en_nivel = true;
       if (es_de_carpeta(t, nivel, padre)) {
         repetido = 1;
-        avisar(kEnUso);
+        avisar({AvisoFat::Tipo::kEnUso});
       }
       return true;
     });
@@ -128,14 +125,9 @@ std::optional<EliminacionFat> PasosFat::planear_eliminar(std::string_view nombre
                                                          std::string_view padre, bool carpeta,
                                                          const AvisosFat& avisar) {
   ParticionFat& p = particion();
-  Hallazgo h = buscar_tipo(
-      p, lado_, nivel, padre, nombre, carpeta,
-      carpeta ? "La seleccion es un archivo, ERROR!" : "La seleccion es una carpeta, ERROR!",
-      avisar);
+  Hallazgo h = buscar_tipo(p, lado_, nivel, padre, nombre, carpeta, avisar);
   if (!h.entrada) {
-    if (!h.nombre_visto && lado_ == Lado::kActiva) {
-      avisar(carpeta ? "Directorio no existe" : "Archivo no existe");
-    }
+    if (!h.nombre_visto && lado_ == Lado::kActiva) avisar({AvisoFat::Tipo::kNoExiste, carpeta});
     return std::nullopt;
   }
   comprobar_contadores(p);
@@ -149,8 +141,8 @@ void PasosFat::eliminar(const EliminacionFat& eliminacion, const AvisosFat& avis
   p.boot = p.img.leer_registro<Boot>(p.l.inicio);  // the journal may have counted a record
   aplicar_borrado(p, eliminacion.plan);
   if (lado_ != Lado::kActiva) return;
-  for (const std::string& a : eliminacion.plan.avisos) {
-    avisar(formato("%s .. eliminado", a.c_str()));
+  for (const std::string& ruta : eliminacion.plan.rutas) {
+    avisar({AvisoFat::Tipo::kLiberado, ruta});
   }
 }
 
@@ -158,10 +150,9 @@ std::optional<RenombreFat> PasosFat::planear_renombre(std::string_view nombre, l
                                                       std::string_view padre,
                                                       const AvisosFat& avisar) {
   ParticionFat& p = particion();
-  Hallazgo h = buscar_tipo(p, lado_, nivel, padre, nombre, false,
-                           "La seleccion es una carpeta, ERROR!", avisar);
+  Hallazgo h = buscar_tipo(p, lado_, nivel, padre, nombre, false, avisar);
   if (!h.entrada) {
-    if (!h.nombre_visto && lado_ == Lado::kActiva) avisar("Archivo no existe");
+    if (!h.nombre_visto && lado_ == Lado::kActiva) avisar({AvisoFat::Tipo::kNoExiste, false});
     return std::nullopt;
   }
   return RenombreFat{h.entrada->numero, std::move(h.entrada->tabla)};

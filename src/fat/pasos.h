@@ -18,9 +18,29 @@
 
 namespace tovarn {
 
-// Receives, in order and as they are found, the lines a step has to tell. A deletion and
-// a rename tell theirs only on the active side.
-using AvisosFat = std::function<void(std::string_view linea)>;
+// What a step tells, for the caller to word: the kinds the EXT3 side of a change reports
+// too (espejo's Suceso), each handed on at the point where the step finds it.
+struct AvisoFat {
+  enum class Tipo {
+    kEnUso,     // an entry of the folder has the name (or the name is "." or "..")
+    kOtroTipo,  // an entry of the name is not of the kind asked for
+    kNoExiste,  // no entry of the name is in the folder
+    kLiberado,  // a deletion released the entry at `ruta`
+  };
+  AvisoFat(Tipo que, bool es_carpeta = false) : tipo(que), carpeta(es_carpeta) {}
+  AvisoFat(Tipo que, std::string_view entrada) : tipo(que), ruta(entrada) {}
+  // A literal would otherwise be taken as the folder flag.
+  AvisoFat(Tipo que, const char* entrada) = delete;
+
+  Tipo tipo;
+  // kOtroTipo, kNoExiste: whether the step asked for a folder.
+  bool carpeta = false;
+  // kLiberado: the entry's path ("/" after a folder). Valid during the call only.
+  std::string_view ruta;
+};
+// Receives, in order and as they are found, the events a step tells. A deletion and a
+// rename tell theirs only on the active side.
+using AvisosFat = std::function<void(const AvisoFat& aviso)>;
 
 // A deletion planned by PasosFat::planear_eliminar: what it releases, and the path its
 // journal record names (the entry's name, with "/" for a folder).
@@ -42,8 +62,8 @@ class PasosFat {
   Lado lado() const { return lado_; }
 
   // Whether folder (nivel, padre) holds `nombre` ("." and ".." always count as taken):
-  // 1, with the in-use line handed to `avisar` once for each entry of that name there
-  // (once for "." or ".."); else 0. Also tells, from the same pass over the table,
+  // 1, with kEnUso handed to `avisar` once for each entry of that name there (once for
+  // "." or ".."); else 0. Also tells, from the same pass over the table,
   // whether any folder called `nombre` lies at depth `nivel` (set when it returns 0).
   int repetido(long long nivel, std::string_view padre, std::string_view nombre,
                bool& carpeta_en_nivel, const AvisosFat& avisar);
@@ -70,19 +90,19 @@ class PasosFat {
   void crear_archivo(std::string_view nombre, std::string_view contenido, long long nivel,
                      std::string_view padre, std::string_view fecha);
   // Finds the folder (or file) `nombre` of folder (nivel, padre) and plans its release
-  // (every check), writing nothing. Each entry of that name of the other kind met first
-  // hands "La seleccion es un archivo, ERROR!" (or "... una carpeta ...") to `avisar`,
-  // and none of that name at all "Directorio no existe" (or "Archivo no existe");
-  // nullopt when there is none of the kind asked for.
+  // (every check), writing nothing. On the active side each entry of that name of the
+  // other kind met first hands kOtroTipo to `avisar`, and none of that name at all
+  // kNoExiste; nullopt when there is none of the kind asked for.
   std::optional<EliminacionFat> planear_eliminar(std::string_view nombre, long long nivel,
                                                  std::string_view padre, bool carpeta,
                                                  const AvisosFat& avisar);
   // Writes a planned release (the boot read again: the journal may have counted a record
-  // meanwhile), then hands one "<path> .. eliminado" line per released entry.
+  // meanwhile), then, on the active side, hands one kLiberado per released entry, in
+  // release order.
   void eliminar(const EliminacionFat& eliminacion, const AvisosFat& avisar);
   // Finds the file `nombre` of folder (nivel, padre) that a rename changes, writing
-  // nothing; nullopt, with the lines planear_eliminar hands for a file, when there is no
-  // such file.
+  // nothing; nullopt, with the events planear_eliminar hands for a file, when there is
+  // no such file.
   std::optional<RenombreFat> planear_renombre(std::string_view nombre, long long nivel,
                                               std::string_view padre, const AvisosFat& avisar);
   // Renames the planned file to `nuevo` in place.

@@ -2,7 +2,9 @@
 #include "imagen/imagen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tovarn {
@@ -19,22 +21,6 @@ bool ArchivoImagen::poner_a_cero(std::uint64_t offset, std::uint64_t n) {
   return true;
 }
 
-bool ArchivoImagen::leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) {
-  for (const Trozo& t : trozos) {
-    if (!leer(offset, t.datos, t.n)) return false;
-    offset += t.n;
-  }
-  return true;
-}
-
-bool ArchivoImagen::escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) {
-  for (const Trozo& t : trozos) {
-    if (!escribir(offset, t.datos, t.n)) return false;
-    offset += t.n;
-  }
-  return true;
-}
-
 bool ArchivoImagen::ver(std::uint64_t, std::size_t, const unsigned char*& vista) {
   vista = nullptr;
   return true;
@@ -46,6 +32,61 @@ void ArchivoImagen::anticipar(std::uint64_t, std::size_t) {}
 
 ArchivoImagen::Tramo ArchivoImagen::con_datos(std::uint64_t offset) {
   return {offset, tamano()};
+}
+
+bool BytesImagen::poner_a_cero(std::uint64_t offset, std::uint64_t n) {
+  if (n == 0) return true;
+  unsigned char* p = en(offset, static_cast<std::size_t>(n));
+  if (p == nullptr) return false;
+  std::memset(p, 0, static_cast<std::size_t>(n));
+  return true;
+}
+
+ArchivoEnBytes::ArchivoEnBytes(std::shared_ptr<BytesImagen> bytes)
+    : bytes_(std::move(bytes)), tamano_(bytes_->tamano()) {}
+
+bool ArchivoEnBytes::leer(std::uint64_t offset, unsigned char* destino, std::size_t n) {
+  if (!dentro(offset, n)) return false;
+  if (n == 0) return !bytes_->perdidos();
+  const unsigned char* p = bytes_->en(offset, n);
+  if (p == nullptr) return false;
+  std::memcpy(destino, p, n);
+  return !bytes_->perdidos();
+}
+
+bool ArchivoEnBytes::escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) {
+  if (!dentro(offset, n) || !bytes_->escribibles() || bytes_->perdidos()) return false;
+  if (n == 0) return true;
+  unsigned char* p = bytes_->en(offset, n);
+  if (p == nullptr) return false;
+  std::memcpy(p, origen, n);
+  return !bytes_->perdidos();
+}
+
+bool ArchivoEnBytes::poner_a_cero(std::uint64_t offset, std::uint64_t n) {
+  if (!dentro(offset, n) || !bytes_->escribibles() || bytes_->perdidos()) return false;
+  return bytes_->poner_a_cero(offset, n) && !bytes_->perdidos();
+}
+
+bool ArchivoEnBytes::ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) {
+  vista = nullptr;
+  if (!dentro(offset, n) || bytes_->perdidos()) return false;
+  if (n == 0) return true;
+  vista = bytes_->en(offset, n);
+  return vista != nullptr;
+}
+
+void ArchivoEnBytes::soltar_vista(std::uint64_t offset, std::size_t n) {
+  if (dentro(offset, n)) bytes_->soltar(offset, n);
+}
+
+void ArchivoEnBytes::anticipar(std::uint64_t offset, std::size_t n) {
+  if (dentro(offset, n)) bytes_->anticipar(offset, n);
+}
+
+ArchivoImagen::Tramo ArchivoEnBytes::con_datos(std::uint64_t offset) {
+  if (offset >= tamano_) return {tamano_, tamano_};
+  return bytes_->con_datos(offset);
 }
 
 std::unique_ptr<ArchivoImagen> EntornoImagenes::abrir_lectura(const std::string& ruta,

@@ -11,20 +11,46 @@ namespace tovarn {
 
 namespace {
 
-class ArchivoMemoria : public ArchivoImagen {
+// The buffer of an in-memory image, as its bytes (see BytesImagen): looked up at every
+// access, so that a buffer that got shorter meanwhile is found short (and from then on
+// lost, as a file that got shorter under its mapping) rather than read past its end.
+class BytesMemoria final : public BytesImagen {
  public:
-  ArchivoMemoria(EntornoMemoria& entorno, std::vector<unsigned char>& datos,
-                 bool solo_lectura = false)
-      : entorno_(entorno), datos_(datos), solo_lectura_(solo_lectura) {}
+  BytesMemoria(std::vector<unsigned char>& datos, bool escribibles)
+      : datos_(datos), tamano_(datos.size()), escribibles_(escribibles) {}
+  std::uint64_t tamano() const override { return tamano_; }
+  unsigned char* en(std::uint64_t offset, std::size_t n) override {
+    if (perdidos_ || offset > datos_.size() || n > datos_.size() - offset) {
+      perdidos_ = true;
+      return nullptr;
+    }
+    return datos_.data() + offset;
+  }
+  bool perdidos() const override { return perdidos_; }
+  bool escribibles() const override { return escribibles_; }
 
-  std::uint64_t tamano() const override { return datos_.size(); }
+ private:
+  std::vector<unsigned char>& datos_;
+  std::uint64_t tamano_;
+  bool escribibles_;
+  bool perdidos_ = false;
+};
+
+// The environment's armed faults in front of an image's bytes, each access counted.
+class ArchivoConFallos final : public ArchivoImagen {
+ public:
+  ArchivoConFallos(EntornoMemoria& entorno, std::vector<unsigned char>& datos, bool solo_lectura)
+      : entorno_(entorno),
+        datos_(datos),
+        base_(std::make_shared<BytesMemoria>(datos, !solo_lectura)),
+        solo_lectura_(solo_lectura) {}
+
+  std::uint64_t tamano() const override { return base_.tamano(); }
 
   bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
     ++entorno_.lecturas;
     if (entorno_.fallar_lectura > 0 && --entorno_.fallar_lectura == 0) return false;
-    if (offset > datos_.size() || n > datos_.size() - offset) return false;
-    if (n > 0) std::memcpy(destino, datos_.data() + offset, n);
-    return true;
+    return base_.leer(offset, destino, n);
   }
 
   // A view counts as a read, and fails as one.
@@ -33,9 +59,7 @@ class ArchivoMemoria : public ArchivoImagen {
     if (entorno_.sin_vistas) return true;
     ++entorno_.lecturas;
     if (entorno_.fallar_lectura > 0 && --entorno_.fallar_lectura == 0) return false;
-    if (offset > datos_.size() || n > datos_.size() - offset) return false;
-    vista = datos_.data() + offset;
-    return true;
+    return base_.ver(offset, n, vista);
   }
 
   Tramo con_datos(std::uint64_t offset) override {
@@ -56,18 +80,17 @@ class ArchivoMemoria : public ArchivoImagen {
   }
 
   bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
-    return guardar(offset, n, [origen](unsigned char* destino, std::size_t k) {
-      std::memcpy(destino, origen, k);
-    });
+    return guardar(offset, n,
+                   [&](std::uint64_t o, std::size_t k) { return base_.escribir(o, origen, k); });
   }
 
   // Zeros in chunks of kTrozoCeros bytes, each one write as the default's are (counted,
-  // and failing, as one), without a buffer of zeros to copy from.
+  // and failing, as one).
   bool poner_a_cero(std::uint64_t offset, std::uint64_t n) override {
     while (n > 0) {
       const auto k = static_cast<std::size_t>(std::min(n, kTrozoCeros));
       if (!guardar(offset, k,
-                   [](unsigned char* destino, std::size_t m) { std::memset(destino, 0, m); })) {
+                   [&](std::uint64_t o, std::size_t m) { return base_.poner_a_cero(o, m); })) {
         return false;
       }
       offset += k;
@@ -75,8 +98,6 @@ class ArchivoMemoria : public ArchivoImagen {
     }
     return true;
   }
-
-  bool en_memoria() override { return entorno_.en_su_turno; }
 
   bool asegurar_espacio() override {
     ++entorno_.espacio_asegurado;
@@ -86,40 +107,38 @@ class ArchivoMemoria : public ArchivoImagen {
  private:
   static constexpr std::uint64_t kTrozoCeros = 1 << 20;
 
-  // One write of n bytes at offset; copiar(destino, k) stores its first k bytes there.
+  // One write of n bytes at offset; copiar(offset, k) stores its first k bytes there.
+  // An armed fault stores only the first half and fails, as a short write.
   template <class F>
   bool guardar(std::uint64_t offset, std::size_t n, F&& copiar) {
     ++entorno_.escrituras;
-    if (solo_lectura_) return false;
-    if (offset > datos_.size() || n > datos_.size() - offset) return false;
+    if (solo_lectura_ || offset > tamano() || n > tamano() - offset) return false;
     if (entorno_.fallar_escritura > 0 && --entorno_.fallar_escritura == 0) {
-      if (n / 2 > 0 && !entorno_.fallar_sin_guardar) copiar(datos_.data() + offset, n / 2);
+      if (n / 2 > 0 && !entorno_.fallar_sin_guardar) copiar(offset, n / 2);
       return false;
     }
-    if (n > 0) copiar(datos_.data() + offset, n);
-    return true;
+    return copiar(offset, n);
   }
 
   EntornoMemoria& entorno_;
   std::vector<unsigned char>& datos_;
+  ArchivoEnBytes base_;
   bool solo_lectura_;
 };
 
 }  // namespace
 
-std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_nueva(const std::string& ruta,
-                                                           Apertura& estado) {
+std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir(const std::string& ruta, Apertura& estado) {
   auto it = imagenes_.find(ruta);
   estado = it == imagenes_.end() ? Apertura::kNoExiste
            : negar_escritura     ? Apertura::kNoEscribible
                                  : Apertura::kAbierta;
   if (estado != Apertura::kAbierta) return nullptr;
-  return std::make_unique<ArchivoMemoria>(*this, it->second);
+  return std::make_unique<ArchivoConFallos>(*this, it->second, false);
 }
 
 std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_lectura(const std::string& ruta,
                                                              Apertura& estado) {
-  vaciar();
   auto it = imagenes_.find(ruta);
   if (it == imagenes_.end()) {
     estado = Apertura::kNoExiste;
@@ -130,7 +149,7 @@ std::unique_ptr<ArchivoImagen> EntornoMemoria::abrir_lectura(const std::string& 
     return nullptr;
   }
   estado = Apertura::kAbierta;
-  return std::make_unique<ArchivoMemoria>(*this, it->second, true);
+  return std::make_unique<ArchivoConFallos>(*this, it->second, true);
 }
 
 bool EntornoMemoria::crear(const std::string& ruta, std::uint64_t tamano) {
@@ -146,15 +165,23 @@ namespace {
 
 class ReservaMemoria : public ReservaImagen {
  public:
-  ReservaMemoria(std::set<std::string>& reservadas, std::string ruta)
-      : reservadas_(reservadas), ruta_(std::move(ruta)) {
+  ReservaMemoria(EntornoMemoria& entorno, std::set<std::string>& reservadas, std::string ruta)
+      : entorno_(entorno), reservadas_(reservadas), ruta_(std::move(ruta)) {
     reservadas_.insert(ruta_);
   }
   ~ReservaMemoria() override { reservadas_.erase(ruta_); }
   ReservaMemoria(const ReservaMemoria&) = delete;
   ReservaMemoria& operator=(const ReservaMemoria&) = delete;
 
+  // Read-only, behind the environment's faults, as abrir_lectura's, while the image is
+  // still there.
+  std::unique_ptr<ArchivoImagen> abrir_lectura() override {
+    if (!entorno_.existe(ruta_)) return nullptr;
+    return std::make_unique<ArchivoConFallos>(entorno_, entorno_.bytes(ruta_), true);
+  }
+
  private:
+  EntornoMemoria& entorno_;
   std::set<std::string>& reservadas_;
   std::string ruta_;
 };
@@ -164,7 +191,7 @@ class ReservaMemoria : public ReservaImagen {
 Reserva EntornoMemoria::reservar(const std::string& ruta) {
   if (!existe(ruta)) return {EstadoReserva::kSinImagen, nullptr};
   if (reservada(ruta)) return {EstadoReserva::kEnUso, nullptr};
-  return {EstadoReserva::kTomada, std::make_unique<ReservaMemoria>(reservadas_, ruta)};
+  return {EstadoReserva::kTomada, std::make_unique<ReservaMemoria>(*this, reservadas_, ruta)};
 }
 
 namespace {

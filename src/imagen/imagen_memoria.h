@@ -1,5 +1,6 @@
-// Disk images held in memory, for tests and fuzzing: the same interface as real
-// files, plus faults that can be armed (a failing read, a short write).
+// Disk images held in memory, for tests and fuzzing: their bytes are a buffer reached
+// through the same code as a real file's mapping (ArchivoEnBytes), behind faults that
+// can be armed (a failing read, a short write).
 #pragma once
 
 #include <map>
@@ -14,6 +15,8 @@ namespace tovarn {
 
 class EntornoMemoria : public EntornoImagenes {
  public:
+  using EntornoImagenes::abrir;
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta, Apertura& estado) override;
   // Read-only: every write through it fails. kEnUso while the image is held.
   std::unique_ptr<ArchivoImagen> abrir_lectura(const std::string& ruta, Apertura& estado) override;
   bool crear(const std::string& ruta, std::uint64_t tamano) override;
@@ -21,7 +24,8 @@ class EntornoMemoria : public EntornoImagenes {
   // Holds are kept in this environment: a second hold on the same image is kEnUso.
   Reserva reservar(const std::string& ruta) override;
 
-  // The bytes of an image; created empty when absent.
+  // The bytes of an image; created empty when absent. An image open while they are made
+  // shorter finds its bytes lost (damage), as a file shortened under its mapping.
   std::vector<unsigned char>& bytes(const std::string& ruta) { return imagenes_[ruta]; }
   bool reservada(const std::string& ruta) const { return reservadas_.count(ruta) != 0; }
 
@@ -41,23 +45,16 @@ class EntornoMemoria : public EntornoImagenes {
   long long fallar_lectura = 0;
   long long fallar_escritura = 0;
   bool fallar_sin_guardar = false;
-  // Writes reach the image in the order they are made, as on a mapped file: images
-  // opened meanwhile say they live in memory (ArchivoImagen::en_memoria), so a hold keeps
-  // no pages of them to write out later in offset order, and the k-th write counted is
-  // the program's k-th.
-  bool en_su_turno = false;
   long long lecturas = 0;
   long long escrituras = 0;
 
-  // Reads are copies only, as from a file that cannot be mapped: no image offers a view
-  // of its bytes (ArchivoImagen::ver).
+  // Reads are copies only: no image offers a view of its bytes (ArchivoImagen::ver), as
+  // an image that keeps them nowhere in memory would not, so that the readers' way
+  // without views is tested too.
   bool sin_vistas = false;
   // Each image tells its pages (4096 bytes) of zeros as holes (ArchivoImagen::con_datos),
   // as a sparse file tells the space it was never given.
   bool con_huecos = false;
-
- protected:
-  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override;
 
  private:
   std::map<std::string, std::vector<unsigned char>> imagenes_;

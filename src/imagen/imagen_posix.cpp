@@ -1,20 +1,18 @@
-// Real image files: a descriptor, the shared mapping of its file, flock(2) holds.
+// Real image files: a descriptor, the shared mapping of its file under a guard against
+// SIGBUS, flock(2) holds.
 #include "imagen/imagen.h"
 
 #include <fcntl.h>
 #include <linux/falloc.h>
-#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
+#include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <csignal>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -29,177 +27,168 @@ bool sin_huecos(const struct stat& st) {
          static_cast<unsigned long long>(st.st_size);
 }
 
-}  // namespace
+// The guard against SIGBUS (see EntornoPosix in imagen.h): one entry for each mapping of
+// an open image, [desde, hasta) its addresses (hasta 0: the entry is free).
+struct Guardada {
+  std::atomic<std::uintptr_t> desde{0};
+  std::atomic<std::uintptr_t> hasta{0};
+  std::atomic<bool> escribible{false};
+  std::atomic<bool> perdida{false};  // a page of it was found gone and replaced by zeros
+};
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free,
+              "the SIGBUS handler reads and sets these");
 
-bool escritura_en_mapa_segura(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !sin_huecos(st)) return false;
-  struct statfs fs {};
-  if (::fstatfs(fd, &fs) != 0) return false;
-  switch (fs.f_type) {
-    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
-    case XFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-      return true;
-    default:
-      return false;  // copy-on-write and unknown file systems may need space to overwrite
+// Far more mappings than are ever open at once: the program holds the last image opened
+// and the one a report or a check reads. With none free, an image does not open.
+constexpr std::size_t kGuardadas = 256;
+Guardada guardadas[kGuardadas];
+std::uintptr_t tamano_pagina = 0;  // set before the handler is installed
+struct sigaction anterior {};      // SIGBUS's disposition before the handler
+bool instalado = false;
+
+void al_fallar_bus(int, siginfo_t* info, void*) {
+  const int error = errno;
+  // si_code > 0: raised by the kernel for a fault at si_addr, not sent by a process.
+  if (info != nullptr && info->si_code > 0) {
+    const auto direccion = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (Guardada& g : guardadas) {
+      const std::uintptr_t hasta = g.hasta.load(std::memory_order_relaxed);
+      if (hasta == 0 || direccion < g.desde.load(std::memory_order_relaxed) || direccion >= hasta) {
+        continue;
+      }
+      void* pagina = reinterpret_cast<void*>(direccion & ~(tamano_pagina - 1));
+      const int proteccion =
+          PROT_READ | (g.escribible.load(std::memory_order_relaxed) ? PROT_WRITE : 0);
+      if (::mmap(pagina, tamano_pagina, proteccion, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+                 0) != MAP_FAILED) {
+        g.perdida.store(true, std::memory_order_relaxed);
+        errno = error;
+        return;  // the copy starts again at the faulting instruction, over the zeros
+      }
+      break;
+    }
   }
+  // Not an image's: the disposition from before takes it, a fault by happening again
+  // when this returns, a sent signal by being raised again (blocked until then).
+  ::sigaction(SIGBUS, &anterior, nullptr);
+  if (info == nullptr || info->si_code <= 0) ::raise(SIGBUS);
+  errno = error;
 }
 
-namespace {
-
-// One preadv/pwritev for all the pieces. A short transfer is finished piece by piece
-// with `resto(offset, datos, n)`; an error fails at once.
-template <class Transferir, class Resto>
-bool transferir_trozos(int fd, std::uint64_t offset, std::span<const ArchivoImagen::Trozo> trozos,
-                       Transferir transferir, Resto resto) {
-  std::array<iovec, 64> v{};
-  std::size_t cuantos = std::min(trozos.size(), v.size());
-  for (std::size_t i = 0; i < cuantos; ++i) v[i] = {trozos[i].datos, trozos[i].n};
-  ssize_t r = transferir(fd, v.data(), static_cast<int>(cuantos), static_cast<off_t>(offset));
-  if (r < 0) return false;
-  auto hecho = static_cast<std::size_t>(r);
-  for (const ArchivoImagen::Trozo& t : trozos) {
-    std::size_t ya = std::min(hecho, t.n);
-    hecho -= ya;
-    if (ya < t.n && !resto(offset + ya, t.datos + ya, t.n - ya)) return false;
-    offset += t.n;
-  }
+bool instalar_guardia() {
+  if (instalado) return true;
+  const long pagina = ::sysconf(_SC_PAGESIZE);
+  if (pagina <= 0) return false;
+  tamano_pagina = static_cast<std::uintptr_t>(pagina);
+  struct sigaction accion {};
+  accion.sa_sigaction = al_fallar_bus;
+  accion.sa_flags = SA_SIGINFO;
+  sigemptyset(&accion.sa_mask);
+  if (::sigaction(SIGBUS, &accion, &anterior) != 0) return false;
+  instalado = true;
   return true;
 }
 
-// An open descriptor, closed with its last user, and the shared mapping of its file.
-struct Descriptor {
-  Descriptor(int fd, bool escritura) : fd(fd), escritura(escritura) {}
-  ~Descriptor() {
-    if (mapa != nullptr) ::munmap(mapa, largo_mapa);
-    ::close(fd);
+// The entry for a new mapping; nullptr when there is none free or no handler.
+Guardada* guardar(void* mapa, std::size_t largo, bool escribible) {
+  if (!instalar_guardia()) return nullptr;
+  for (Guardada& g : guardadas) {
+    if (g.hasta.load(std::memory_order_relaxed) != 0) continue;
+    const auto desde = reinterpret_cast<std::uintptr_t>(mapa);
+    g.perdida.store(false, std::memory_order_relaxed);
+    g.escribible.store(escribible, std::memory_order_relaxed);
+    g.desde.store(desde, std::memory_order_relaxed);
+    g.hasta.store(desde + largo, std::memory_order_relaxed);  // last: now it is in use
+    return &g;
   }
-  // The file's first `largo` bytes as a shared mapping, made at the first call; nullptr
-  // when it cannot be made. It is writable (`escribible`) when the descriptor was opened
-  // for writing and escritura_en_mapa_segura allows it.
-  unsigned char* mapeado(std::uint64_t largo) {
-    if (mapa == nullptr && !sin_mapa) {
-      escribible = escritura && largo != 0 && escritura_en_mapa_segura(fd);
-      const int proteccion = escribible ? PROT_READ | PROT_WRITE : PROT_READ;
-      void* m = largo == 0 ? MAP_FAILED
-                           : ::mmap(nullptr, static_cast<std::size_t>(largo), proteccion,
-                                    MAP_SHARED, fd, 0);
-      if (m == MAP_FAILED) {
-        sin_mapa = true;
-        escribible = false;
-      } else {
-        mapa = m;
-        largo_mapa = static_cast<std::size_t>(largo);
-        // A reading-only opening serves the scans of a whole image (the verifier, the
-        // picture), which skip the space the file system knows to be zeros (con_datos).
-        // The kernel's readahead would read on into that space, and space read once
-        // counts as data while its pages are cached: only what is looked at is read, and
-        // what a scan will look at is asked for ahead (ArchivoPosix::anticipar).
-        if (!escritura) ::madvise(mapa, largo_mapa, MADV_RANDOM);
-      }
-    }
-    return largo == largo_mapa ? static_cast<unsigned char*>(mapa) : nullptr;
-  }
-  // The mapping when writes of the file's first `largo` bytes may go through it.
-  unsigned char* mapeado_para_escribir(std::uint64_t largo) {
-    unsigned char* m = mapeado(largo);
-    return escribible ? m : nullptr;
-  }
-  void* mapa = nullptr;
-  std::size_t largo_mapa = 0;
-  bool sin_mapa = false;
-  bool escribible = false;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int fd;
-  bool escritura;  // opened for reading and writing
-};
-
-std::uint64_t pagina() {
-  static const auto tamano = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-  return tamano;
+  return nullptr;
 }
 
-// Writes up to this size go through a writable mapping as a copy into the file's pages;
-// larger ones (the formatters' runs) with pwrite, which fills fresh pages without
-// taking a fault for each of them.
-constexpr std::size_t kCopiaEnMapa = 64 * 1024;
-
-class ArchivoPosix : public ArchivoImagen {
+// A real file's bytes: its descriptor (closed with them) and the shared mapping of its
+// first `tamano` bytes, its size when opened, under the guard. Every read and write of
+// the image is a copy from or into the mapping.
+class BytesArchivo final : public BytesImagen {
  public:
-  ArchivoPosix(std::shared_ptr<Descriptor> d, std::uint64_t tamano)
-      : d_(std::move(d)), fd_(d_->fd), tamano_(tamano) {}
+  // Maps the file open on `fd` (taken over: closed on failure too); nullptr when it
+  // cannot be mapped.
+  static std::shared_ptr<BytesArchivo> mapear(int fd, std::uint64_t tamano, bool escritura) {
+    auto b = std::shared_ptr<BytesArchivo>(new BytesArchivo(fd, tamano, escritura));
+    if (tamano == 0) return b;  // nothing to map, and nothing can be accessed
+    if (tamano > std::numeric_limits<std::size_t>::max() / 2) return nullptr;
+    const auto largo = static_cast<std::size_t>(tamano);
+    void* m =
+        ::mmap(nullptr, largo, escritura ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    if (m == MAP_FAILED) return nullptr;
+    b->mapa_ = static_cast<unsigned char*>(m);
+    // The whole pages: past the end of the last one the file's end shows as zeros.
+    const std::size_t pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    b->largo_mapa_ = (largo + pagina - 1) / pagina * pagina;
+    b->guardada_ = guardar(m, b->largo_mapa_, escritura);
+    if (b->guardada_ == nullptr) return nullptr;
+    // A reading-only opening serves the scans of a whole image (the verifier, the
+    // picture), which skip the space the file system knows to be zeros (con_datos).
+    // The kernel's readahead would read on into that space, and space read once counts
+    // as data while its pages are cached: only what is looked at is read, and what a scan
+    // will look at is asked for ahead (anticipar).
+    if (!escritura) ::madvise(m, b->largo_mapa_, MADV_RANDOM);
+    return b;
+  }
+
+  ~BytesArchivo() override {
+    if (guardada_ != nullptr) {
+      guardada_->hasta.store(0, std::memory_order_relaxed);  // before the unmapping
+      guardada_->desde.store(0, std::memory_order_relaxed);
+    }
+    if (mapa_ != nullptr) ::munmap(mapa_, largo_mapa_);
+    ::close(fd_);
+  }
+  BytesArchivo(const BytesArchivo&) = delete;
+  BytesArchivo& operator=(const BytesArchivo&) = delete;
 
   std::uint64_t tamano() const override { return tamano_; }
-
-  bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
-    if (const unsigned char* m = mapa_para_leer(offset, n)) {
-      std::memcpy(destino, m + offset, n);
-      return true;
-    }
-    while (n > 0) {
-      ssize_t r = ::pread(fd_, destino, n, static_cast<off_t>(offset));
-      if (r <= 0) return false;
-      destino += r;
-      offset += static_cast<std::uint64_t>(r);
-      n -= static_cast<std::size_t>(r);
-    }
-    return true;
+  unsigned char* en(std::uint64_t offset, std::size_t) override { return mapa_ + offset; }
+  bool perdidos() const override {
+    return guardada_ != nullptr && guardada_->perdida.load(std::memory_order_relaxed);
   }
+  bool escribibles() const override { return escritura_; }
 
-  // Zeroing a range through the file system leaves the same bytes without writing them.
+  // Zeroing a range through the file system leaves the same bytes without writing them
+  // (and, keeping the size, never lengthens a file that got shorter); else they are
+  // filled through the mapping.
   bool poner_a_cero(std::uint64_t offset, std::uint64_t n) override {
     if (n == 0) return true;
-    if (::fallocate(fd_, FALLOC_FL_ZERO_RANGE, static_cast<off_t>(offset), static_cast<off_t>(n)) ==
-        0) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return false;
+    if (static_cast<std::uint64_t>(st.st_size) < offset + n) {
+      // The file got shorter: its bytes are lost as if a copy had found them gone.
+      if (guardada_ != nullptr) guardada_->perdida.store(true, std::memory_order_relaxed);
+      return false;
+    }
+    if (::fallocate(fd_, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                    static_cast<off_t>(n)) == 0) {
       return true;
     }
-    return ArchivoImagen::poner_a_cero(offset, n);
-  }
-
-  bool escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n) override {
-    if (unsigned char* m = mapa_para(offset, n)) {
-      std::memcpy(m + offset, origen, n);
-      return true;
-    }
-    while (n > 0) {
-      ssize_t r = ::pwrite(fd_, origen, n, static_cast<off_t>(offset));
-      if (r <= 0) return false;
-      origen += r;
-      offset += static_cast<std::uint64_t>(r);
-      n -= static_cast<std::size_t>(r);
-    }
-    return true;
-  }
-
-  bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
-    const unsigned char* m = mapa_para_leer(offset, n);
-    vista = m != nullptr ? m + offset : nullptr;
-    return true;
+    return BytesImagen::poner_a_cero(offset, n);
   }
 
   // On a reading-only opening the pages are asked for at once: the readahead its mapping
   // does without, over exactly what the caller will look at.
   void anticipar(std::uint64_t offset, std::size_t n) override {
-    if (d_->escritura || d_->mapa == nullptr || d_->largo_mapa != tamano_ || !dentro(offset, n)) {
-      return;
-    }
-    const std::uint64_t desde = offset / pagina() * pagina();
-    ::madvise(static_cast<unsigned char*>(d_->mapa) + desde,
-              static_cast<std::size_t>(offset + n - desde), MADV_WILLNEED);
+    if (escritura_ || mapa_ == nullptr || n == 0) return;
+    const std::uint64_t desde = offset / tamano_pagina * tamano_pagina;
+    ::madvise(mapa_ + desde, static_cast<std::size_t>(offset + n - desde), MADV_WILLNEED);
   }
 
   // The whole pages of the bytes go from this process's page tables (the file's pages
   // stay in the kernel's cache, changes included); a later look faults them in again. The
   // page that holds the last bytes stays, the next run of a scan starting in it.
-  void soltar_vista(std::uint64_t offset, std::size_t n) override {
-    if (d_->mapa == nullptr || d_->largo_mapa != tamano_ || !dentro(offset, n)) return;
-    const std::uint64_t desde = offset / pagina() * pagina();
-    const std::uint64_t hasta = (offset + n) / pagina() * pagina();
+  void soltar(std::uint64_t offset, std::size_t n) override {
+    if (mapa_ == nullptr) return;
+    const std::uint64_t desde = offset / tamano_pagina * tamano_pagina;
+    const std::uint64_t hasta = (offset + n) / tamano_pagina * tamano_pagina;
     if (hasta > desde) {
-      ::madvise(static_cast<unsigned char*>(d_->mapa) + desde,
-                static_cast<std::size_t>(hasta - desde), MADV_DONTNEED);
+      ::madvise(mapa_ + desde, static_cast<std::size_t>(hasta - desde), MADV_DONTNEED);
     }
   }
 
@@ -207,18 +196,16 @@ class ArchivoPosix : public ArchivoImagen {
   // zeros, and so does space allocated and never written, which ext4 and XFS report as a
   // hole while none of its pages is in the kernel's cache. Where the file system cannot
   // tell, the whole rest of the file is data.
-  Tramo con_datos(std::uint64_t offset) override {
-    if (offset >= tamano_) return {tamano_, tamano_};
+  ArchivoImagen::Tramo con_datos(std::uint64_t offset) override {
     off_t desde = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
     if (desde < 0) {
-      return errno == ENXIO ? Tramo{tamano_, tamano_} : Tramo{offset, tamano_};
+      return errno == ENXIO ? ArchivoImagen::Tramo{tamano_, tamano_}
+                            : ArchivoImagen::Tramo{offset, tamano_};
     }
     off_t hasta = ::lseek(fd_, desde, SEEK_HOLE);
     if (hasta < desde) return {static_cast<std::uint64_t>(desde), tamano_};
     return {static_cast<std::uint64_t>(desde), static_cast<std::uint64_t>(hasta)};
   }
-
-  bool en_memoria() override { return d_->mapeado_para_escribir(tamano_) != nullptr; }
 
   // The holes get their blocks from fallocate itself, which never falls back to writing
   // the file, over the file's present length, which it never extends.
@@ -233,44 +220,16 @@ class ArchivoPosix : public ArchivoImagen {
     return r == 0 || errno == EOPNOTSUPP;
   }
 
-  bool leer_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
-    if (d_->mapeado(tamano_) != nullptr) return ArchivoImagen::leer_trozos(offset, trozos);
-    return transferir_trozos(
-        fd_, offset, trozos, ::preadv,
-        [this](std::uint64_t o, unsigned char* d, std::size_t n) { return leer(o, d, n); });
-  }
-
-  bool escribir_trozos(std::uint64_t offset, std::span<const Trozo> trozos) override {
-    std::size_t n = 0;
-    for (const Trozo& t : trozos) n += t.n;
-    if (unsigned char* m = mapa_para(offset, n)) {
-      for (const Trozo& t : trozos) {
-        std::memcpy(m + offset, t.datos, t.n);
-        offset += t.n;
-      }
-      return true;
-    }
-    return transferir_trozos(
-        fd_, offset, trozos, ::pwritev,
-        [this](std::uint64_t o, unsigned char* d, std::size_t n) { return escribir(o, d, n); });
-  }
-
  private:
-  bool dentro(std::uint64_t offset, std::size_t n) const {
-    return offset <= tamano_ && n <= tamano_ - offset;
-  }
-  // The mapping when n bytes from offset may be read from it.
-  const unsigned char* mapa_para_leer(std::uint64_t offset, std::size_t n) {
-    return dentro(offset, n) ? d_->mapeado(tamano_) : nullptr;
-  }
-  // The writable mapping when a write of n bytes from offset is to go through it.
-  unsigned char* mapa_para(std::uint64_t offset, std::size_t n) {
-    return n <= kCopiaEnMapa && dentro(offset, n) ? d_->mapeado_para_escribir(tamano_) : nullptr;
-  }
+  BytesArchivo(int fd, std::uint64_t tamano, bool escritura)
+      : fd_(fd), tamano_(tamano), escritura_(escritura) {}
 
-  std::shared_ptr<Descriptor> d_;
   int fd_;
   std::uint64_t tamano_;
+  bool escritura_;
+  unsigned char* mapa_ = nullptr;
+  std::size_t largo_mapa_ = 0;
+  Guardada* guardada_ = nullptr;
 };
 
 // Opens a regular file only, and never through a symbolic link, which could name any
@@ -295,12 +254,9 @@ int abrir_regular(const std::string& ruta, int modo, struct stat& st, Apertura& 
   return fd;
 }
 
-// The blocks count too: where they change, a hole was filled or made, and a writable
-// mapping is only safe on a file without holes (escritura_en_mapa_segura).
 bool mismo_archivo(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mode == b.st_mode && a.st_uid == b.st_uid && a.st_gid == b.st_gid &&
-         a.st_blocks == b.st_blocks;
+         a.st_mode == b.st_mode && a.st_uid == b.st_uid && a.st_gid == b.st_gid;
 }
 
 class ReservaPosix : public ReservaImagen {
@@ -309,6 +265,23 @@ class ReservaPosix : public ReservaImagen {
   ~ReservaPosix() override { ::close(fd_); }  // closing the descriptor releases the lock
   ReservaPosix(const ReservaPosix&) = delete;
   ReservaPosix& operator=(const ReservaPosix&) = delete;
+
+  // The held file itself (not whatever its path names now), mapped for reading only on a
+  // duplicate of the locked descriptor: the lock belongs to the open file, which the
+  // duplicate shares, so closing the duplicate with the mapping keeps it held.
+  std::unique_ptr<ArchivoImagen> abrir_lectura() override {
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    std::shared_ptr<BytesArchivo> bytes =
+        BytesArchivo::mapear(fd, static_cast<std::uint64_t>(st.st_size), false);
+    if (!bytes) return nullptr;
+    return std::make_unique<ArchivoEnBytes>(std::move(bytes));
+  }
 
  private:
   int fd_;
@@ -319,17 +292,18 @@ class ReservaPosix : public ReservaImagen {
 struct EntornoPosix::Abierta {
   std::string ruta;
   struct stat st;
-  std::shared_ptr<Descriptor> descriptor;
+  std::shared_ptr<BytesArchivo> bytes;
 };
 
-std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_nueva(const std::string& ruta,
-                                                         Apertura& estado) {
+std::unique_ptr<ArchivoImagen> EntornoPosix::abrir(const std::string& ruta, Apertura& estado) {
   struct stat st {};
-  if (ultima_ && ultima_->ruta == ruta && ::lstat(ruta.c_str(), &st) == 0 &&
-      mismo_archivo(st, ultima_->st)) {
+  // Held by an opening still open (beside ultima_ itself): the action that opened it is
+  // still under way, and shares it as it is.
+  if (ultima_ && ultima_->ruta == ruta && !ultima_->bytes->perdidos() &&
+      (ultima_->bytes.use_count() > 1 ||
+       (::lstat(ruta.c_str(), &st) == 0 && mismo_archivo(st, ultima_->st)))) {
     estado = Apertura::kAbierta;
-    return std::make_unique<ArchivoPosix>(ultima_->descriptor,
-                                          static_cast<std::uint64_t>(st.st_size));
+    return std::make_unique<ArchivoEnBytes>(ultima_->bytes);
   }
   ultima_.reset();
   int fd = abrir_regular(ruta, O_RDWR, st, estado);
@@ -346,14 +320,18 @@ std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_nueva(const std::string& ruta
     }
     return nullptr;
   }
-  ultima_ = std::make_shared<Abierta>(Abierta{ruta, st, std::make_shared<Descriptor>(fd, true)});
-  return std::make_unique<ArchivoPosix>(ultima_->descriptor,
-                                        static_cast<std::uint64_t>(st.st_size));
+  std::shared_ptr<BytesArchivo> bytes =
+      BytesArchivo::mapear(fd, static_cast<std::uint64_t>(st.st_size), true);
+  if (!bytes) {
+    estado = Apertura::kNoLegible;
+    return nullptr;
+  }
+  ultima_ = std::make_shared<Abierta>(Abierta{ruta, st, bytes});
+  return std::make_unique<ArchivoEnBytes>(std::move(bytes));
 }
 
 std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_lectura(const std::string& ruta,
                                                            Apertura& estado) {
-  vaciar();
   struct stat st {};
   int fd = abrir_regular(ruta, O_RDONLY, st, estado);
   if (fd < 0) return nullptr;
@@ -362,11 +340,20 @@ std::unique_ptr<ArchivoImagen> EntornoPosix::abrir_lectura(const std::string& ru
     estado = Apertura::kEnUso;
     return nullptr;
   }
-  return std::make_unique<ArchivoPosix>(std::make_shared<Descriptor>(fd, false),
-                                        static_cast<std::uint64_t>(st.st_size));
+  // The lock is held by the descriptor, which the mapped bytes keep open.
+  std::shared_ptr<BytesArchivo> bytes =
+      BytesArchivo::mapear(fd, static_cast<std::uint64_t>(st.st_size), false);
+  if (!bytes) {
+    estado = Apertura::kNoLegible;
+    return nullptr;
+  }
+  return std::make_unique<ArchivoEnBytes>(std::move(bytes));
 }
 
 bool EntornoPosix::crear(const std::string& ruta, std::uint64_t tamano) {
+  // The next opening maps the file anew, at its new size; one still open keeps the old
+  // mapping, and past the new end it finds its bytes lost.
+  if (ultima_ && ultima_->ruta == ruta) ultima_.reset();
   // An old image is emptied in place, so that a hold on it (a flock) stays on the same
   // file; a new one is made only where nothing lies (O_EXCL: not even a dangling link).
   struct stat st {};

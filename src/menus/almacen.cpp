@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "disco/disco_abierto.h"
 #include "menus/menu_disco.h"
 #include "menus/ayudas.h"
 #include "registros/disco.h"
@@ -109,8 +110,9 @@ void crear_disco(Contexto& ctx) {
   bool creado = ctx.entorno.crear(ruta, static_cast<std::uint64_t>(tamano) << 20);
   if (creado) {
     try {
-      Imagen img(ctx.entorno.abrir(ruta));
-      img.escribir_registro(0, disco);
+      // Its header is the new disk's first action, on its first opening.
+      DiscoAbierto abierto(ctx.entorno, nombre);
+      abierto.imagen().escribir_registro(0, disco);
     } catch (const DiscoDanado&) {
       creado = false;
     }

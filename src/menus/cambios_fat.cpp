@@ -23,7 +23,7 @@ using cambios::sin_rechazo;
 
 constexpr const char* kSistema = "FAT";
 
-// The FAT name check's outcome: its in-use lines were printed as found; a name in use
+// The FAT name check's outcome: its in-use alerts were printed as found; a name in use
 // then pauses. False when the change stops.
 bool nombre_aceptado(Consola& c, const espejo::NombreNuevo& n) {
   if (n.rechazo == espejo::Rechazo::kNombreEnUso) {

@@ -17,14 +17,8 @@ struct Globales {
   int ifor = 0;            // loop counter of the zero fill and the formatters
 };
 
-// The console writes out the held images' pending writes before it prints or reads
-// anything, so that nothing is shown (a success above all) before the writes it follows
-// have reached the image, and a failure to write is reported as damage from there.
 struct Contexto {
-  Contexto(Consola& consola, EntornoImagenes& entorno) : consola(consola), entorno(entorno) {
-    consola.al_usar([&entorno] { entorno.vaciar(); });
-  }
-  ~Contexto() { consola.al_usar(nullptr); }
+  Contexto(Consola& consola, EntornoImagenes& entorno) : consola(consola), entorno(entorno) {}
   Contexto(const Contexto&) = delete;
   Contexto& operator=(const Contexto&) = delete;
   Consola& consola;

@@ -6,6 +6,32 @@
 
 namespace tovarn::cambios {
 
+namespace {
+
+// The line the person reads for an event of a change.
+std::string texto_de(const espejo::Suceso& suceso) {
+  using Tipo = espejo::Suceso::Tipo;
+  switch (suceso.tipo) {
+    case Tipo::kEnUso:
+      return "*********\nEl nombre ya esta en uso!\n*********";
+    case Tipo::kNoExiste:
+      return suceso.carpeta ? "Directorio no existe" : "Archivo no existe";
+    case Tipo::kOtroTipo:
+      return suceso.carpeta ? "La seleccion es un archivo, ERROR!"
+                            : "La seleccion es una carpeta, ERROR!";
+    case Tipo::kLiberado:
+      return std::string(suceso.ruta) + " .. eliminado";
+    case Tipo::kEliminado:
+      return suceso.carpeta ? "Se elimino la carpeta correctamente"
+                            : "Se elimino el archivo correctamente";
+    case Tipo::kRenombrado:
+      return "Se renombro el archivo correctamente";
+  }
+  return "";
+}
+
+}  // namespace
+
 void banner(Consola& c, std::string_view sistema, std::string_view titulo) {
   c.salto();
   c.linea(kLineaEstrellas);
@@ -57,7 +83,7 @@ void pausa_en_uso(Consola& c) {
 
 bool nombre_libre_ext3(Consola& c, int repetidos) {
   if (repetidos == 0) return true;
-  for (int i = 0; i < repetidos; ++i) c.linea("*********\nEl nombre ya esta en uso!\n*********");
+  for (int i = 0; i < repetidos; ++i) c.linea(texto_de({espejo::Suceso::Tipo::kEnUso}));
   pausa_en_uso(c);
   return false;
 }
@@ -85,8 +111,8 @@ bool sin_rechazo(Consola& c, espejo::Rechazo rechazo) {
   return rechazo == espejo::Rechazo::kNinguno;
 }
 
-espejo::Lineas en_consola(Consola& c) {
-  return [&c](std::string_view linea) { c.linea(linea); };
+espejo::Sucesos en_consola(Consola& c) {
+  return [&c](const espejo::Suceso& suceso) { c.linea(texto_de(suceso)); };
 }
 
 std::string fecha_ahora(Contexto& ctx) {

@@ -1,6 +1,7 @@
 // What the dialogues of the mirrored changes share: the banner, the name questions and
 // their refusals, the in-use pauses, the refusals of a plan, the mirror login of the
-// EXT3 family, and the clock and the line callback a change is applied with.
+// EXT3 family, the wording of a change's events, and the clock and the event callback a
+// change is applied with.
 #pragma once
 
 #include <optional>
@@ -42,8 +43,8 @@ bool nombre_libre_ext3(Consola& c, int repetidos);
 // journal) and returns false; true for kNinguno. A name in use is told by the callers.
 bool sin_rechazo(Consola& c, espejo::Rechazo rechazo);
 
-// Prints each line a change tells as it comes.
-espejo::Lineas en_consola(Consola& c);
+// Prints the line the person reads for each event a change tells, as it comes.
+espejo::Sucesos en_consola(Consola& c);
 // Takes the run's date stamp and returns it: a change's dates, each taken at its point.
 std::string fecha_ahora(Contexto& ctx);
 espejo::Reloj reloj(Contexto& ctx);

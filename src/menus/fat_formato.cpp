@@ -27,15 +27,12 @@ Proteccion preguntar_proteccion(Consola& c) {
 
 }  // namespace
 
-long long fat(Contexto& ctx, long long tamano, long long inicio, const Disco& disco) {
-  // The image is opened without holding it: a partition's pages are written through as
-  // they go, not kept for the end of the action.
-  set_disco(ctx, disco.texto(Disco::nombre));
-  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+long long fat(Contexto& ctx, DiscoAbierto& abierto, long long tamano, long long inicio) {
+  Imagen& img = abierto.imagen();
   FatLayout l = ubicar_formato_fat(img, tamano, inicio);
   Proteccion proteccion = preguntar_proteccion(ctx.consola);
   settime(ctx);
-  formatear_fat(img, l, tamano, disco.texto(Disco::nombre), proteccion.usuario, proteccion.password,
+  formatear_fat(img, l, tamano, abierto.nombre(), proteccion.usuario, proteccion.password,
                 ctx.g.fecha);
   ctx.g.ifor = static_cast<int>(l.n);
   ctx.consola.linea("Particion FAT creada exitosamente!");

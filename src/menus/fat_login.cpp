@@ -2,7 +2,6 @@
 #include "menus/fat_login.h"
 
 #include "fat/particion.h"
-#include "menus/apertura.h"
 #include "menus/fat_preguntas.h"
 
 namespace tovarn {
@@ -42,15 +41,6 @@ void dialogo(Contexto& ctx, const Boot& boot) {
 
 void FATlogin(Contexto& ctx, DiscoAbierto& abierto, Lado lado) {
   dialogo(ctx, abrir_particion_fat(abierto, lado).boot);
-}
-
-void FATlogin(Contexto& ctx, const Disco& disco) {
-  Boot boot;
-  {
-    DiscoAbierto abierto = abrir_disco(ctx, disco);
-    boot = abrir_particion_fat(abierto, Lado::kActiva).boot;
-  }
-  dialogo(ctx, boot);
 }
 
 int probardenuevo(Contexto& ctx, int valor) {

@@ -11,9 +11,6 @@ namespace tovarn {
 // `login` to 1 when the partition is unprotected or the user authenticates. Never sets
 // it to 0.
 void FATlogin(Contexto& ctx, DiscoAbierto& abierto, Lado lado);
-// The same for the active partition of `disco`, whose image is opened to read the boot
-// and is not held open across the dialogue.
-void FATlogin(Contexto& ctx, const Disco& disco);
 // "Probar de nuevo?": returns 1 for 2 (No), `valor` for 1 (Si).
 int probardenuevo(Contexto& ctx, int valor);
 

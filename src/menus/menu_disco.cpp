@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "disco/mbr.h"
+#include "imagen/errores.h"
 #include "menus/apertura.h"
+#include "menus/ayudas.h"
+#include "menus/menu_reportes.h"
 #include "menus/montaje.h"
 #include "menus/mostrar.h"
 #include "menus/particiones.h"
-#include "menus/menu_reportes.h"
-#include "menus/ayudas.h"
-#include "imagen/errores.h"
 #include "registros/fechas.h"
 #include "reparacion/recuperacion.h"
 
@@ -51,32 +51,40 @@ std::optional<Estado> estado_de(Imagen& img, const std::string& nombre) {
   }
 }
 
-// Opens the image for one showing of the menu and reads what it shows. Prints why and
+// The disk opened for one showing of the menu, and what the showing reads from it.
+struct Mostrado {
+  DiscoAbierto abierto;
+  Estado estado;
+};
+
+// Opens the disk for one showing of the menu and reads what it shows. Prints why and
 // returns nothing when the image cannot be written, is not a sound disk image, or (at
 // the menu's first showing, `primera`) cannot have its space reserved: an image with
 // holes takes space at its first write into each of them, and a full file system would
 // then stop a change partway through.
-std::optional<Estado> leer_estado(Contexto& ctx, const std::string& nombre, bool primera) {
+std::optional<Mostrado> leer_estado(Contexto& ctx, const std::string& nombre, bool primera) {
   Consola& c = ctx.consola;
   set_disco(ctx, nombre);
   Apertura apertura = Apertura::kAbierta;
-  std::unique_ptr<ArchivoImagen> archivo = ctx.entorno.abrir(ctx.g.directorio, apertura);
+  std::optional<DiscoAbierto> abierto = DiscoAbierto::abrir(ctx.entorno, nombre, apertura);
   if (apertura == Apertura::kNoEscribible) {
     c.escribir(formato("Error: el disco %s no se puede escribir\n", nombre.c_str()));
     return std::nullopt;
   }
   std::optional<Estado> e;
-  if (archivo) {
-    Imagen img(std::move(archivo));
-    e = estado_de(img, nombre);
-    if (e && primera && !img.asegurar_espacio()) {
+  if (abierto) {
+    e = estado_de(abierto->imagen(), nombre);
+    if (e && primera && !abierto->imagen().asegurar_espacio()) {
       c.escribir(formato("Error: el disco esta dañado (%s)\n",
                          "no se pudo reservar el espacio de la imagen"));
       return std::nullopt;
     }
   }
-  if (!e) c.escribir(formato("Error: el disco %s no es valido o esta dañado\n", nombre.c_str()));
-  return e;
+  if (!e) {
+    c.escribir(formato("Error: el disco %s no es valido o esta dañado\n", nombre.c_str()));
+    return std::nullopt;
+  }
+  return Mostrado{std::move(*abierto), *e};
 }
 
 void mostrar_menu(Consola& c, const std::string& nombre, const Disco& disco) {
@@ -98,16 +106,17 @@ void mostrar_menu(Consola& c, const std::string& nombre, const Disco& disco) {
   c.linea("9. Desmontar disco duro");
 }
 
-// Once, when the disk is chosen: a change that a stop interrupted is finished or undone
-// before the menu first shows, in one line. A disk with no marked record shows nothing.
-void recuperar_al_entrar(Contexto& ctx, const std::string& nombre, const Estado& e) {
+// Once, when the disk is chosen, on the disk opened for the menu's first showing: a
+// change that a stop interrupted is finished or undone before the menu first shows, in
+// one line. A disk with no marked record shows nothing.
+void recuperar_al_entrar(Contexto& ctx, const std::string& nombre, Mostrado& m) {
+  const Estado& e = m.estado;
   if (e.disco.numero(Disco::particiones) == 0 || !mbr_nombra_sistema(e.mbr)) return;
   Consola& c = ctx.consola;
   using reparacion::Recuperacion;
   Recuperacion r;
   try {
-    DiscoAbierto abierto = abrir_disco(ctx, e.disco);
-    r = reparacion::recuperar_cambio(abierto, ctx.entorno, fecha_actual());
+    r = reparacion::recuperar_cambio(m.abierto, fecha_actual());
   } catch (const DiscoDanado& ex) {
     r.resultado = Recuperacion::Resultado::kNoEscribible;
   }
@@ -196,15 +205,16 @@ void formatear_disco(Contexto& ctx, const Disco& disco) {
     c.linea("2. No ");
     switch (c.leer_numero()) {
       case 1: {
-        set_disco(ctx, nombre);
         Disco cabecera = disco;
         cabecera.poner(Disco::particiones, "0");
         {
           // The image is cleared in place rather than recreated, and its header saying
           // "no partitions" is written first: a stop at any moment of the long zero fill
           // then leaves a valid blank disk, which opens and can be formatted again.
+          // Nothing of the boot record is read: the disk may have none.
           constexpr auto kCabecera = static_cast<long long>(Disco::kTamano);
-          Imagen img(ctx.entorno.abrir(ctx.g.directorio));
+          DiscoAbierto abierto = abrir_disco(ctx, disco);
+          Imagen& img = abierto.imagen();
           img.escribir_registro(0, cabecera);
           img.escribir_ceros(kCabecera, static_cast<long long>(img.tamano()) - kCabecera);
         }
@@ -231,9 +241,14 @@ void entrar_al_disco(Contexto& ctx, const std::string& nombre) {
     return;
   }
   for (bool primera = true;; primera = false) {
-    std::optional<Estado> estado = leer_estado(ctx, nombre, primera);
-    if (!estado) return;
-    if (primera) recuperar_al_entrar(ctx, nombre, *estado);
+    // The showing's disk is closed before the choice: each choice opens it anew.
+    std::optional<Estado> estado;
+    {
+      std::optional<Mostrado> m = leer_estado(ctx, nombre, primera);
+      if (!m) return;
+      if (primera) recuperar_al_entrar(ctx, nombre, *m);
+      estado = m->estado;
+    }
     mostrar_menu(c, nombre, estado->disco);
     int eleccion = c.leer_numero();
     try {

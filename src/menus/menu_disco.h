@@ -4,15 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "disco/disco_abierto.h"
 #include "menus/contexto.h"
 #include "registros/disco.h"
 
 namespace tovarn {
 
-// Writes a complete boot record at offset 79 and prints "mbr creado exitosamente!".
-void arranque(Contexto& ctx, long long inicio_activa, long long inicio_raid,
+// Writes a complete boot record at offset 79 of the open disk (whose partitions were
+// just laid out) and prints "mbr creado exitosamente!".
+void arranque(Contexto& ctx, DiscoAbierto& abierto, long long inicio_activa, long long inicio_raid,
               std::string_view sistema_archivos, std::string_view tipo_particion, int activa,
-              long long tamano_particion, const Disco& disco);
+              long long tamano_particion);
 // Swaps the active and the mirror partition's roles in the boot record.
 void editar_arranque(Contexto& ctx, const Disco& disco);
 // The disk-formatting dialogue (disk menu option 4): on "1. Si" the whole image reads

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "disco/mbr.h"
+#include "menus/apertura.h"
 #include "menus/ayudas.h"
 #include "menus/fat_login.h"
 #include "reportes/reportes.h"
@@ -13,22 +14,15 @@ namespace tovarn {
 
 namespace {
 
-Mbr mbr_actual(Contexto& ctx, const Disco& disco) {
-  set_disco(ctx, disco.texto(Disco::nombre));
-  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
-  return leer_mbr(img);
-}
+using Reporte = ResultadoReporte (*)(DiscoAbierto& disco, EntornoImagenes& entorno,
+                                     std::string_view fecha);
 
-using Reporte = ResultadoReporte (*)(EntornoImagenes& entorno, const std::string& imagen,
-                                     const Disco& disco, std::string_view fecha);
-
-// Makes one report of the disk, dated now, then tells where it is or that it could not
-// be made, and waits for a key.
-void hacer_reporte(Contexto& ctx, const Disco& disco, Reporte reporte) {
+// Makes one report of the open disk, dated now, then tells where it is or that it could
+// not be made, and waits for a key.
+void hacer_reporte(Contexto& ctx, DiscoAbierto& abierto, Reporte reporte) {
   Consola& c = ctx.consola;
-  set_disco(ctx, disco.texto(Disco::nombre));
   settime_reporte(ctx);
-  const ResultadoReporte r = reporte(ctx.entorno, ctx.g.directorio, disco, ctx.g.fecha);
+  const ResultadoReporte r = reporte(abierto, ctx.entorno, ctx.g.fecha);
   if (r.escrito) {
     c.linea("Reporte creado en:\n-------------");
     c.escribir(formato("%s\n-------------\n", r.ruta.c_str()));
@@ -40,7 +34,7 @@ void hacer_reporte(Contexto& ctx, const Disco& disco, Reporte reporte) {
 }
 
 // One turn of the EXT3 menu; false when the user goes back.
-bool menu_ext3(Contexto& ctx, const Disco& disco) {
+bool menu_ext3(Contexto& ctx, DiscoAbierto& abierto) {
   Consola& c = ctx.consola;
   c.escribir(formato("%d. Reporte del Bitmap de tabla de i-nodos\n", 1));
   c.escribir(formato("%d. Reporte del Bitmap de bloque de datos\n", 2));
@@ -49,13 +43,13 @@ bool menu_ext3(Contexto& ctx, const Disco& disco) {
   c.escribir(formato("%d. Regresar \n", 4));
   switch (c.leer_opcion(4)) {
     case 1:
-      hacer_reporte(ctx, disco, EXT3_reporte_inodos);
+      hacer_reporte(ctx, abierto, EXT3_reporte_inodos);
       return true;
     case 2:
-      hacer_reporte(ctx, disco, EXT3_reporte_bloques);
+      hacer_reporte(ctx, abierto, EXT3_reporte_bloques);
       return true;
     case 3:
-      hacer_reporte(ctx, disco, Bitacora_reporte);
+      hacer_reporte(ctx, abierto, Bitacora_reporte);
       return true;
     default:
       return false;
@@ -64,9 +58,9 @@ bool menu_ext3(Contexto& ctx, const Disco& disco) {
 
 // One turn of the FAT menu; false when the user goes back or the login fails, which
 // both leave `login` at 0.
-bool menu_fat(Contexto& ctx, const Disco& disco) {
+bool menu_fat(Contexto& ctx, DiscoAbierto& abierto) {
   Consola& c = ctx.consola;
-  if (ctx.g.login == 0) FATlogin(ctx, disco);
+  if (ctx.g.login == 0) FATlogin(ctx, abierto, Lado::kActiva);
   if (ctx.g.login != 1) {
     ctx.g.login = 0;
     return false;
@@ -77,10 +71,10 @@ bool menu_fat(Contexto& ctx, const Disco& disco) {
   c.escribir(formato("%d. Regresar \n", 3));
   switch (c.leer_opcion(3)) {
     case 1:
-      hacer_reporte(ctx, disco, FAT_reporte_datos);
+      hacer_reporte(ctx, abierto, FAT_reporte_datos);
       return true;
     case 2:
-      hacer_reporte(ctx, disco, Bitacora_reporte);
+      hacer_reporte(ctx, abierto, Bitacora_reporte);
       return true;
     default:
       ctx.g.login = 0;
@@ -104,12 +98,15 @@ void reportes(Contexto& ctx, const Disco& disco) {
     c.linea(kLineaEstrellas);
     c.linea("REPORTES");
     c.linea(kLineaEstrellas);
-    Mbr mbr = mbr_actual(ctx, disco);
+    // One turn of the menu, its choice and its report are one action on one opening
+    // of the disk.
+    DiscoAbierto abierto = abrir_disco(ctx, disco);
+    Mbr mbr = leer_mbr(abierto.imagen());
     bool seguir = false;
     if (mbr.es(Mbr::sistema_archivos, "EXT3")) {
-      seguir = menu_ext3(ctx, disco);
+      seguir = menu_ext3(ctx, abierto);
     } else if (mbr.es(Mbr::sistema_archivos, "FAT")) {
-      seguir = menu_fat(ctx, disco);
+      seguir = menu_fat(ctx, abierto);
     }
     if (!seguir) return;
   }

@@ -3,6 +3,7 @@
 
 #include "bitacora/bitacora.h"
 #include "disco/mbr.h"
+#include "menus/apertura.h"
 #include "menus/ayudas.h"
 #include "registros/ext3.h"
 #include "registros/fat.h"
@@ -68,22 +69,14 @@ void mostrar_campos(Consola& c, const R& r, const Etiqueta (&etiquetas)[N]) {
   for (const Etiqueta& e : etiquetas) mostrar_campo(c, r, e.plantilla, e.campo);
 }
 
-Mbr mbr_actual(Contexto& ctx, const Disco& disco) {
-  set_disco(ctx, disco.texto(Disco::nombre));
-  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
-  return leer_mbr(img);
-}
-
 void pausa(Consola& c) {
   c.linea("\nPresione cualquier tecla para continuar");
   c.esperar_tecla();
 }
 
-void mostrar_superbloque(Contexto& ctx, const Disco& disco, const Superbloque& sb) {
+void mostrar_superbloque(Contexto& ctx, DiscoAbierto& abierto, const Superbloque& sb) {
   // The next slot is found before anything is printed, so that a damaged journal
   // stops the display before its first line.
-  set_disco(ctx, disco.texto(Disco::nombre));
-  DiscoAbierto abierto(ctx.entorno, disco.texto(Disco::nombre));
   int siguiente_log = Bitacora_nextfree(abierto, Lado::kActiva);
   Consola& c = ctx.consola;
   c.linea("\nSuperbloque:");
@@ -105,7 +98,11 @@ void mostrar_boot(Consola& c, const Boot& boot) {
 
 void mostrar_mbr(Contexto& ctx, const Disco& disco) {
   Consola& c = ctx.consola;
-  Mbr mbr = mbr_actual(ctx, disco);
+  Mbr mbr;
+  {
+    DiscoAbierto abierto = abrir_disco(ctx, disco);
+    mbr = leer_mbr(abierto.imagen());
+  }
   c.salto();
   c.linea(kLineaEstrellas);
   c.linea("INFORMACION MBR ");
@@ -132,23 +129,15 @@ void mostrar_datos_sistema(Contexto& ctx, const Disco& disco) {
   c.linea(kLineaEstrellas);
   c.linea("DATOS ACTUALES DEL SISTEMA: ");
   c.linea(kLineaEstrellas);
-  set_disco(ctx, disco.texto(Disco::nombre));
-  Particion p;
-  Superbloque sb;
-  Boot boot;
   {
-    Imagen img(ctx.entorno.abrir(ctx.g.directorio));
-    p = ubicar_particion(img, 1);
+    DiscoAbierto abierto = abrir_disco(ctx, disco);
+    Imagen& img = abierto.imagen();
+    Particion p = ubicar_particion(img, 1);
     if (p.sistema == SistemaArchivos::kExt3) {
-      sb = img.leer_registro<Superbloque>(p.inicio);
+      mostrar_superbloque(ctx, abierto, img.leer_registro<Superbloque>(p.inicio));
     } else {
-      boot = img.leer_registro<Boot>(p.inicio);
+      mostrar_boot(c, img.leer_registro<Boot>(p.inicio));
     }
-  }
-  if (p.sistema == SistemaArchivos::kExt3) {
-    mostrar_superbloque(ctx, disco, sb);
-  } else {
-    mostrar_boot(c, boot);
   }
   pausa(c);
 }

@@ -5,6 +5,7 @@
 
 #include "disco/mbr.h"
 #include "ext3/formato.h"
+#include "menus/apertura.h"
 #include "menus/ayudas.h"
 #include "menus/fat_formato.h"
 #include "menus/menu_disco.h"
@@ -22,10 +23,15 @@ struct Orden {
   const char* segundo;
 };
 
-// Checks that two partitions of `tamano` bytes, laid out in this order from 132, each
-// hold at least one record and end inside the image. A size that leaves no room is
-// never formatted: it can only come from a damaged header or boot record.
-void comprobar_espacio(Contexto& ctx, const Disco& disco, long long tamano, bool ext3_primero) {
+// What two partitions of `tamano` bytes, laid out in this order from 132, use: each
+// must hold at least one record. A size that leaves no room is never formatted: it can
+// only come from a damaged header or boot record.
+struct Espacio {
+  long long primera;
+  long long segunda;
+};
+
+Espacio espacio_de(long long tamano, bool ext3_primero) {
   long long n_ext3 = Ext3Layout::n_para_tamano(tamano);
   long long n_fat = FatLayout::n_para_tamano(tamano);
   if (n_ext3 < 1 || n_fat < 1) {
@@ -33,47 +39,44 @@ void comprobar_espacio(Contexto& ctx, const Disco& disco, long long tamano, bool
   }
   long long usa_ext3 = Ext3Layout::para(0, n_ext3).usados();
   long long usa_fat = FatLayout::para(0, n_fat).usados();
-  long long primera = ext3_primero ? usa_ext3 : usa_fat;
-  long long segunda = ext3_primero ? usa_fat : usa_ext3;
-  set_disco(ctx, disco.texto(Disco::nombre));
-  Imagen img(ctx.entorno.abrir(ctx.g.directorio));
-  if (!img.contiene(primera + kSeparacionParticiones, segunda)) {
+  return ext3_primero ? Espacio{usa_ext3, usa_fat} : Espacio{usa_fat, usa_ext3};
+}
+
+// Checks that both partitions end inside the image.
+void comprobar_espacio(DiscoAbierto& abierto, long long tamano, const Espacio& e) {
+  if (!abierto.imagen().contiene(e.primera + kSeparacionParticiones, e.segunda)) {
     throw DiscoDanado("las particiones de " + std::to_string(tamano) +
                       " bytes no caben en el disco");
   }
 }
 
-long long formatear_ext3(Contexto& ctx, long long tamano, long long inicio, const Disco& disco) {
-  long long usados = 0;
-  {
-    set_disco(ctx, disco.texto(Disco::nombre));
-    Imagen img(ctx.entorno.abrir(ctx.g.directorio));
-    usados = ext(img, tamano, inicio, [&ctx] {
-      settime(ctx);
-      return ctx.g.fecha;
-    });
-  }
+long long formatear_ext3(Contexto& ctx, DiscoAbierto& abierto, long long tamano, long long inicio) {
+  long long usados = ext(abierto.imagen(), tamano, inicio, [&ctx] {
+    settime(ctx);
+    return ctx.g.fecha;
+  });
   ctx.consola.linea("Particion ext3 creada exitosamente!");
   return usados;
 }
 
-long long formatear(Contexto& ctx, bool ext3, long long tamano, long long inicio,
-                    const Disco& disco) {
-  return ext3 ? formatear_ext3(ctx, tamano, inicio, disco) : fat(ctx, tamano, inicio, disco);
+long long formatear(Contexto& ctx, DiscoAbierto& abierto, bool ext3, long long tamano,
+                    long long inicio) {
+  return ext3 ? formatear_ext3(ctx, abierto, tamano, inicio) : fat(ctx, abierto, tamano, inicio);
 }
 
 // Lays out both partitions in the given order and writes the boot record.
-void disponer(Contexto& ctx, const Disco& disco, long long tamano, const Orden& orden) {
+void disponer(Contexto& ctx, DiscoAbierto& abierto, long long tamano, const Orden& orden) {
   Consola& c = ctx.consola;
   c.linea(orden.primero);
-  long long usados = formatear(ctx, orden.ext3_primero, tamano, kInicioPrimeraParticion, disco);
+  long long usados = formatear(ctx, abierto, orden.ext3_primero, tamano, kInicioPrimeraParticion);
   long long inicio_raid = usados + kSeparacionParticiones;
   c.linea("......");
   c.linea(orden.segundo);
-  formatear(ctx, !orden.ext3_primero, tamano, inicio_raid, disco);
+  formatear(ctx, abierto, !orden.ext3_primero, tamano, inicio_raid);
   c.linea("......");
   c.linea("Configurando gestor de arranque...");
-  arranque(ctx, kInicioPrimeraParticion, inicio_raid, orden.sistema, "Primaria", 1, tamano, disco);
+  arranque(ctx, abierto, kInicioPrimeraParticion, inicio_raid, orden.sistema, "Primaria", 1,
+           tamano);
 }
 
 void encabezado(Consola& c, const char* titulo, const Disco& disco) {
@@ -98,9 +101,13 @@ void crear_particion_opciones(Contexto& ctx, const Disco& disco) {
     long long tamano = ((disco.numero(Disco::tamano) * (1LL << 20)) - kInicioPrimeraParticion) / 2;
     if (opcion == 1 || opcion == 2) {
       bool ext3_primero = opcion == 1;
-      comprobar_espacio(ctx, disco, tamano, ext3_primero);
+      const Espacio espacio = espacio_de(tamano, ext3_primero);
+      // The disk has no partitions yet: nothing of its boot record is read, and the
+      // partitions are laid out at the offsets the layout gives.
+      DiscoAbierto abierto = abrir_disco(ctx, disco);
+      comprobar_espacio(abierto, tamano, espacio);
       c.linea("......");
-      disponer(ctx, disco, tamano,
+      disponer(ctx, abierto, tamano,
                ext3_primero
                    ? Orden{true, "EXT3", "Creando particion EXT3...", "Creando particion FAT..."}
                    : Orden{false, "FAT", "Creando particion FAT...", "Creando particion EXT3..."});
@@ -123,25 +130,21 @@ void formatear_particion(Contexto& ctx, const Disco& disco) {
     c.linea("1. Si ");
     c.linea("2. No ");
     int opcion = c.leer_numero();
-    set_disco(ctx, disco.texto(Disco::nombre));
-    Mbr mbr;
-    {
-      Imagen img(ctx.entorno.abrir(ctx.g.directorio));
-      mbr = leer_mbr(img);
-    }
+    DiscoAbierto abierto = abrir_disco(ctx, disco);
+    Imagen& img = abierto.imagen();
+    Mbr mbr = leer_mbr(img);
     long long tamano = mbr.numero(Mbr::tamano_particion);
     if (opcion == 1) {
       bool ext3_primero = mbr.es(Mbr::sistema_archivos, "EXT3");
-      comprobar_espacio(ctx, disco, tamano, ext3_primero);
+      comprobar_espacio(abierto, tamano, espacio_de(tamano, ext3_primero));
       c.linea("......");
       {
         // The formatters count the partitions back up to two.
-        Imagen img(ctx.entorno.abrir(ctx.g.directorio));
         Disco cabecera = img.leer_registro<Disco>(0);
         cabecera.poner(Disco::particiones, "0");
         img.escribir_registro(0, cabecera);
       }
-      disponer(ctx, disco, tamano,
+      disponer(ctx, abierto, tamano,
                ext3_primero ? Orden{true, "EXT3", "Formateando particion EXT3...",
                                     "Formateando particion FAT..."}
                             : Orden{false, "FAT", "Formateando particion FAT...",

@@ -1,8 +1,8 @@
 // A partition's tree read tolerantly, for repairs: every folder and file it can read,
-// with what it is stored in, and the entries it cannot read reported, not fatal.
+// with what it is stored in, and the entries it cannot read reported, not fatal. The
+// readers of each file system are reparacion/arbol_ext3.h and reparacion/arbol_fat.h.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,22 +46,16 @@ struct ArbolParticion {
   std::vector<std::string> problemas;
 };
 
-// The tree of the EXT3 (FAT) partition on that side of the open disk, from its root.
-// DiscoDanado only when the partition itself cannot be opened (its first record is not
-// sound), or the root cannot be read.
-ArbolParticion leer_arbol_ext3(DiscoAbierto& disco, Lado lado);
-ArbolParticion leer_arbol_fat(DiscoAbierto& disco, Lado lado);
-// The tree of the partition on that side, whichever file system it carries.
+// The tree of the partition on that side of the open disk, whichever file system it
+// carries. DiscoDanado only when the partition itself cannot be opened (its first
+// record is not sound), or its root or table cannot be read.
 ArbolParticion leer_arbol(DiscoAbierto& disco, Lado lado);
-
-// Whether the entry and everything below it is legible, and no folder damaged.
-bool legible_entero(const Nodo& n);
-
-// Whether two entries hold the same: kind, a file's content, a folder's entries by name
-// (in any order), every one legible and no folder damaged.
-bool iguales(const Nodo& a, const Nodo& b);
 
 // A path's names, cut at "/" ("docs/a/" and "docs/a" give {"docs", "a"}).
 std::vector<std::string> partir_ruta(std::string_view ruta);
+
+// The path of the entry `nombre` of the folder at `carpeta` ("" for the root), as the
+// problem lines name it: "/docs/a".
+std::string unir_ruta(const std::string& carpeta, const std::string& nombre);
 
 }  // namespace tovarn::reparacion

@@ -82,25 +82,36 @@ bool quitar_fat(DiscoAbierto& disco, Lado lado, const std::vector<std::string>& 
   if (!e) return false;
   // A folder's entries are filed under its name and depth, not linked from it: they go
   // with it, or a folder put there again under the name would find them as its own.
-  fat_interno::LectorRegion tabla = fat_interno::lector_tabla(p);
+  // One scan of the table files every record deeper than the entry under its folder
+  // (depth and parent name); the folders under the entry are then followed from there.
   std::vector<std::pair<long long, Tabla>> libres{{e->numero, fat_interno::tabla_libre()}};
-  std::vector<std::pair<long long, std::string>> por_ver;
-  if (fat_interno::es_carpeta(e->tabla)) por_ver.push_back({nivel + 1, std::string(nombre)});
-  std::set<std::pair<long long, std::string>> vistas;
-  while (!por_ver.empty()) {
-    auto carpeta_vista = por_ver.back();
-    por_ver.pop_back();
-    if (!vistas.insert(carpeta_vista).second) continue;
+  if (fat_interno::es_carpeta(e->tabla)) {
+    struct Hijo {
+      long long numero;
+      bool carpeta;
+      std::string nombre;
+    };
+    std::map<std::pair<long long, std::string>, std::vector<Hijo>> por_carpeta;
+    fat_interno::LectorRegion tabla = fat_interno::lector_tabla(p);
     for (long long k = 1; k <= p.l.n; ++k) {
       auto r = tabla.registro(k, p.l.n - k + 1);
       if (fat_interno::es_libre(r) || k == e->numero) continue;
-      if (leer_numero_campo(r, Tabla::nivel) != carpeta_vista.first ||
-          leer_texto(r, Tabla::padre) != carpeta_vista.second) {
-        continue;
-      }
-      libres.push_back({k, fat_interno::tabla_libre()});
-      if (fat_interno::es_carpeta(r)) {
-        por_ver.push_back({carpeta_vista.first + 1, leer_texto(r, Tabla::nombre)});
+      const long long su_nivel = leer_numero_campo(r, Tabla::nivel);
+      if (su_nivel <= nivel) continue;
+      por_carpeta[{su_nivel, leer_texto(r, Tabla::padre)}].push_back(
+          {k, fat_interno::es_carpeta(r), leer_texto(r, Tabla::nombre)});
+    }
+    std::vector<std::pair<long long, std::string>> por_ver{{nivel + 1, std::string(nombre)}};
+    std::set<std::pair<long long, std::string>> vistas;
+    while (!por_ver.empty()) {
+      auto carpeta_vista = por_ver.back();
+      por_ver.pop_back();
+      if (!vistas.insert(carpeta_vista).second) continue;
+      auto hijos = por_carpeta.find(carpeta_vista);
+      if (hijos == por_carpeta.end()) continue;
+      for (const Hijo& h : hijos->second) {
+        libres.push_back({h.numero, fat_interno::tabla_libre()});
+        if (h.carpeta) por_ver.push_back({carpeta_vista.first + 1, h.nombre});
       }
     }
   }

@@ -2,6 +2,9 @@
 #include "reparacion/marcas.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
 
 #include "bitacora/bitacora.h"
 #include "disco/mbr.h"
@@ -16,17 +19,59 @@ namespace tovarn::reparacion {
 
 namespace {
 
+// A partition's header as read once, standing at its place in an image of the disk's
+// size, with nothing else in it. The file systems' checks of a header run on this copy:
+// one that fails says the header makes no sense, never that a read failed.
+class CabeceraLeida : public ArchivoImagen {
+ public:
+  CabeceraLeida(std::uint64_t tamano, long long inicio, std::span<const unsigned char> bytes)
+      : tamano_(tamano),
+        inicio_(static_cast<std::uint64_t>(inicio)),
+        bytes_(bytes.begin(), bytes.end()) {}
+  std::uint64_t tamano() const override { return tamano_; }
+  bool leer(std::uint64_t offset, unsigned char* destino, std::size_t n) override {
+    if (offset < inicio_ || offset - inicio_ > bytes_.size() ||
+        n > bytes_.size() - (offset - inicio_)) {
+      return false;
+    }
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset - inicio_), n, destino);
+    return true;
+  }
+  bool escribir(std::uint64_t, const unsigned char*, std::size_t) override { return false; }
+
+ private:
+  std::uint64_t tamano_;
+  std::uint64_t inicio_;
+  std::vector<unsigned char> bytes_;
+};
+
+// That side's header read from the disk (DiscoDanado when the read fails), then checked
+// on its own copy (SinBitacora when it lies outside the image or makes no sense).
+template <class Cabecera, class Abrir>
+auto abrir_cabecera(DiscoAbierto& disco, const Particion& part, Cabecera& cabecera, Abrir abrir) {
+  Imagen& img = disco.imagen();
+  if (!img.contiene(part.inicio, Cabecera::kTamano)) {
+    throw SinBitacora("cabecera de particion fuera de la imagen");
+  }
+  Cabecera leida = img.leer_registro<Cabecera>(part.inicio);
+  Imagen copia(std::make_unique<CabeceraLeida>(img.tamano(), part.inicio, leida.bytes));
+  try {
+    return abrir(copia, part.inicio, &cabecera);
+  } catch (const DiscoDanado& e) {
+    throw SinBitacora(e.what());
+  }
+}
+
 Diario diario(DiscoAbierto& disco, Lado lado) {
   Particion part = disco.particion(lado);
-  Imagen& img = disco.imagen();
   if (part.sistema == SistemaArchivos::kExt3) {
     Superbloque sb;
-    Ext3Layout l = abrir_ext3(img, part.inicio, &sb);
+    Ext3Layout l = abrir_cabecera(disco, part, sb, abrir_ext3);
     return {l.log(1), l.n,
             sb.numero(Superbloque::cantidad_logs) - sb.numero(Superbloque::logs_libres)};
   }
   Boot boot;
-  FatLayout l = abrir_fat(img, part.inicio, &boot);
+  FatLayout l = abrir_cabecera(disco, part, boot, abrir_fat);
   return {l.log(1), l.n, boot.numero(Boot::siguiente_log_libre) - 1};
 }
 
@@ -37,7 +82,9 @@ bool slot_en_uso(Imagen& img, const Diario& d, long long k) {
 }
 
 // The last slot in use (0 when none): the one the counters name, checked against the
-// slots around it, since a stop may come between a counter's write and its record's.
+// slots around it. A stop between a record and its counters leaves them one behind
+// (the slot after the one they name is in use); counters that name more than is in use
+// are damage, and the scan down finds the last record there too.
 long long ultimo_en_uso(Imagen& img, const Diario& d) {
   long long k = std::clamp(d.pista, 0LL, d.n);
   while (k >= 1 && !slot_en_uso(img, d, k)) --k;
@@ -150,17 +197,24 @@ std::string mostrar_registro(const Log& log) {
   return op + " " + verificacion::mostrar_ruta(path.substr(sep + 3));
 }
 
-bool contadores_adelantados(DiscoAbierto& disco, const Lectura& l) {
-  const long long u = l.ultimo ? l.ultimo->slot : 0;
-  if (u >= l.diario.n) return false;
-  Particion part = disco.particion(Lado::kActiva);
+bool contadores_atrasados(DiscoAbierto& disco, Lado lado, const Lectura& l) {
+  if (!l.ultimo) return false;
+  const long long u = l.ultimo->slot;
+  const long long n = l.diario.n;
+  Particion part = disco.particion(lado);
   if (part.sistema == SistemaArchivos::kExt3) {
     Superbloque sb = disco.imagen().leer_registro<Superbloque>(part.inicio);
-    return sb.numero(Superbloque::logs_libres) == l.diario.n - u - 1;
+    return sb.numero(Superbloque::logs_libres) == n - u + 1;
   }
   Boot b = disco.imagen().leer_registro<Boot>(part.inicio);
-  return b.numero(Boot::siguiente_log_libre) == u + 2 && b.numero(Boot::logs_usados) == u + 1 &&
-         b.numero(Boot::logs_libres) == l.diario.n - u - 1;
+  const long long siguiente = b.numero(Boot::siguiente_log_libre);
+  const long long usados = b.numero(Boot::logs_usados);
+  const long long libres = b.numero(Boot::logs_libres);
+  const bool antes_o_despues = (siguiente == u || siguiente == u + 1) &&
+                               (usados == u - 1 || usados == u) &&
+                               (libres == n - u + 1 || libres == n - u);
+  const bool todos_despues = siguiente == u + 1 && usados == u && libres == n - u;
+  return antes_o_despues && !todos_despues;
 }
 
 }  // namespace tovarn::reparacion

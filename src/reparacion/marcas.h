@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disco/disco_abierto.h"
+#include "imagen/errores.h"
 #include "imagen/imagen.h"
 #include "registros/log.h"
 
@@ -38,15 +39,23 @@ struct Lectura {
   std::optional<Registro> ultimo;  // the last record in use
 };
 
+// A journal that cannot be found: its partition's header lies outside the image or makes
+// no sense. A read of the image that fails is a DiscoDanado of its own.
+class SinBitacora : public DiscoDanado {
+ public:
+  using DiscoDanado::DiscoDanado;
+};
+
 // That side's journal and its last record in use: the one its counters name, checked
-// against the slots around it (a stop may come between a counter's write and its
-// record's). DiscoDanado when the partition cannot be opened or read.
+// against the slots around it (a record is written before the counters that count it,
+// so a stop between the two leaves the counters one slot behind it). SinBitacora when
+// the journal cannot be found, DiscoDanado when a read fails.
 Lectura leer_ultimo(DiscoAbierto& disco, Lado lado);
 
-// Whether the active journal's counters count one slot more than it holds in use (`l`
-// read from it): a stop between a record's counters and the record itself, before the
-// change's first record was written, so nothing of the change was written.
-bool contadores_adelantados(DiscoAbierto& disco, const Lectura& l);
+// Whether that side's journal counters (`l` read from it) stand where a stop left them
+// between its last record's write and theirs: each counter counts the slots in use
+// without the last, or (a counters' write cut halfway) with it, and not all with it.
+bool contadores_atrasados(DiscoAbierto& disco, Lado lado, const Lectura& l);
 
 enum class Tipo {
   kCrearCarpeta,

@@ -14,6 +14,9 @@
 //  - undoing puts back, on the partition the change had begun, what the untouched
 //    partition holds; its records are cleared to zeros and the journal counters
 //    follow.
+// A disk with no mark whose journal counters stand one behind its last record (a stop
+// right after an unmarked record of a side that journals several, before its counters)
+// has only those counters counted again, and the result says nothing to recover.
 // Only the entries the change names are taken out and put in again; then both
 // partitions are counted again (recontar), which frees what a half-made step left.
 //
@@ -22,13 +25,16 @@
 // finding at all, so both partitions hold the same tree), and only then written to the
 // disk, the journal marks last, so that a stop while writing leaves them there and the
 // next opening recovers again.
+//
+// Its parts: reparacion/decision.h decides from the marks and does the work on the
+// laid-over image, reparacion/objetivo.h says what the change's entries are to be, and
+// reparacion/ajuste.h makes a partition hold them.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "disco/disco_abierto.h"
-#include "imagen/imagen.h"
 
 namespace tovarn::reparacion {
 
@@ -47,11 +53,8 @@ struct Recuperacion {
   std::string motivo;
 };
 
-// Recovers the interrupted change of the open disk, if any. `entorno` is the one the
-// disk was opened through (its pending writes are flushed between the recovery's
-// writes and its marks); `fecha` dates what the recovery stamps where the change's own
-// record gives no date. Never throws DiscoDanado.
-Recuperacion recuperar_cambio(DiscoAbierto& disco, EntornoImagenes& entorno,
-                              std::string_view fecha);
+// Recovers the interrupted change of the open disk, if any. `fecha` dates what the
+// recovery stamps where the change's own record gives no date. Never throws DiscoDanado.
+Recuperacion recuperar_cambio(DiscoAbierto& disco, std::string_view fecha);
 
 }  // namespace tovarn::reparacion

@@ -111,15 +111,6 @@ std::optional<Nodo> unir(const Nodo* a, const Nodo* b, const std::string& ruta,
   return r;
 }
 
-// Verifies the image as laid over, opened apart: the verifier then skips the space the
-// disk has never been written in, and lets go of what it has looked at.
-Verificacion verificar_capa(EntornoSuperpuesto& capa, const std::string& nombre,
-                            const verificacion::AlHallar& al_hallar) {
-  capa.vaciar();
-  Imagen img(capa.abrir_aparte());
-  return verificar_imagen(img, nombre, al_hallar);
-}
-
 long long entradas_en(const Nodo& n) {
   long long c = 0;
   for (const Nodo& h : n.hijos) c += 1 + entradas_en(h);
@@ -160,7 +151,7 @@ class Reparador {
 
   // ---- 1. The interrupted change. True when a marked record is left.
   bool recuperar() {
-    Recuperacion r = recuperar_cambio(d_, capa_, fecha_);
+    Recuperacion r = recuperar_cambio(d_, fecha_);
     switch (r.resultado) {
       case Recuperacion::Resultado::kCompletado:
         arreglo("Cambio interrumpido terminado: " + r.cambio);
@@ -280,7 +271,7 @@ class Reparador {
     // wrong in it (its journal apart, mended on its own).
     bool danada_ext3 = false;
     bool danada_fat = false;
-    verificar_capa(capa_, d_.nombre(), [&](std::string_view linea) {
+    verificar_disco(d_.nombre(), capa_, [&](std::string_view linea) {
       danada_ext3 = danada_ext3 || linea.starts_with("EXT3:");
       danada_fat = danada_fat || linea.starts_with("FAT:");
     });
@@ -470,22 +461,22 @@ Reparacion no_verificable(Veredicto v, std::string motivo = {}) {
   return r;
 }
 
-// The repair of the held disk `disco` into `r`, worked out on an image laid over `base`
-// (the same disk, opened outside the hold: the verifier then skips its never-written
-// space and lets go of what it has looked at).
-void reparar_abierto(DiscoAbierto& disco, Imagen& base, EntornoImagenes& entorno,
-                     const std::string& ruta, std::string_view fecha, const AlReparar& al_reparar,
-                     Reparacion& r) {
+// The repair of the held disk `disco` into `r`, checked and worked out on `base`: the same
+// disk, opened for reading only through the hold (the verifier then reads only what it
+// looks at, skipping the space never written in).
+void reparar_abierto(DiscoAbierto& disco, Imagen& base, const std::string& ruta,
+                     std::string_view fecha, const AlReparar& al_reparar, Reparacion& r) {
   const std::string& nombre = disco.nombre();
-  // Every check under the hold reads through the laid-over image: the disk's own lock
-  // would refuse a reading of the image itself.
-  EntornoSuperpuesto capa(base, ruta);
-  r.verificacion = verificar_capa(capa, nombre, [](std::string_view) {});
+  // The disk is checked first as the verifier checks any; a sound disk is then done with.
+  r.verificacion = verificar_imagen(base, nombre, [](std::string_view) {});
   if (r.verificacion.veredicto == Veredicto::kSano) return;
   if (r.verificacion.veredicto != Veredicto::kConProblemas) {
     r.resultado = Reparacion::Resultado::kNoVerificable;
     return;
   }
+  // Every later check reads through the laid-over image: the disk's own hold would refuse
+  // a reading of the image by path.
+  EntornoSuperpuesto capa(base, ruta);
   try {
     DiscoAbierto sobre(capa, nombre);
     Reparador(sobre, capa, std::string(fecha), al_reparar, r.arreglos).reparar();
@@ -496,7 +487,7 @@ void reparar_abierto(DiscoAbierto& disco, Imagen& base, EntornoImagenes& entorno
     return;
   }
   Verificacion v =
-      verificar_capa(capa, nombre, [&r](std::string_view linea) { r.quedan.emplace_back(linea); });
+      verificar_disco(nombre, capa, [&r](std::string_view linea) { r.quedan.emplace_back(linea); });
   if (v.veredicto != Veredicto::kSano) {
     r.resultado = Reparacion::Resultado::kSinReparar;
     if (r.quedan.empty()) r.quedan.push_back(v.motivo);
@@ -507,24 +498,26 @@ void reparar_abierto(DiscoAbierto& disco, Imagen& base, EntornoImagenes& entorno
   }
   r.resultado = Reparacion::Resultado::kReparado;
   try {
-    capa.volcar(disco.imagen(), {}, [&entorno]() { entorno.vaciar(); });
-    entorno.vaciar();
+    capa.volcar(disco.imagen(), {});
   } catch (const DiscoDanado& e) {
     r.resultado = Reparacion::Resultado::kNoEscribible;
     r.motivo = e.what();
   }
 }
 
-// Holds disk `ruta` exclusively, as `reserva`, and opens it: nullopt when both went well,
-// else the outcome to return.
-std::optional<Reparacion> reservar_y_abrir(EntornoImagenes& entorno, const std::string& ruta,
-                                           Reserva& reserva,
-                                           std::unique_ptr<ArchivoImagen>& archivo) {
-  reserva = entorno.reservar(ruta);
+}  // namespace
+
+Reparacion reparar_disco(const std::string& nombre, EntornoImagenes& entorno,
+                         std::string_view fecha, const AlReparar& al_reparar) {
+  if (!nombre_de_disco_valido(nombre)) return no_verificable(Veredicto::kNombreNoValido);
+  const std::string ruta = ruta_de_disco(nombre);
+  // Held exclusively from here until the repair is written out, its check included: no
+  // other process opens the disk, nor reads it to check it, while the repair decides.
+  Reserva reserva = entorno.reservar(ruta);
   if (reserva.estado == EstadoReserva::kEnUso) return no_verificable(Veredicto::kEnUso);
   Apertura apertura = Apertura::kAbierta;
-  archivo = entorno.abrir(ruta, apertura);
-  if (!archivo) {
+  std::optional<DiscoAbierto> disco = DiscoAbierto::abrir(entorno, nombre, apertura);
+  if (!disco) {
     switch (apertura) {
       case Apertura::kNoExiste:
         return no_verificable(Veredicto::kNoExiste);
@@ -544,42 +537,15 @@ std::optional<Reparacion> reservar_y_abrir(EntornoImagenes& entorno, const std::
   if (reserva.estado != EstadoReserva::kTomada) {
     return no_verificable(Veredicto::kNoValido, "no se puede reservar");
   }
-  return std::nullopt;
-}
-
-}  // namespace
-
-Reparacion reparar_disco(const std::string& nombre, EntornoImagenes& entorno,
-                         std::string_view fecha, const AlReparar& al_reparar) {
-  if (!nombre_de_disco_valido(nombre)) return no_verificable(Veredicto::kNombreNoValido);
-  const std::string ruta = ruta_de_disco(nombre);
   Reparacion r;
-  {
-    // First only whether the disk could be held and written.
-    Reserva reserva;
-    std::unique_ptr<ArchivoImagen> archivo;
-    if (auto fin = reservar_y_abrir(entorno, ruta, reserva, archivo)) return *fin;
-  }
-  // The disk is checked as the verifier checks any: read only, under a shared hold (no
-  // process writes it meanwhile), skipping the space never written in and letting go of
-  // what it has looked at. The exclusive hold is let go for it, as it would refuse that
-  // reading. A sound disk is then done with: nothing else is opened or made.
-  r.verificacion = verificar_disco(nombre, entorno, [](std::string_view) {});
-  if (r.verificacion.veredicto == Veredicto::kSano) return r;
-  if (r.verificacion.veredicto != Veredicto::kConProblemas) {
-    r.resultado = Reparacion::Resultado::kNoVerificable;
-    return r;
-  }
-  // Held exclusively while the repair works, so that no other process opens the disk
-  // meanwhile; checked again under that hold, as it may have changed since.
-  Reserva reserva;
-  std::unique_ptr<ArchivoImagen> archivo;
-  if (auto fin = reservar_y_abrir(entorno, ruta, reserva, archivo)) return *fin;
-  r = Reparacion{};
   try {
-    Imagen base(std::move(archivo));
-    DiscoAbierto disco(entorno, nombre);
-    reparar_abierto(disco, base, entorno, ruta, fecha, al_reparar, r);
+    // Read through the hold, as the verifier reads any disk; where the hold offers no
+    // such opening, through the disk's own.
+    std::optional<Imagen> lectura;
+    if (std::unique_ptr<ArchivoImagen> archivo = reserva.reserva->abrir_lectura()) {
+      lectura.emplace(std::move(archivo));
+    }
+    reparar_abierto(*disco, lectura ? *lectura : disco->imagen(), ruta, fecha, al_reparar, r);
   } catch (const DiscoDanado& e) {
     // Reading the disk failed before any repair, or writing it out failed at the end
     // of the hold.

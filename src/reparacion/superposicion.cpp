@@ -33,8 +33,6 @@ class ArchivoSuperpuesto : public ArchivoImagen {
   }
   void anticipar(std::uint64_t offset, std::size_t n) override { entorno_.anticipar(offset, n); }
   Tramo con_datos(std::uint64_t offset) override { return entorno_.con_datos(offset); }
-  // Reads and writes are plain copies in memory: a hold keeps no pages of its own.
-  bool en_memoria() override { return true; }
 
  private:
   EntornoSuperpuesto& entorno_;
@@ -52,8 +50,8 @@ Reserva EntornoSuperpuesto::reservar(const std::string& ruta) {
   return {EstadoReserva::kTomada, std::make_unique<ReservaSuperpuesta>()};
 }
 
-std::unique_ptr<ArchivoImagen> EntornoSuperpuesto::abrir_nueva(const std::string& ruta,
-                                                               Apertura& estado) {
+std::unique_ptr<ArchivoImagen> EntornoSuperpuesto::abrir(const std::string& ruta,
+                                                         Apertura& estado) {
   if (ruta != ruta_) {
     estado = Apertura::kNoExiste;
     return nullptr;
@@ -131,10 +129,6 @@ ArchivoImagen::Tramo EntornoSuperpuesto::con_datos(std::uint64_t offset) {
   return {desde, static_cast<std::uint64_t>(t.hasta)};
 }
 
-std::unique_ptr<ArchivoImagen> EntornoSuperpuesto::abrir_aparte() {
-  return std::make_unique<ArchivoSuperpuesto>(*this);
-}
-
 void EntornoSuperpuesto::escribir(std::uint64_t offset, const unsigned char* origen,
                                   std::size_t n) {
   while (n > 0) {
@@ -178,8 +172,7 @@ std::vector<std::pair<long long, std::vector<unsigned char>>> EntornoSuperpuesto
 }
 
 void EntornoSuperpuesto::volcar(Imagen& destino,
-                                const std::vector<std::pair<long long, long long>>& ultimos,
-                                const std::function<void()>& entre) const {
+                                const std::vector<std::pair<long long, long long>>& ultimos) const {
   auto runs = escritos();
   auto en_ultimos = [&](long long at) {
     for (const auto& [desde, largo] : ultimos) {
@@ -206,7 +199,6 @@ void EntornoSuperpuesto::volcar(Imagen& destino,
   };
   escribir_si([&](long long at) { return !en_ultimos(at); });
   for (const auto& [desde, largo] : ultimos) {
-    if (entre) entre();
     escribir_si([&, d = desde, l = largo](long long at) { return at >= d && at < d + l; });
   }
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,18 +32,10 @@ class EntornoSuperpuesto : public EntornoImagenes {
 
   // Writes what differs into `destino` (the disk's image): first every run outside
   // `ultimos`, then the parts of the ranges (offset, length) of `ultimos`, each in the
-  // order given, with `entre` called before each of those (to flush what went before,
-  // so that the disk receives them last).
-  void volcar(Imagen& destino, const std::vector<std::pair<long long, long long>>& ultimos,
-              const std::function<void()>& entre) const;
+  // order given, so that the disk receives them last and in that order.
+  void volcar(Imagen& destino, const std::vector<std::pair<long long, long long>>& ultimos) const;
 
-  // The image as laid over, opened apart from any hold on `ruta` (an opening through a
-  // hold passes on reads, writes and views only): a scan of it skips the space the base
-  // knows to be zeros and lets go of what it has looked at. A hold on `ruta` writes
-  // straight through (en_memoria), so this opening reads what was written through one.
-  std::unique_ptr<ArchivoImagen> abrir_aparte();
-
-  // The bytes of the image as laid over (for tests and reading by the repair).
+  // The bytes of the image as laid over, as the files it opens read and write them.
   void leer(std::uint64_t offset, unsigned char* destino, std::size_t n);
   void escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n);
   // As ArchivoImagen's: the base's own views and stretches where nothing was written
@@ -56,8 +47,8 @@ class EntornoSuperpuesto : public EntornoImagenes {
   ArchivoImagen::Tramo con_datos(std::uint64_t offset);
   std::uint64_t tamano() const { return base_.tamano(); }
 
- protected:
-  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override;
+  using EntornoImagenes::abrir;
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta, Apertura& estado) override;
 
  private:
   static constexpr std::uint64_t kPagina = 4096;

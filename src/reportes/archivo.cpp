@@ -54,17 +54,12 @@ class SalidaReporte : public std::streambuf {
 
 }  // namespace
 
-std::string ruta_reporte(EntornoImagenes& entorno, const std::string& imagen, const Disco& disco,
-                         std::string_view nombre, std::string_view fecha) {
-  Mbr mbr;
-  {
-    Imagen img(entorno.abrir(imagen));
-    mbr = leer_mbr(img);
-  }
+std::string ruta_reporte(DiscoAbierto& disco, std::string_view nombre, std::string_view fecha) {
+  Mbr mbr = leer_mbr(disco.imagen());
   const char* plantilla =
       mbr.es(Mbr::sistema_archivos, "EXT3") ? "%sEXT3%s_%s_%s.txt" : "%sFAT%s_%s_%s.txt";
-  return formato(plantilla, sistema_reporte, disco.texto(Disco::nombre).c_str(),
-                 std::string(nombre).c_str(), std::string(fecha).c_str());
+  return formato(plantilla, sistema_reporte, disco.nombre().c_str(), std::string(nombre).c_str(),
+                 std::string(fecha).c_str());
 }
 
 bool escribir_reporte(EntornoImagenes& entorno, const std::string& ruta,

@@ -50,11 +50,11 @@ void escribir_bloque(std::ostream& out, long long k, std::span<const unsigned ch
 
 }  // namespace
 
-ResultadoReporte Bitacora_reporte(EntornoImagenes& entorno, const std::string& imagen,
-                                  const Disco& disco, std::string_view fecha) {
-  Imagen img(entorno.abrir(imagen));
+ResultadoReporte Bitacora_reporte(DiscoAbierto& disco, EntornoImagenes& entorno,
+                                  std::string_view fecha) {
+  Imagen& img = disco.imagen();
   Diario d = diario_activo(img);
-  std::string ruta = ruta_reporte(entorno, imagen, disco, "bitacora", fecha);
+  std::string ruta = ruta_reporte(disco, "bitacora", fecha);
   return {ruta, escribir_reporte(entorno, ruta, [&](std::ostream& out) {
             out << "Reporte de bitacora:\n" << '\n';
             long long mostrados = 0;

@@ -11,9 +11,9 @@
 
 namespace tovarn {
 
-ResultadoReporte FAT_reporte_datos(EntornoImagenes& entorno, const std::string& imagen,
-                                   const Disco& disco, std::string_view fecha) {
-  Imagen img(entorno.abrir(imagen));
+ResultadoReporte FAT_reporte_datos(DiscoAbierto& disco, EntornoImagenes& entorno,
+                                   std::string_view fecha) {
+  Imagen& img = disco.imagen();
   Boot boot;
   FatLayout l = abrir_fat(img, ubicar_particion(img, 1).inicio, &boot);
   // The record count is taken from the journal counters, which must describe the
@@ -22,7 +22,7 @@ ResultadoReporte FAT_reporte_datos(EntornoImagenes& entorno, const std::string& 
   if (cuantos < 0 || cuantos > l.n) {
     throw DiscoDanado("cantidad de registros de datos invalida: " + std::to_string(cuantos));
   }
-  std::string ruta = ruta_reporte(entorno, imagen, disco, "bloques", fecha);
+  std::string ruta = ruta_reporte(disco, "bloques", fecha);
   return {ruta, escribir_reporte(entorno, ruta, [&](std::ostream& out) {
             out << "Reporte de bloques de datos:\n" << '\n';
             ListaValores valores(out);

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "disco/almacen.h"
+#include "disco/disco_abierto.h"
 #include "imagen/imagen.h"
-#include "registros/disco.h"
 
 namespace tovarn {
 
@@ -29,24 +29,22 @@ struct ResultadoReporte {
   bool escrito;
 };
 
-// The path of report `nombre` of disk `disco` made at report date `fecha`
-// ("%d_%m_%y-%H_%M"): "reporte/", then "EXT3" when the boot record of the image at
-// `imagen` names EXT3 and "FAT" otherwise, the disk's name, "_", `nombre`, "_", `fecha`
-// and ".txt".
-std::string ruta_reporte(EntornoImagenes& entorno, const std::string& imagen, const Disco& disco,
-                         std::string_view nombre, std::string_view fecha);
+// The path of report `nombre` of the open disk made at report date `fecha`
+// ("%d_%m_%y-%H_%M"): "reporte/", then "EXT3" when the disk's boot record names EXT3
+// and "FAT" otherwise, the disk's name, "_", `nombre`, "_", `fecha` and ".txt".
+std::string ruta_reporte(DiscoAbierto& disco, std::string_view nombre, std::string_view fecha);
 
-// The four reports of the active partition of the image at `imagen`, the image of disk
-// `disco`, opened through `entorno`, at report date `fecha`. A damaged image throws
-// DiscoDanado (the temporary file, when one was made, is removed) and leaves what lay at
-// the report's path as it was.
-ResultadoReporte EXT3_reporte_inodos(EntornoImagenes& entorno, const std::string& imagen,
-                                     const Disco& disco, std::string_view fecha);
-ResultadoReporte EXT3_reporte_bloques(EntornoImagenes& entorno, const std::string& imagen,
-                                      const Disco& disco, std::string_view fecha);
-ResultadoReporte FAT_reporte_datos(EntornoImagenes& entorno, const std::string& imagen,
-                                   const Disco& disco, std::string_view fecha);
-ResultadoReporte Bitacora_reporte(EntornoImagenes& entorno, const std::string& imagen,
-                                  const Disco& disco, std::string_view fecha);
+// The four reports of the active partition of the open disk at report date `fecha`,
+// their files made through `entorno`. A damaged image throws DiscoDanado (the temporary
+// file, when one was made, is removed) and leaves what lay at the report's path as it
+// was.
+ResultadoReporte EXT3_reporte_inodos(DiscoAbierto& disco, EntornoImagenes& entorno,
+                                     std::string_view fecha);
+ResultadoReporte EXT3_reporte_bloques(DiscoAbierto& disco, EntornoImagenes& entorno,
+                                      std::string_view fecha);
+ResultadoReporte FAT_reporte_datos(DiscoAbierto& disco, EntornoImagenes& entorno,
+                                   std::string_view fecha);
+ResultadoReporte Bitacora_reporte(DiscoAbierto& disco, EntornoImagenes& entorno,
+                                  std::string_view fecha);
 
 }  // namespace tovarn

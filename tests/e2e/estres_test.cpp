@@ -11,11 +11,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "support/ejecucion.h"
+#include "support/estres.h"
 #include "support/modelo_imagen.h"
 #include "support/modelo_sesion.h"
 
@@ -24,35 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizado = true;
-#else
-constexpr bool kSanitizado = false;
-#endif
-
-long long entorno_o(const char* nombre, long long defecto) {
-  const char* v = std::getenv(nombre);
-  return v != nullptr && *v != '\0' ? std::atoll(v) : defecto;
-}
-
-// The first mark that does not follow the previous ones in the output, or -1.
-long long marca_ausente(const std::string& salida, const std::vector<Marca>& marcas,
-                        std::size_t& donde) {
-  donde = 0;
-  for (std::size_t i = 0; i < marcas.size(); ++i) {
-    std::size_t p = salida.find(marcas[i].texto, donde);
-    if (p == std::string::npos) return static_cast<long long>(i);
-    donde = p + marcas[i].texto.size();
-  }
-  return -1;
-}
-
-fs::path guardar(const std::string& nombre, const std::string& texto) {
-  fs::path p = fs::temp_directory_path() / nombre;
-  std::ofstream(p, std::ios::binary) << texto;
-  return p;
-}
-
 // Runs one session; empty when everything agrees, otherwise what went wrong.
 std::string probar(const Sesion& s) {
   OpcionesEjecucion op;
@@ -60,12 +31,8 @@ std::string probar(const Sesion& s) {
   Ejecucion r = ejecutar(s.entrada, op);
   if (r.agotado) return "el programa no termino a tiempo";
   if (r.estado != 0) return "el programa salio con estado " + std::to_string(r.estado);
-  std::size_t donde = 0;
-  long long i = marca_ausente(r.salida, s.marcas, donde);
-  if (i >= 0) {
-    const Marca& m = s.marcas[static_cast<std::size_t>(i)];
-    return "falta en la salida, en el paso '" + m.paso + "':\n" + m.texto +
-           "\n--- la salida sigue asi desde la marca anterior ---\n" + r.salida.substr(donde, 3000);
+  if (std::string falta = marcas_ausentes(r.salida, s.marcas, s.marcas.size()); !falta.empty()) {
+    return falta;
   }
   OpcionesEjecucion verificar;
   verificar.argumentos = {"--verificar", s.disco};

@@ -46,7 +46,7 @@ std::string ruta_de(const std::string& disco, const std::vector<std::string>& ca
 bool aplicar_cambio(EntornoImagenes& entorno, const std::string& nombre, bool ext3_activa,
                     const CambioPrueba& c, const std::string& fecha) {
   espejo::Reloj reloj = [fecha] { return fecha; };
-  espejo::Lineas lineas = [](std::string_view) {};
+  espejo::Sucesos lineas = [](const espejo::Suceso&) {};
   const std::string ruta = ruta_de(nombre, c.carpeta);
   try {
     DiscoAbierto abierto(entorno, nombre);

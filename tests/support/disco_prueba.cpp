@@ -3,6 +3,7 @@
 
 #include "disco/mbr.h"
 #include "ext3/formato.h"
+#include "menus/apertura.h"
 #include "menus/ayudas.h"
 #include "menus/fat_formato.h"
 
@@ -26,9 +27,10 @@ DiscoPrueba::DiscoPrueba(Orden orden, int megas, const std::string& proteccion,
 
   long long tamano = ((static_cast<long long>(megas) << 20) - 132) / 2;
   entrada(proteccion);
+  // Both partitions are laid out on one opening of the disk, as the dialogue does.
+  DiscoAbierto abierto = abrir_disco(ctx_, disco_);
   auto formatear_ext3 = [&](long long inicio) {
-    Imagen img(entorno_.abrir(ruta_));
-    return ext(img, tamano, inicio, [&] {
+    return ext(abierto.imagen(), tamano, inicio, [&] {
       settime(ctx_);
       return ctx_.g.fecha;
     });
@@ -36,9 +38,9 @@ DiscoPrueba::DiscoPrueba(Orden orden, int megas, const std::string& proteccion,
   long long usados = 0;
   if (orden == Orden::kExt3Fat) {
     usados = formatear_ext3(kInicioPrimeraParticion);
-    fat(ctx_, tamano, usados + kSeparacionParticiones, disco_);
+    fat(ctx_, abierto, tamano, usados + kSeparacionParticiones);
   } else {
-    usados = fat(ctx_, tamano, kInicioPrimeraParticion, disco_);
+    usados = fat(ctx_, abierto, tamano, kInicioPrimeraParticion);
     formatear_ext3(usados + kSeparacionParticiones);
   }
   inicio_activa_ = kInicioPrimeraParticion;
@@ -50,7 +52,7 @@ DiscoPrueba::DiscoPrueba(Orden orden, int megas, const std::string& proteccion,
   mbr.poner(Mbr::tipo_particion, "Primaria");
   mbr.poner(Mbr::activa, 1);
   mbr.poner(Mbr::tamano_particion, tamano);
-  Imagen img(entorno_.abrir(ruta_));
+  Imagen& img = abierto.imagen();
   img.escribir_registro(kOffsetMbr, mbr);
   disco_ = img.leer_registro<Disco>(0);
   salida();

@@ -19,12 +19,15 @@ namespace tovarn::prueba {
 
 namespace fs = std::filesystem;
 
-Ejecucion::Ejecucion(Ejecucion&& o) noexcept { *this = std::move(o); }
+Ejecucion::Ejecucion(Ejecucion&& o) noexcept {
+  *this = std::move(o);
+}
 
 Ejecucion& Ejecucion::operator=(Ejecucion&& o) noexcept {
   if (this != &o) {
     estado = o.estado;
     agotado = o.agotado;
+    senal = o.senal;
     salida = std::move(o.salida);
     errores = std::move(o.errores);
     directorio = std::move(o.directorio);
@@ -146,6 +149,7 @@ Ejecucion ejecutar(const std::string& entrada, const OpcionesEjecucion& opciones
   int st = 0;
   ::waitpid(pid, &st, 0);
   r.estado = (!r.agotado && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
+  r.senal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
   std::error_code ec;
   fs::remove(entrada_path, ec);
   return r;

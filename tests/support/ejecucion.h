@@ -28,10 +28,11 @@ class Ejecucion {
   Ejecucion& operator=(Ejecucion&&) noexcept;
   ~Ejecucion();
 
-  int estado = -1;          // exit status; -1 when killed by a signal or the timeout
-  bool agotado = false;     // true when the timeout ended it
-  std::string salida;       // standard output
-  std::string errores;      // standard error
+  int estado = -1;       // exit status; -1 when killed by a signal or the timeout
+  bool agotado = false;  // true when the timeout ended it
+  int senal = 0;         // the signal that ended it (SIGKILL after the timeout), or 0
+  std::string salida;    // standard output
+  std::string errores;   // standard error
   std::filesystem::path directorio;
 
   // The bytes of sistema/NOMBRE (empty when absent).
@@ -56,7 +57,8 @@ template <class R>
 R registro_en(const std::vector<unsigned char>& img, long long offset) {
   R r;
   if (offset >= 0 && static_cast<std::size_t>(offset) + R::kTamano <= img.size()) {
-    for (std::size_t i = 0; i < R::kTamano; ++i) r.bytes[i] = img[static_cast<std::size_t>(offset) + i];
+    for (std::size_t i = 0; i < R::kTamano; ++i)
+      r.bytes[i] = img[static_cast<std::size_t>(offset) + i];
   }
   return r;
 }

@@ -52,8 +52,8 @@ int fat_repetido(Contexto& ctx, const Disco& disco, long long nivel, std::string
                  std::string_view nombre, bool& carpeta_en_nivel) {
   DiscoAbierto abierto = abrir_disco(ctx, disco);
   PasosFat fat(abierto, Lado::kActiva);
-  int repetido =
-      fat.repetido(nivel, padre, nombre, carpeta_en_nivel, cambios::en_consola(ctx.consola));
+  int repetido = fat.repetido(nivel, padre, nombre, carpeta_en_nivel,
+                              espejo::avisos_a(cambios::en_consola(ctx.consola)));
   if (repetido == 1) cambios::pausa_en_uso(ctx.consola);
   return repetido;
 }

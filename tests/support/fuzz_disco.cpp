@@ -201,20 +201,6 @@ void DiscoFuzz::parchear(std::uint64_t offset, std::string_view parche) {
 }
 
 int DiscoFuzz::verificar(std::string& informe, std::string& fallo) {
-  // What the verifier's opening would write out first: the session's holds have all
-  // ended, so nothing may be left.
-  const long long escrituras = entorno_.escrituras;
-  try {
-    entorno_.vaciar();
-  } catch (const std::exception& e) {
-    fallo = std::string("una escritura pendiente tras la sesion fallo: ") + e.what();
-    return kVerificacionImposible;
-  }
-  if (entorno_.escrituras != escrituras) {
-    fallo = "la sesion dejo escrituras pendientes en la imagen";
-    return kVerificacionImposible;
-  }
-
   if (!comparar()) return verificar_sesion(entorno_, informe, fallo);
   int estado = kVerificacionImposible;
   if (veredictos_.buscar(clave_, estado, informe)) return estado;

@@ -4,33 +4,11 @@
 
 #include <algorithm>
 
+#include "support/azar.h"
+
 namespace tovarn::prueba {
 
 namespace {
-
-// splitmix64: the same sequence on every platform, so a seed names one session.
-class Azar {
- public:
-  explicit Azar(std::uint64_t semilla) : estado_(semilla) {}
-  std::uint64_t siguiente() {
-    std::uint64_t z = (estado_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  // A whole number from a to b, both included.
-  long long entre(long long a, long long b) {
-    return a + static_cast<long long>(siguiente() % static_cast<std::uint64_t>(b - a + 1));
-  }
-  bool prob(int por_ciento) { return entre(1, 100) <= por_ciento; }
-  template <class T>
-  const T& uno(const std::vector<T>& v) {
-    return v[static_cast<std::size_t>(entre(0, static_cast<long long>(v.size()) - 1))];
-  }
-
- private:
-  std::uint64_t estado_;
-};
 
 const std::string kNoValido = "Nombre no valido (1 a 51 caracteres, sin '/')\n";
 const std::string kEnUso =
@@ -44,11 +22,12 @@ const std::string kProbar = "Probar de nuevo?\n1. Si\n2. No\n";
 
 class Generador {
  public:
-  Generador(Clase clase, std::uint64_t semilla, int pasos)
+  Generador(Clase clase, std::uint64_t semilla, int pasos, const OpcionesSesion& opciones)
       : clase_(clase),
         azar_(semilla * 0x100000001b3ULL + static_cast<std::uint64_t>(clase)),
         pasos_(pasos),
-        megas_(megas(clase, semilla)),
+        megas_(opciones.megas > 0 ? opciones.megas : megas(clase, semilla)),
+        con_tramos_(opciones.tramos),
         modelo_(disco_, megas_) {}
 
   Sesion correr();
@@ -62,6 +41,13 @@ class Generador {
   }
 
   void teclear(const std::string& t) { entrada_ += t; }
+  // Closes the piece of input typed since the last one.
+  void tramo(Tramo::Tipo tipo) {
+    if (con_tramos_) {
+      tramos_.push_back(
+          {tipo, entrada_.size(), marcas_.size(), modelo_.activa, modelo_.arbol(), paso_});
+    }
+  }
   void esperar(const std::string& texto) { marcas_.push_back({texto, paso_}); }
   int carpeta() const { return pila_.back(); }
   const std::string& ruta() const { return rutas_.back(); }
@@ -122,6 +108,7 @@ class Generador {
   int pasos_;
   std::string disco_ = "estres";
   int megas_;
+  bool con_tramos_;
   Modelo modelo_;
   std::string entrada_;
   std::vector<Marca> marcas_;
@@ -140,6 +127,7 @@ class Generador {
     Cuentas cuentas;
   };
   std::vector<Corte> cortes_;
+  std::vector<Tramo> tramos_;
 };
 
 void Generador::elegir(int n) {
@@ -672,6 +660,7 @@ void Generador::entre_montajes() {
     teclear("5\n");
     esperar("Editando gestor de arranque...\nFinalizado...\n");
     modelo_.activa = ext3() ? Sistema::kFat : Sistema::kExt3;
+    tramo(Tramo::Tipo::kArranque);
   }
   if (clase_ != Clase::kLlenado && clase_ != Clase::kBitacora && clase_ != Clase::kCarpetas &&
       azar_.prob(10)) {
@@ -682,6 +671,7 @@ void Generador::entre_montajes() {
     Sistema activa = modelo_.activa;
     modelo_ = Modelo(disco_, megas_);
     modelo_.activa = activa;
+    tramo(Tramo::Tipo::kFormato);
   }
 }
 
@@ -703,26 +693,34 @@ Sesion Generador::correr() {
     esperar("Editando gestor de arranque...\nFinalizado...\n");
     modelo_.activa = Sistema::kFat;
   }
+  tramo(Tramo::Tipo::kPreparacion);
 
   bool una_vez =
       clase_ == Clase::kBitacora || clase_ == Clase::kProfunda || clase_ == Clase::kCarpetas;
   int montajes = una_vez ? 1 : static_cast<int>(azar_.entre(1, 3));
   for (int m = 0; m < montajes; ++m) {
     if (m > 0) entre_montajes();
-    while (!montar()) {
+    for (;;) {
+      bool montado = montar();
+      tramo(Tramo::Tipo::kMontaje);
+      if (montado) break;
       // A login given up at mount: the disk menu is back, and the user mounts again.
     }
     for (int i = 0; i < pasos_ / montajes || falta_llenar(i); ++i) {
+      long long cambios = cuentas_.cambios;
       accion();
       cortes_.push_back({entrada_.size(), marcas_.size(), modelo_, cuentas_});
+      tramo(cuentas_.cambios > cambios ? Tramo::Tipo::kCambio : Tramo::Tipo::kAccion);
     }
     desmontar();
+    tramo(Tramo::Tipo::kMontaje);
   }
   paso_ = "salir";
   teclear("9\n2\n3\n");
   esperar("Apagando el sistema... \n");
+  tramo(Tramo::Tipo::kSalida);
   if (clase_ == Clase::kCorte && !cortes_.empty()) cortar();
-  return Sesion{disco_, entrada_, marcas_, modelo_, cuentas_};
+  return Sesion{disco_, entrada_, marcas_, modelo_, cuentas_, tramos_};
 }
 
 // The input ends after a random action: the program must end there, at once and with
@@ -780,8 +778,9 @@ const char* nombre_clase(Clase c) {
   return "?";
 }
 
-Sesion generar_sesion(Clase clase, std::uint64_t semilla, int pasos) {
-  return Generador(clase, semilla, pasos).correr();
+Sesion generar_sesion(Clase clase, std::uint64_t semilla, int pasos,
+                      const OpcionesSesion& opciones) {
+  return Generador(clase, semilla, pasos, opciones).correr();
 }
 
 }  // namespace tovarn::prueba

@@ -38,16 +38,44 @@ struct Cuentas {
   long long bitacora_llena = 0;
 };
 
+// A piece of a session's input, from the end of the previous one: what it does, where
+// its input and its marks end, and what the disk holds once it is done.
+struct Tramo {
+  enum class Tipo {
+    kPreparacion,  // the disk and its partitions made (the first piece)
+    kMontaje,      // a mount (its login included) or the walk back out of the navigator
+    kAccion,       // a navigator action that changed nothing
+    kCambio,       // a navigator action that carried out a change
+    kArranque,     // the partitions' roles swapped
+    kFormato,      // both partitions laid out again
+    kSalida,       // the way out of the program
+  };
+  Tipo tipo;
+  std::size_t fin_entrada;  // the piece's input ends there in `Sesion::entrada`
+  std::size_t marcas;       // the marks awaited up to its end
+  Sistema activa;           // the file system active while it runs
+  Arbol arbol;              // the tree both partitions hold once it is done
+  std::string paso;
+};
+
 struct Sesion {
   std::string disco;
   std::string entrada;
   std::vector<Marca> marcas;
   Modelo modelo;
   Cuentas cuentas;
+  std::vector<Tramo> tramos;  // only when asked for (OpcionesSesion::tramos)
+};
+
+struct OpcionesSesion {
+  int megas = 0;        // the disk's size; 0 leaves it to the kind and the seed
+  bool tramos = false;  // keep the pieces (not for sessions whose input is cut short)
 };
 
 // `pasos` is the number of navigator actions; the kinds that fill a disk take at least
-// what they need to run out of room.
-Sesion generar_sesion(Clase clase, std::uint64_t semilla, int pasos);
+// what they need to run out of room. The options change no choice the seed makes,
+// except the size when one is given.
+Sesion generar_sesion(Clase clase, std::uint64_t semilla, int pasos,
+                      const OpcionesSesion& opciones = {});
 
 }  // namespace tovarn::prueba

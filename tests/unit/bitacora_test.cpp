@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -86,6 +87,28 @@ TEST_F(Bitacora, UnRegistroDescuentaSuSlotDeLosContadores) {
   EXPECT_EQ(boot.numero(Boot::siguiente_log_libre), 2);
   EXPECT_EQ(boot.numero(Boot::logs_libres), 1424);
   EXPECT_EQ(boot.numero(Boot::logs_usados), 1);
+}
+
+// A stop between a record's write and its counters' leaves the record in its slot and
+// the counters as they were: never counters moved for a record that is not there.
+TEST_F(Bitacora, UnCorteTrasElRegistroDejaElRegistroYLosContadoresSinMover) {
+  for (int selector : {1, 0}) {
+    SCOPED_TRACE(selector != 0 ? "EXT3 activa" : "FAT espejo");
+    const bool ext3_lado = selector != 0;
+    const long long inicio = ext3_lado ? d.inicio_activa() : d.inicio_raid();
+    registrar(selector);
+    const long long cabecera = ext3_lado ? Superbloque::kTamano : Boot::kTamano;
+    const std::vector<unsigned char> antes(d.bytes().begin() + inicio,
+                                           d.bytes().begin() + inicio + cabecera);
+    d.entorno().fallar_escritura = 2;
+    d.entorno().fallar_sin_guardar = true;
+    EXPECT_ANY_THROW(registrar(selector, "Carpeta creada: b"));
+    d.entorno().fallar_escritura = 0;
+    d.entorno().fallar_sin_guardar = false;
+    const long long slot2 = ext3_lado ? ext3(inicio).log(2) : fat(inicio).log(2);
+    EXPECT_EQ(leer<Log>(slot2).texto(Log::contenido), "Carpeta creada: b");
+    EXPECT_TRUE(std::equal(antes.begin(), antes.end(), d.bytes().begin() + inicio));
+  }
 }
 
 TEST_F(Bitacora, ElSiguienteSlotLibreSigueALosUsados) {

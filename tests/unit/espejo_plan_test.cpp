@@ -1,6 +1,6 @@
 // A mirrored change's plan and application without the dialogue: the plan reports its
 // refusal and writes nothing; the application stamps only the caller's dates and tells
-// its lines through the caller's callback.
+// what happened through the caller's callback.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +61,8 @@ TEST_P(PlanEspejo, LasFechasDeUnCambioSonLasDelRelojDelLlamador) {
       plan.aplicar("dk://", "hola", reloj);
     } else {
       espejo::CrearFat plan(abierto, 1, "", 1, "nota", false);
-      ASSERT_EQ(plan.comprobar_nombre([](std::string_view) {}).rechazo, espejo::Rechazo::kNinguno);
+      ASSERT_EQ(plan.comprobar_nombre([](const espejo::Suceso&) {}).rechazo,
+                espejo::Rechazo::kNinguno);
       ASSERT_EQ(plan.comprobar_lugar("hola"), espejo::Rechazo::kNinguno);
       plan.aplicar("dk://", "hola", reloj);
     }
@@ -77,24 +78,109 @@ TEST_P(PlanEspejo, LasFechasDeUnCambioSonLasDelRelojDelLlamador) {
   EXPECT_EQ(d.salida(), "");  // the layer itself prints nothing
 }
 
-TEST_P(PlanEspejo, LasLineasDeUnaEliminacionVanAlLlamadorEnSuOrden) {
-  espejo::Reloj reloj = [] { return std::string(kFechaDelLlamador); };
-  std::vector<std::string> lineas;
-  espejo::Lineas anotar = [&](std::string_view l) { lineas.emplace_back(l); };
-  DiscoAbierto abierto = abrir_disco_prueba(d.ctx(), d.disco());
-  if (ext3_activa()) {
-    espejo::CrearExt3(abierto, 1, 1, "", "a", true).aplicar("dk://", "", reloj);
-    espejo::EliminarExt3 borrar(abierto, 1, 1, "", "a", true);
-    ASSERT_EQ(borrar.comprobar(), espejo::Rechazo::kNinguno);
-    borrar.aplicar("dk://", reloj, anotar);
-  } else {
-    espejo::CrearFat(abierto, 1, "", 1, "a", true).aplicar("dk://", "", reloj);
-    espejo::EliminarFat borrar(abierto, 1, "", 1, "a", true);
-    ASSERT_EQ(borrar.comprobar(), espejo::Rechazo::kNinguno);
-    borrar.aplicar("dk://", reloj, anotar);
+// An event as these tests read it: its kind, with its folder flag or its path.
+std::string leido(const espejo::Suceso& s) {
+  using Tipo = espejo::Suceso::Tipo;
+  const std::string clase = s.carpeta ? "carpeta" : "archivo";
+  switch (s.tipo) {
+    case Tipo::kEnUso:
+      return "en uso";
+    case Tipo::kNoExiste:
+      return "no existe " + clase;
+    case Tipo::kOtroTipo:
+      return "otro tipo " + clase;
+    case Tipo::kLiberado:
+      return "liberado " + std::string(s.ruta);
+    case Tipo::kEliminado:
+      return "eliminado " + clase;
+    case Tipo::kRenombrado:
+      return "renombrado";
   }
-  EXPECT_EQ(lineas,
-            (std::vector<std::string>{"a/ .. eliminado", "Se elimino la carpeta correctamente"}));
+  return "?";
+}
+
+// A deletion or a rename tells what happened on the active side only, as events, while
+// that side writes: each event comes after the records are journaled (the active one
+// still under way) and before the mirror is changed. Either partition active, a change
+// tells the same events.
+TEST_P(PlanEspejo, UnCambioDiceLoQuePasoMientrasEscribeElLadoActivo) {
+  espejo::Reloj reloj = [] { return std::string(kFechaDelLlamador); };
+  {
+    DiscoAbierto abierto = abrir_disco_prueba(d.ctx(), d.disco());
+    if (ext3_activa()) {
+      espejo::CrearExt3(abierto, 1, 1, "", "a", true).aplicar("dk://", "", reloj);
+      espejo::CrearExt3 x(abierto, 2, 2, "a", "x", false);
+      ASSERT_EQ(x.comprobar_lugar("hola"), espejo::Rechazo::kNinguno);
+      x.aplicar("dk://a/", "hola", reloj);
+      espejo::CrearExt3 f(abierto, 1, 1, "", "f", false);
+      ASSERT_EQ(f.comprobar_lugar("chau"), espejo::Rechazo::kNinguno);
+      f.aplicar("dk://", "chau", reloj);
+    } else {
+      espejo::CrearFat(abierto, 1, "", 1, "a", true).aplicar("dk://", "", reloj);
+      espejo::CrearFat x(abierto, 2, "a", 2, "x", false);
+      ASSERT_EQ(x.comprobar_lugar("hola"), espejo::Rechazo::kNinguno);
+      x.aplicar("dk://a/", "hola", reloj);
+      espejo::CrearFat f(abierto, 1, "", 1, "f", false);
+      ASSERT_EQ(f.comprobar_lugar("chau"), espejo::Rechazo::kNinguno);
+      f.aplicar("dk://", "chau", reloj);
+    }
+  }
+  const Bytes inicial = d.bytes();
+  auto diario_activo = [&] {
+    return ext3_activa() ? bitacora_ext3(d.bytes()) : bitacora_fat(d.bytes());
+  };
+  auto espejo_actual = [&] { return ext3_activa() ? arbol_fat(d.bytes()) : arbol_ext3(d.bytes()); };
+  const std::size_t registros = diario_activo().size();
+  const Arbol espejo_antes = espejo_actual();
+
+  struct Caso {
+    const char* que;
+    bool renombrar;
+    const char* nombre;
+    bool carpeta;
+    std::vector<std::string> sucesos;
+  } casos[] = {
+      {"eliminar carpeta", false, "a", true, {"liberado a/x", "liberado a/", "eliminado carpeta"}},
+      {"eliminar archivo", false, "f", false, {"liberado f", "eliminado archivo"}},
+      {"eliminar como carpeta un archivo", false, "f", true, {"otro tipo carpeta"}},
+      {"eliminar carpeta ausente", false, "nada", true, {"no existe carpeta"}},
+      {"renombrar archivo", true, "f", false, {"renombrado"}},
+      {"renombrar carpeta", true, "a", false, {"otro tipo archivo"}},
+      {"renombrar ausente", true, "nada", false, {"no existe archivo"}},
+  };
+  for (const Caso& c : casos) {
+    d.bytes() = inicial;
+    std::vector<std::string> contados;
+    espejo::Sucesos sucesos = [&](const espejo::Suceso& s) {
+      contados.push_back(leido(s));
+      // Told between the writes: the mirror is as it was, and the active side, where it
+      // found its entry, has its record journaled and still under way.
+      EXPECT_EQ(espejo_actual(), espejo_antes) << c.que;
+      std::vector<Log> diario = diario_activo();
+      if (diario.size() > registros) {
+        EXPECT_EQ(diario.back().texto(Log::estado), "2") << c.que;
+      }
+    };
+    DiscoAbierto abierto = abrir_disco_prueba(d.ctx(), d.disco());
+    if (ext3_activa() && c.renombrar) {
+      espejo::RenombrarExt3 plan(abierto, 1, 1, "", c.nombre, "g");
+      ASSERT_EQ(plan.comprobar_lugar(), espejo::Rechazo::kNinguno) << c.que;
+      plan.aplicar(std::string("dk://") + c.nombre, reloj, sucesos);
+    } else if (ext3_activa()) {
+      espejo::EliminarExt3 plan(abierto, 1, 1, "", c.nombre, c.carpeta);
+      ASSERT_EQ(plan.comprobar(), espejo::Rechazo::kNinguno) << c.que;
+      plan.aplicar("dk://", reloj, sucesos);
+    } else if (c.renombrar) {
+      espejo::RenombrarFat plan(abierto, 1, "", 1, c.nombre, "g");
+      ASSERT_EQ(plan.comprobar_lugar(), espejo::Rechazo::kNinguno) << c.que;
+      plan.aplicar(std::string("dk://") + c.nombre, reloj, sucesos);
+    } else {
+      espejo::EliminarFat plan(abierto, 1, "", 1, c.nombre, c.carpeta);
+      ASSERT_EQ(plan.comprobar(), espejo::Rechazo::kNinguno) << c.que;
+      plan.aplicar("dk://", reloj, sucesos);
+    }
+    EXPECT_EQ(contados, c.sucesos) << c.que;
+  }
   EXPECT_EQ(d.salida(), "");
 }
 
@@ -122,15 +208,18 @@ TEST_P(PlanEspejo, UnPlanRechazadoDiceSuMotivoSinEscribir) {
       {"otra", 1000, espejo::Rechazo::kProfundidad},
       {"nueva", 1, espejo::Rechazo::kNinguno},
   };
-  std::vector<std::string> lineas;
   for (const Caso& c : casos) {
     DiscoAbierto abierto = abrir_disco_prueba(d.ctx(), d.disco());
     espejo::NombreNuevo n;
     if (ext3_activa()) {
       n = espejo::CrearExt3(abierto, 1, c.nivel, "", c.nombre, true).comprobar_nombre();
     } else {
+      // The FAT check tells each entry of that name as it meets it: as many as it counts.
+      std::vector<std::string> contados;
       n = espejo::CrearFat(abierto, c.nivel, "", 1, c.nombre, true)
-              .comprobar_nombre([&](std::string_view l) { lineas.emplace_back(l); });
+              .comprobar_nombre([&](const espejo::Suceso& s) { contados.push_back(leido(s)); });
+      EXPECT_EQ(contados, std::vector<std::string>(static_cast<std::size_t>(n.en_uso), "en uso"))
+          << c.nombre;
     }
     EXPECT_EQ(n.rechazo, c.esperado) << c.nombre;
     EXPECT_EQ(n.en_uso > 0, c.esperado == espejo::Rechazo::kNombreEnUso) << c.nombre;

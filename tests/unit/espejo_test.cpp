@@ -480,7 +480,6 @@ bool marcado_solo_el_ultimo(const std::vector<Log>& diario) {
 // it was, and a side with no record at all is too; a done record means its side holds
 // the change whole. A completed change leaves the records of both sides done.
 TEST_P(Espejo, UnCambioDetenidoEnCualquierEscrituraSeLeeEnSusBitacoras) {
-  d.entorno().en_su_turno = true;
   crear(kRaiz, "dir", "a\n");
   crear(Lugar{2, 2, "a", "dk://a/"}, "file", "x\n" + std::string(150, 'x') + "\n");
   crear(kRaiz, "file", "f\nhola\n");
@@ -566,7 +565,6 @@ TEST_P(Espejo, UnCambioDetenidoEnCualquierEscrituraSeLeeEnSusBitacoras) {
 // line renamed; stopped anywhere, the journal's only marked record is its last.
 TEST(EspejoDetenido, UnRenombreDeVariasLineasSoloDejaMarcadoSuUltimoRegistro) {
   DiscoPrueba d(Orden::kFatExt3);
-  d.entorno().en_su_turno = true;
   d.entrada("f\nhola\n");
   FATcrear_data(d.ctx(), "file", 1, "", 1, "dk://", d.disco());
   // The mirror's root gains a second line f behind the program's back.

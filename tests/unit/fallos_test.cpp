@@ -25,7 +25,8 @@ class EntornoVigilado : public EntornoImagenes {
   EntornoVigilado(EntornoMemoria& memoria, const std::ostringstream& salida)
       : memoria_(memoria), salida_(salida) {}
 
-  std::unique_ptr<ArchivoImagen> abrir_nueva(const std::string& ruta, Apertura& estado) override {
+  using EntornoImagenes::abrir;
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta, Apertura& estado) override {
     std::unique_ptr<ArchivoImagen> a = memoria_.abrir(ruta, estado);
     if (!a) return nullptr;
     return std::make_unique<Archivo>(*this, std::move(a));

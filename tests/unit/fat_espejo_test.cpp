@@ -75,7 +75,8 @@ TEST_F(FatEspejoProtegido, ElLoginDelEspejoPreguntaPorSuUsuario) {
 TEST(SelectorFat, UnaParticionQueNoEsFatSeRechaza) {
   DiscoFat f("2\n", Orden::kExt3Fat);
   auto antes = f.bytes();
-  EXPECT_THROW(FATlogin(f.ctx(), f.disco()), DiscoDanado);
+  DiscoAbierto abierto = abrir_disco(f.ctx(), f.disco());
+  EXPECT_THROW(FATlogin(f.ctx(), abierto, Lado::kActiva), DiscoDanado);
   EXPECT_THROW(fat_crear_carpeta(f.ctx(), f.disco(), Lado::kActiva, "x", 1, ""), DiscoDanado);
   EXPECT_EQ(f.bytes(), antes);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "disco/mbr.h"
+#include "menus/apertura.h"
 #include "menus/fat_formato.h"
 #include "support/fat_pasos_prueba.h"
 #include "unit/fat_prueba.h"
@@ -20,7 +21,8 @@ class FormateoFatEnBlanco : public ::testing::Test {
 
   long long formatear(const std::string& respuestas, long long tamano = kTamano4MB) {
     disco_.entrada(respuestas);
-    return fat(disco_.ctx(), tamano, kInicioPrimeraParticion, disco_.disco());
+    DiscoAbierto abierto = abrir_disco(disco_.ctx(), disco_.disco());
+    return fat(disco_.ctx(), abierto, tamano, kInicioPrimeraParticion);
   }
   Boot boot() { return registro_en<Boot>(disco_.bytes(), kInicioPrimeraParticion); }
 
@@ -110,7 +112,8 @@ TEST_F(FormateoFatEnBlanco, UnTamanoMenorQueElBootOFueraDeLaImagenNoPreguntaNiEs
   auto antes = disco_.bytes();
   EXPECT_THROW(formatear("2\n", 344), DiscoDanado);
   disco_.entrada("2\n");
-  EXPECT_THROW(fat(disco_.ctx(), kTamano4MB, 3 << 20, disco_.disco()), DiscoDanado);
+  DiscoAbierto abierto = abrir_disco(disco_.ctx(), disco_.disco());
+  EXPECT_THROW(fat(disco_.ctx(), abierto, kTamano4MB, 3 << 20), DiscoDanado);
   EXPECT_EQ(disco_.bytes(), antes);
   EXPECT_EQ(disco_.salida(), "");
 }
@@ -141,7 +144,8 @@ TEST_F(FormateoFatEnBlanco, ElDialogoDeProteccionGuardaUsuarioYPasswordComoSeEsc
   for (const auto& c : casos) {
     DiscoPrueba d(Orden::kNinguna);
     d.entrada(c.entrada);
-    fat(d.ctx(), kTamano4MB, kInicioPrimeraParticion, d.disco());
+    DiscoAbierto abierto = abrir_disco(d.ctx(), d.disco());
+    fat(d.ctx(), abierto, kTamano4MB, kInicioPrimeraParticion);
     Boot b = registro_en<Boot>(d.bytes(), kInicioPrimeraParticion);
     EXPECT_EQ(b.texto(Boot::usuario), c.usuario) << c.nombre;
     EXPECT_EQ(b.texto(Boot::password), c.password) << c.nombre;
@@ -166,7 +170,8 @@ TEST(FormateoFat, UnReformateoBorraEntradasContenidosYBitacora) {
   long long particiones = registro_en<Disco>(d.bytes(), 0).numero(Disco::particiones);
   d.entrada("2\n");
   long long tamano = ((4LL << 20) - 132) / 2;
-  fat(d.ctx(), tamano, kInicioPrimeraParticion, d.disco());
+  DiscoAbierto abierto = abrir_disco(d.ctx(), d.disco());
+  fat(d.ctx(), abierto, tamano, kInicioPrimeraParticion);
   FatLayout l = FatLayout::para(kInicioPrimeraParticion, 1425);
   auto desde = d.bytes().begin() + kInicioPrimeraParticion + Boot::kTamano;
   auto hasta = d.bytes().begin() + kInicioPrimeraParticion + l.usados();

@@ -1,6 +1,7 @@
 // The FAT login: unprotected, refused and authenticated, and the retry question.
 #include <gtest/gtest.h>
 
+#include "menus/apertura.h"
 #include "menus/fat_login.h"
 #include "unit/fat_prueba.h"
 
@@ -17,14 +18,16 @@ class LoginFat : public FatPrueba {
 
   std::string login(const std::string& respuestas) {
     entrada(respuestas);
-    FATlogin(ctx(), disco());
+    DiscoAbierto abierto = abrir_disco(ctx(), disco());
+    FATlogin(ctx(), abierto, Lado::kActiva);
     return salida();
   }
 };
 
 TEST(LoginFatSinProteccion, DejaPasarSinPreguntar) {
   DiscoFat f;
-  FATlogin(f.ctx(), f.disco());
+  DiscoAbierto abierto = abrir_disco(f.ctx(), f.disco());
+  FATlogin(f.ctx(), abierto, Lado::kActiva);
   EXPECT_EQ(f.salida(), kInicio + "Iniciando...\n");
   EXPECT_EQ(f.ctx().g.login, 1);
 }

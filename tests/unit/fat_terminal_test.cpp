@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "disco/mbr.h"
+#include "menus/apertura.h"
 #include "menus/fat_formato.h"
 #include "menus/fat_login.h"
 #include "registros/fat.h"
@@ -76,7 +77,8 @@ TEST(TerminalFat, AlFormatearElPasswordNoSeMuestraPeroSeGuarda) {
   auto programa = [](Consola& consola) {
     DiscoPrueba d(Orden::kNinguna);
     Contexto ctx(consola, d.entorno());
-    fat(ctx, ((4LL << 20) - 132) / 2, kInicioPrimeraParticion, d.disco());
+    DiscoAbierto abierto = abrir_disco(ctx, d.disco());
+    fat(ctx, abierto, ((4LL << 20) - 132) / 2, kInicioPrimeraParticion);
     Boot b = registro_en<Boot>(d.bytes(), kInicioPrimeraParticion);
     return b.es(Boot::usuario, "ana") && b.es(Boot::password, "secreto") ? 0 : 1;
   };
@@ -95,7 +97,8 @@ TEST(TerminalFat, AlIniciarSesionElPasswordNoSeMuestra) {
   auto programa = [](Consola& consola) {
     DiscoPrueba d(Orden::kFatExt3, 4, "1\nana\nsecreto\n");
     Contexto ctx(consola, d.entorno());
-    FATlogin(ctx, d.disco());
+    DiscoAbierto abierto = abrir_disco(ctx, d.disco());
+    FATlogin(ctx, abierto, Lado::kActiva);
     return ctx.g.login == 1 ? 0 : 1;
   };
   int estado = -1;

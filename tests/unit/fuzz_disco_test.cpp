@@ -121,22 +121,5 @@ TEST_F(DiscoDeFuzz, ElVeredictoEsElDelVerificadorSobreEsosMismosBytes) {
   }
 }
 
-// The session's holds have all ended by the time the image is verified: a write still
-// pending then would be written out by the verifier's opening.
-TEST_F(DiscoDeFuzz, UnaEscrituraPendienteTrasLaSesionEsUnFallo) {
-  DiscoFuzz disco;
-  disco.cargar(base(prueba::Orden::kExt3Fat));
-  Retencion retenida = disco.entorno().retener(kRutaFuzz);
-  {
-    Imagen img(disco.entorno().abrir(kRutaFuzz));
-    const std::vector<unsigned char> dos{1, 2};
-    img.escribir(5000, dos);
-  }
-  std::string informe;
-  std::string fallo;
-  disco.verificar(informe, fallo);
-  EXPECT_EQ(fallo, "la sesion dejo escrituras pendientes en la imagen");
-}
-
 }  // namespace
 }  // namespace tovarn

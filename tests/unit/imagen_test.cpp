@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -198,34 +202,13 @@ TEST_F(ArchivosReales, LaReservaSobreviveALasAperturasDeLasOperaciones) {
   EXPECT_EQ(entorno.reservar(ruta("d")).estado, EstadoReserva::kTomada);
 }
 
-TEST_F(ArchivosReales, MientrasSeRetieneLaImagenCadaAperturaComparteSuDescriptor) {
-  ASSERT_TRUE(entorno.crear(ruta("d"), 1 << 20));
-  std::vector<unsigned char> siete{7};
-  std::vector<unsigned char> leido{0};
-  std::optional<Imagen> sobrevive;
-  {
-    Retencion fuera = entorno.retener(ruta("d"));
-    {
-      Retencion dentro = entorno.retener(ruta("d"));  // holds nest
-    }
-    // The path is gone, yet every opening shares the held descriptor.
-    fs::remove(ruta("d"));
-    Imagen(entorno.abrir(ruta("d"))).escribir(5, siete);
-    Imagen(entorno.abrir(ruta("d"))).leer(5, leido);
-    EXPECT_EQ(leido, siete);
-    sobrevive.emplace(entorno.abrir(ruta("d")));
-  }
-  sobrevive->leer(5, leido);  // an image opened during the hold outlives it
-  EXPECT_EQ(leido, siete);
-  EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);  // released: opened by path again
-}
-
 void escribir_archivo(const std::string& ruta, const std::string& texto) {
   std::ofstream(ruta, std::ios::binary | std::ios::trunc) << texto;
 }
 
-// The descriptor of the last opening serves the next one only while the path names the
-// same file: whatever happened to the path in between, an opening sees what is there now.
+// The descriptor and mapping of the last opening serve the next one, once it is closed,
+// only while the path names the same file: whatever happened to the path in between, an
+// opening sees what is there now.
 TEST_F(ArchivosReales, CadaAperturaVeElArchivoQueHayAhoraEnLaRuta) {
   struct Caso {
     const char* que;
@@ -263,6 +246,15 @@ TEST_F(ArchivosReales, CadaAperturaVeElArchivoQueHayAhoraEnLaRuta) {
     img.leer(0, ahora);
     EXPECT_EQ(std::string(ahora.begin(), ahora.end()), *c.visto);
   }
+  // While an opening is still open (an action is under way) the next one shares it
+  // without looking at the path again.
+  fs::remove(ruta("d"));
+  escribir_archivo(ruta("d"), "aaaa");
+  Imagen abierta(entorno.abrir(ruta("d")));
+  fs::remove(ruta("d"));
+  std::unique_ptr<ArchivoImagen> compartida = entorno.abrir(ruta("d"));
+  ASSERT_NE(compartida, nullptr);
+  EXPECT_EQ(compartida->tamano(), 4u);
 }
 
 // A link in the store could name any file of the machine: nothing is opened, held,
@@ -392,17 +384,8 @@ std::string contenido(const std::string& ruta) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-bool reescribe_en_su_sitio(const std::string& ruta) {
-  struct statfs fs {};
-  return ::statfs(ruta.c_str(), &fs) == 0 &&
-         (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
-          fs.f_type == TMPFS_MAGIC);
-}
-
-// Writes go through a writable mapping only into a file whose every byte has its space;
-// into a file with holes (a copy made sparse, say) they are written with pwrite, where a
-// full disk is an error rather than the end of the process. Either way, and for small
-// and large writes alike, the file holds what was written.
+// Every write goes through the file's shared mapping, into a file with or without holes
+// (a copy made sparse, say), small and large ones alike: the file holds what was written.
 TEST_F(ArchivosReales, LoEscritoLlegaAlArchivoTengaONoHuecos) {
   constexpr std::size_t kTamano = 1 << 20;
   ASSERT_TRUE(entorno.crear(ruta("llena"), kTamano));
@@ -412,13 +395,6 @@ TEST_F(ArchivosReales, LoEscritoLlegaAlArchivoTengaONoHuecos) {
   }
   for (const char* nombre : {"llena", "hueca"}) {
     SCOPED_TRACE(nombre);
-    {
-      int fd = ::open(ruta(nombre).c_str(), O_RDWR);
-      ASSERT_GE(fd, 0);
-      EXPECT_EQ(escritura_en_mapa_segura(fd),
-                std::string(nombre) == "llena" && reescribe_en_su_sitio(ruta(nombre)));
-      ::close(fd);
-    }
     std::string esperado(kTamano, '\0');
     {
       Imagen img(entorno.abrir(ruta(nombre)));
@@ -489,93 +465,143 @@ TEST_F(ArchivosReales, LaLecturaDiceDondeHayDatosYLoVistoNoLosExtiende) {
   EXPECT_EQ(std::count(antes.begin(), antes.end(), 0), t.desde);
 }
 
-TEST_F(ArchivosReales, RetenerUnaImagenQueNoAbreNoRetieneNada) {
-  Retencion r = entorno.retener(ruta("d"));
-  EXPECT_EQ(entorno.abrir(ruta("d")), nullptr);
-  ASSERT_TRUE(entorno.crear(ruta("d"), 1 << 10));
-  EXPECT_NE(entorno.abrir(ruta("d")), nullptr);
-}
+// How the first access after the image got shorter reaches the lost bytes.
+enum class Acceso { kLeer, kEscribir, kCeros, kVistaYLeer };
 
-// Pages kept during a hold: every read returns what was written, whichever opening
-// wrote it, across page boundaries; the image holds it all once flushed, and after a
-// write that failed half way nothing more reaches it.
-TEST(RetencionEnMemoria, LasPaginasGuardadasSiempreDicenLoQueSeEscribio) {
-  EntornoMemoria entorno;
-  entorno.crear("img", 3 * 4096 + 100);
-  auto& b = entorno.bytes("img");
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 7);
-  std::vector<unsigned char> esperado = b;
-  auto leer = [&](long long offset, std::size_t n) {
-    std::vector<unsigned char> v(n);
-    Imagen(entorno.abrir("img")).leer(offset, v);
-    return v;
-  };
-  auto tramo = [](const std::vector<unsigned char>& de, long long offset, std::size_t n) {
-    return std::vector<unsigned char>(de.begin() + offset,
-                                      de.begin() + offset + static_cast<long long>(n));
-  };
-  auto escribir = [&](long long offset, const std::vector<unsigned char>& v) {
-    Imagen(entorno.abrir("img")).escribir(offset, v);
-    std::copy(v.begin(), v.end(), esperado.begin() + offset);
-  };
-  Retencion r = entorno.retener("img");
-  EXPECT_EQ(leer(4090, 20), tramo(esperado, 4090, 20));  // across two pages, now kept
-  escribir(4088, std::vector<unsigned char>(12, 0xEE));
-  EXPECT_EQ(leer(4080, 30), tramo(esperado, 4080, 30));
-  EXPECT_EQ(leer(3 * 4096 + 90, 10), tramo(esperado, 3 * 4096 + 90, 10));  // the short last page
-  entorno.vaciar();
-  EXPECT_EQ(b, esperado);
+struct CasoAcortada {
+  const char* que;
+  std::uintmax_t largo;  // what another program leaves of the 64 KiB file
+  Acceso acceso;
+};
 
-  escribir(10, std::vector<unsigned char>(5, 0x22));
-  Imagen(entorno.abrir("img")).escribir_ceros(4000, 200);  // after what was pending
-  std::fill(esperado.begin() + 4000, esperado.begin() + 4200, 0);
-  EXPECT_EQ(leer(0, 4300), tramo(esperado, 0, 4300));
-  EXPECT_EQ(b, esperado);
+class ImagenAcortada : public ArchivosReales, public ::testing::WithParamInterface<CasoAcortada> {};
 
-  entorno.fallar_escritura = 1;  // the next write stores only its first half
-  escribir(4080, std::vector<unsigned char>(40, 0x11));
-  EXPECT_THROW(entorno.vaciar(), DiscoDanado);
-  EXPECT_EQ(leer(4070, 60), tramo(b, 4070, 60));
-  const long long escrituras = entorno.escrituras;
-  EXPECT_THROW(escribir(0, {1}), DiscoDanado);
-  EXPECT_NO_THROW(entorno.vaciar());
-  EXPECT_EQ(entorno.escrituras, escrituras);
-}
+// Another program shortens the file while an action has it open: the first access to
+// bytes no longer there is damage (not SIGBUS), and so is every later access through
+// that opening, even to bytes still there, so nothing is written after it and the file
+// is never lengthened. The next opening is of the file as it is now.
+TEST_P(ImagenAcortada, ElPrimerAccesoALoPerdidoEsDanoYNadaMasLlegaAlArchivo) {
+  const CasoAcortada& c = GetParam();
+  constexpr std::size_t kTamano = 64 * 1024;
+  escribir_archivo(ruta("d"), std::string(kTamano, 'a'));
+  Imagen img(entorno.abrir(ruta("d")));
+  std::vector<unsigned char> leido(4);
+  img.leer(kTamano - 4, leido);  // the mapping's last page is in memory now
+  const unsigned char* vista = img.ver(kTamano - 4096, 4096);
+  ASSERT_NE(vista, nullptr);
 
-// Pages that compete for the same kept slots (a multiple of the kept pages apart, and
-// more of them than one set keeps) are read, written and read again in turn: every read
-// still returns what the image holds.
-TEST(RetencionEnMemoria, LasPaginasQueCompitenPorSuSitioDicenLoQueSeEscribio) {
-  constexpr long long kPagina = 4096;
-  const std::vector<std::vector<long long>> rondas = {
-      {0, 64, 0, 64}, {0, 128, 256, 0, 128, 256}, {1, 65, 129, 1, 129, 65, 1}};
-  for (const std::vector<long long>& paginas : rondas) {
-    EntornoMemoria entorno;
-    entorno.crear("img", 300 * kPagina);
-    auto& b = entorno.bytes("img");
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 13);
-    std::vector<unsigned char> esperado = b;  // what every read must give
-    {
-      Retencion r = entorno.retener("img");
-      unsigned char marca = 1;
-      for (long long p : paginas) {
-        std::vector<unsigned char> leido(8);
-        Imagen(entorno.abrir("img")).leer(p * kPagina + 100, leido);
-        EXPECT_TRUE(std::equal(leido.begin(), leido.end(), esperado.begin() + p * kPagina + 100))
-            << p;
-        std::vector<unsigned char> nuevo(4, marca++);
-        Imagen(entorno.abrir("img")).escribir(p * kPagina + 102, nuevo);
-        std::copy(nuevo.begin(), nuevo.end(), esperado.begin() + p * kPagina + 102);
-      }
-      for (long long p : paginas) {
-        std::vector<unsigned char> leido(8);
-        Imagen(entorno.abrir("img")).leer(p * kPagina + 100, leido);
-        EXPECT_TRUE(std::equal(leido.begin(), leido.end(), esperado.begin() + p * kPagina + 100))
-            << p;
-      }
-    }
-    EXPECT_EQ(entorno.bytes("img"), esperado);
+  fs::resize_file(ruta("d"), c.largo);
+  const std::vector<unsigned char> uno{'b'};
+  switch (c.acceso) {
+    case Acceso::kLeer:
+      EXPECT_THROW(img.leer(kTamano - 4, leido), DiscoDanado);
+      break;
+    case Acceso::kEscribir:
+      EXPECT_THROW(img.escribir(kTamano - 1, uno), DiscoDanado);
+      break;
+    case Acceso::kCeros:
+      EXPECT_THROW(img.escribir_ceros(kTamano - 8192, 8192), DiscoDanado);
+      break;
+    case Acceso::kVistaYLeer:
+      // A view read after the loss shows zeros; the image's next access is damage.
+      EXPECT_EQ(vista[4095], 0);
+      EXPECT_THROW(img.leer(0, leido), DiscoDanado);
+      break;
   }
+  EXPECT_THROW(img.escribir(0, uno), DiscoDanado);
+  EXPECT_THROW(img.leer(0, leido), DiscoDanado);
+  EXPECT_EQ(fs::file_size(ruta("d")), c.largo);
+  EXPECT_EQ(contenido(ruta("d")), std::string(c.largo, 'a'));
+
+  Imagen otra(entorno.abrir(ruta("d")));
+  EXPECT_EQ(otra.tamano(), c.largo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ImagenAcortada,
+    ::testing::Values(CasoAcortada{"AcortadaLeer", 10000, Acceso::kLeer},
+                      CasoAcortada{"AcortadaEscribir", 10000, Acceso::kEscribir},
+                      CasoAcortada{"AcortadaCeros", 10000, Acceso::kCeros},
+                      CasoAcortada{"AcortadaVista", 10000, Acceso::kVistaYLeer},
+                      CasoAcortada{"VaciadaLeer", 0, Acceso::kLeer},
+                      CasoAcortada{"VaciadaEscribir", 0, Acceso::kEscribir}),
+    [](const auto& info) { return std::string(info.param.que); });
+
+// Opened for reading only (a check, a report's map), the same.
+TEST_F(ArchivosReales, UnaLecturaDeUnaImagenAcortadaParaLeerEsDano) {
+  escribir_archivo(ruta("d"), std::string(64 * 1024, 'a'));
+  Apertura estado = Apertura::kAbierta;
+  Imagen img(entorno.abrir_lectura(ruta("d"), estado));
+  fs::resize_file(ruta("d"), 100);
+  std::vector<unsigned char> leido(4);
+  EXPECT_THROW(img.leer(60 * 1024, leido), DiscoDanado);
+  EXPECT_THROW(img.leer(0, leido), DiscoDanado);
+}
+
+// A file removed while it is open still has its bytes: the opening goes on with them,
+// and the next opening after it finds nothing at the path.
+TEST_F(ArchivosReales, UnaImagenBorradaSigueAbiertaYNoVuelveAAbrirse) {
+  escribir_archivo(ruta("d"), std::string(8192, 'a'));
+  {
+    Imagen img(entorno.abrir(ruta("d")));
+    fs::remove(ruta("d"));
+    const std::vector<unsigned char> dos{'x', 'y'};
+    img.escribir(4095, dos);
+    std::vector<unsigned char> leido(2);
+    img.leer(4095, leido);
+    EXPECT_EQ(leido, dos);
+  }
+  Apertura estado = Apertura::kAbierta;
+  EXPECT_EQ(entorno.abrir(ruta("d"), estado), nullptr);
+  EXPECT_EQ(estado, Apertura::kNoExiste);
+}
+
+// The guard takes only faults in the mappings of open images: any other SIGBUS, a fault
+// elsewhere or one sent, ends the process as it would without it.
+TEST_F(ArchivosReales, OtroSigbusTerminaElProcesoComoSiempre) {
+  escribir_archivo(ruta("d"), std::string(8192, 'a'));
+  escribir_archivo(ruta("ajeno"), std::string(8192, 'a'));
+  auto muere = [](int estado) {
+    // Under the address sanitizer its own handler reports the fault and exits.
+    return (WIFSIGNALED(estado) && WTERMSIG(estado) == SIGBUS) ||
+           (WIFEXITED(estado) && WEXITSTATUS(estado) != 0);
+  };
+  const std::string ajeno = ruta("ajeno");
+  EXPECT_EXIT(
+      {
+        Imagen img(entorno.abrir(ruta("d")));  // the guard is in place
+        int fd = ::open(ajeno.c_str(), O_RDWR);
+        auto* m = static_cast<volatile unsigned char*>(
+            ::mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0));
+        ::ftruncate(fd, 0);
+        std::_Exit(m[4096] == 0 ? 0 : 0);
+      },
+      muere, "");
+  EXPECT_EXIT(
+      {
+        Imagen img(entorno.abrir(ruta("d")));
+        ::raise(SIGBUS);
+        std::_Exit(0);
+      },
+      muere, "");
+}
+
+// An in-memory image whose buffer gets shorter while it is open: as a file shortened
+// under its mapping, the first access past the new end is damage, and every later one.
+TEST(EntornoMemoria, UnaImagenAcortadaAbiertaEsDanoDesdeSuPrimerAccesoALoPerdido) {
+  EntornoMemoria entorno;
+  entorno.crear("img", 8192);
+  Imagen img(entorno.abrir("img"));
+  std::vector<unsigned char> leido(4);
+  img.leer(8000, leido);
+  entorno.bytes("img").resize(4096);
+  img.leer(0, leido);  // still there
+  EXPECT_THROW(img.leer(8000, leido), DiscoDanado);
+  const std::vector<unsigned char> uno{7};
+  EXPECT_THROW(img.escribir(0, uno), DiscoDanado);
+  EXPECT_THROW(img.leer(0, leido), DiscoDanado);
+  EXPECT_EQ(entorno.bytes("img"), std::vector<unsigned char>(4096, 0));
+  EXPECT_EQ(Imagen(entorno.abrir("img")).tamano(), 4096u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The boot record: the partition selector and the two writers.
 #include "disco/mbr.h"
+#include "menus/apertura.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,10 @@ Mbr completo(const char* activa, const char* raid, const char* sistema) {
 
 TEST(Arranque, EscribeElRegistroCompletoEnSuLugar) {
   DiscoPrueba d(Orden::kNinguna);
-  arranque(d.ctx(), 132, 2097469, "EXT3", "Primaria", 1, 2097086, d.disco());
+  {
+    DiscoAbierto abierto = abrir_disco(d.ctx(), d.disco());
+    arranque(d.ctx(), abierto, 132, 2097469, "EXT3", "Primaria", 1, 2097086);
+  }
   EXPECT_EQ(d.salida(), "mbr creado exitosamente!\n");
   EXPECT_EQ(prueba::registro_en<Mbr>(d.bytes(), kOffsetMbr), completo("132", "2097469", "EXT3"));
   EXPECT_EQ(prueba::registro_en<Disco>(d.bytes(), 0), d.disco());  // the header is untouched
@@ -87,7 +91,10 @@ TEST(Arranque, EscribeElRegistroCompletoEnSuLugar) {
 
 TEST(EditarArranque, IntercambiaLasParticionesYDosVecesDejaTodoComoEstaba) {
   DiscoPrueba d(Orden::kNinguna);
-  arranque(d.ctx(), 132, 2097469, "EXT3", "Primaria", 1, 2097086, d.disco());
+  {
+    DiscoAbierto abierto = abrir_disco(d.ctx(), d.disco());
+    arranque(d.ctx(), abierto, 132, 2097469, "EXT3", "Primaria", 1, 2097086);
+  }
   d.salida();
   editar_arranque(d.ctx(), d.disco());
   EXPECT_EQ(d.salida(), "");

@@ -319,7 +319,6 @@ TEST_P(DetenidoEnCualquierEscritura, DejaUnDiscoQueAbreYSeFormateaDeNuevo) {
   const AccionDetenida& a = GetParam();
   DiscoPrueba d(a.orden);
   if (a.antes) a.antes(d);
-  d.entorno().en_su_turno = true;
   const auto inicial = d.bytes();
   std::vector<unsigned char> formateado(4 << 20, 0);
   Disco limpio = registro_en<Disco>(inicial, 0);

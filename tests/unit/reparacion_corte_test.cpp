@@ -2,7 +2,9 @@
 // kinds of active disk, the power is cut after each of the change's writes, and during
 // each, and the recovery that runs when the disk is opened again must leave a disk the
 // verifier finds sound, both partitions holding the same tree, and that tree the one
-// before the change or the one after it.
+// before the change or the one after it. A change's first write is its first record,
+// marked, and every later write comes after a mark, so no cut goes unseen: the
+// recovery finds nothing to recover only where the change reached the image whole.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -79,10 +81,8 @@ class CorteDeEnergia : public ::testing::TestWithParam<Parametro> {};
 TEST_P(CorteDeEnergia, LaRecuperacionDejaElArbolDeAntesODespuesEnAmbasParticiones) {
   const Parametro& p = GetParam();
   const Bytes& base = disco_con_arbol(p.ext3_activa);
-  // Writes reach the image in their turn, as on a mapped file: the k-th counted is the
-  // change's k-th.
+  // Writes reach the image in their turn: the k-th counted is the change's k-th.
   EntornoMemoria entorno;
-  entorno.en_su_turno = true;
 
   // The change whole, uncut: how many writes it makes, and the tree it leaves.
   entorno.bytes(kRutaDisco) = base;
@@ -91,7 +91,8 @@ TEST_P(CorteDeEnergia, LaRecuperacionDejaElArbolDeAntesODespuesEnAmbasParticione
   const long long antes_de_escribir = entorno.escrituras;
   ASSERT_TRUE(aplicar_cambio(entorno, kDisco, p.ext3_activa, p.caso.cambio, kFechaCambios));
   const long long escrituras = entorno.escrituras - antes_de_escribir;
-  const Arbol despues = arbol_ext3(entorno.bytes(kRutaDisco));
+  const Bytes completo = entorno.bytes(kRutaDisco);
+  const Arbol despues = arbol_ext3(completo);
   ASSERT_EQ(despues, arbol_fat(entorno.bytes(kRutaDisco)));
   ASSERT_NE(antes, despues);
   ASSERT_GT(escrituras, 0);
@@ -109,11 +110,12 @@ TEST_P(CorteDeEnergia, LaRecuperacionDejaElArbolDeAntesODespuesEnAmbasParticione
       entorno.fallar_sin_guardar = !durante;
       aplicar_cambio(entorno, kDisco, p.ext3_activa, p.caso.cambio, kFechaCambios);
       entorno.fallar_escritura = 0;
+      const bool entero = entorno.bytes(kRutaDisco) == completo;
 
       Recuperacion r;
       {
         DiscoAbierto abierto(entorno, kDisco);
-        r = reparacion::recuperar_cambio(abierto, entorno, kFechaCambios);
+        r = reparacion::recuperar_cambio(abierto, kFechaCambios);
       }
       std::string hallazgos;
       Verificacion v = verificar_disco(kDisco, entorno, [&](std::string_view linea) {
@@ -123,6 +125,10 @@ TEST_P(CorteDeEnergia, LaRecuperacionDejaElArbolDeAntesODespuesEnAmbasParticione
       const Arbol ext3 = arbol_ext3(img);
       const Arbol fat = arbol_fat(img);
       EXPECT_NE(r.resultado, Resultado::kDanado) << donde << ": " << r.motivo;
+      EXPECT_NE(r.resultado, Resultado::kNoEscribible) << donde << ": " << r.motivo;
+      // Nothing to recover only where every write of the change reached the image.
+      EXPECT_EQ(r.resultado == Resultado::kNada, entero)
+          << donde << ": resultado " << static_cast<int>(r.resultado);
       EXPECT_EQ(v.veredicto, Veredicto::kSano) << donde << ", el verificador (veredicto "
                                                << static_cast<int>(v.veredicto) << ") halla:\n"
                                                << hallazgos << v.motivo;

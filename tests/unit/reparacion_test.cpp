@@ -5,15 +5,19 @@
 // the outcome once, before it first shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bitacora/bitacora.h"
 #include "disco/disco_abierto.h"
+#include "fat/particion.h"
 #include "imagen/imagen_memoria.h"
 #include "menus/menu_disco.h"
 #include "registros/ext3.h"
 #include "registros/log.h"
 #include "reparacion/arbol.h"
+#include "reparacion/entradas.h"
 #include "reparacion/recuperacion.h"
 #include "support/arbol_particiones.h"
 #include "support/cambio_prueba.h"
@@ -30,7 +34,7 @@ const CambioPrueba kCrear{TipoCambio::kCrearCarpeta, {"docs"}, "nueva", ""};
 
 Recuperacion recuperar(EntornoMemoria& entorno) {
   DiscoAbierto abierto(entorno, kDisco);
-  return reparacion::recuperar_cambio(abierto, entorno, kFechaCambios);
+  return reparacion::recuperar_cambio(abierto, kFechaCambios);
 }
 
 bool sano(EntornoMemoria& entorno) {
@@ -39,7 +43,6 @@ bool sano(EntornoMemoria& entorno) {
 
 // Disk `ext3_activa` with `cambio` cut right after its write k.
 void cortar(EntornoMemoria& entorno, bool ext3_activa, const CambioPrueba& cambio, long long k) {
-  entorno.en_su_turno = true;
   entorno.bytes(kRutaDisco) = disco_con_arbol(ext3_activa);
   entorno.fallar_escritura = k + 1;
   entorno.fallar_sin_guardar = true;
@@ -58,6 +61,96 @@ TEST_P(Recuperar, UnDiscoSinMarcaNoSeToca) {
   EXPECT_EQ(recuperar(entorno).resultado, Resultado::kNada);
   EXPECT_EQ(entorno.escrituras, escrituras);
   EXPECT_EQ(entorno.bytes(kRutaDisco), antes);
+}
+
+// A side that journals several records marks only the last: a stop right after an
+// earlier one, before its counters, leaves no mark and the counters one behind. Nothing
+// of the change was written; the journal's counters are counted again, silently.
+TEST_P(Recuperar, UnCorteTrasUnRegistroSinMarcaSoloCuentaDeNuevoSuBitacora) {
+  for (Lado lado : {Lado::kActiva, Lado::kEspejo}) {
+    SCOPED_TRACE(lado == Lado::kActiva ? "activa" : "espejo");
+    EntornoMemoria entorno;
+    entorno.bytes(kRutaDisco) = disco_con_arbol(GetParam());
+    const Arbol arbol = arbol_ext3(entorno.bytes(kRutaDisco));
+    int slot = 0;
+    {
+      DiscoAbierto abierto(entorno, kDisco);
+      slot = Bitacora_nextfree(abierto, lado);
+    }
+    entorno.fallar_escritura = 2;
+    entorno.fallar_sin_guardar = true;
+    {
+      DiscoAbierto abierto(entorno, kDisco);
+      Log log = Bitacora_construir("Renombrar archivo", 0, "dk://docs/a", "nuevo nombre: a2",
+                                   kFechaCambios);
+      EXPECT_ANY_THROW(Bitacora_anotar(abierto, lado, log));
+    }
+    entorno.fallar_escritura = 0;
+    entorno.fallar_sin_guardar = false;
+    ASSERT_FALSE(sano(entorno));
+    EXPECT_EQ(recuperar(entorno).resultado, Resultado::kNada);
+    EXPECT_TRUE(sano(entorno));
+    EXPECT_EQ(arbol_ext3(entorno.bytes(kRutaDisco)), arbol);
+    EXPECT_EQ(arbol_fat(entorno.bytes(kRutaDisco)), arbol);
+    DiscoAbierto abierto(entorno, kDisco);
+    EXPECT_EQ(Bitacora_nextfree(abierto, lado), slot + 1);
+  }
+}
+
+// A read of the image that fails, wherever it comes while the journals are looked at,
+// is damage, told; nothing is written.
+TEST_P(Recuperar, UnaLecturaQueFallaAlBuscarLasMarcasEsUnDano) {
+  EntornoMemoria entorno;
+  entorno.bytes(kRutaDisco) = disco_con_arbol(GetParam());
+  const Bytes antes = entorno.bytes(kRutaDisco);
+  const long long desde = entorno.lecturas;
+  ASSERT_EQ(recuperar(entorno).resultado, Resultado::kNada);
+  const long long lecturas = entorno.lecturas - desde;
+  ASSERT_GT(lecturas, 0);
+  for (long long k = 1; k <= lecturas; ++k) {
+    SCOPED_TRACE("lectura " + std::to_string(k) + " de " + std::to_string(lecturas));
+    entorno.fallar_lectura = k;
+    const long long escrituras = entorno.escrituras;
+    Recuperacion r = recuperar(entorno);
+    entorno.fallar_lectura = 0;
+    EXPECT_EQ(r.resultado, Resultado::kDanado);
+    EXPECT_EQ(entorno.escrituras, escrituras);
+    EXPECT_EQ(entorno.bytes(kRutaDisco), antes);
+  }
+}
+
+// Partitions whose journals cannot be found hold no mark to recover: nothing is told
+// and nothing written (the action that meets them tells the damage).
+TEST_P(Recuperar, UnaParticionSinSentidoNoTieneNadaQueRecuperar) {
+  struct Caso {
+    const char* que;
+    bool ext3;  // the EXT3 partition's superblock, or the FAT one's boot record
+    std::size_t campo;
+    std::string valor;
+  };
+  for (const Caso& caso : {
+           Caso{"EXT3 sin inodos", true, Superbloque::cantidad_inodos.offset, "0"},
+           Caso{"EXT3 con la bitacora en otro sitio", true, Superbloque::inicio_bitacora.offset,
+                "7"},
+           Caso{"FAT con las tablas en otro sitio", false, Boot::inicio_tablas.offset, "1"},
+           Caso{"FAT mayor que la imagen", false, Boot::tamano_sistema.offset, "999999999"},
+       }) {
+    SCOPED_TRACE(caso.que);
+    EntornoMemoria entorno;
+    // A mark that would be recovered if its journal were read.
+    cortar(entorno, GetParam(), kCrear, 4);
+    Bytes& img = entorno.bytes(kRutaDisco);
+    const Ubicacion u = ubicacion(img);
+    const long long inicio = caso.ext3 == u.ext3_activa ? u.inicio_activa : u.inicio_raid;
+    const auto at = img.begin() + inicio + static_cast<long long>(caso.campo);
+    std::fill_n(at, 9, 0);  // every field here is nine bytes wide
+    std::copy(caso.valor.begin(), caso.valor.end(), at);
+    const Bytes antes = img;
+    const long long escrituras = entorno.escrituras;
+    EXPECT_EQ(recuperar(entorno).resultado, Resultado::kNada);
+    EXPECT_EQ(entorno.escrituras, escrituras);
+    EXPECT_EQ(img, antes);
+  }
 }
 
 TEST_P(Recuperar, UnDanoQueLaInterrupcionNoExplicaNoEscribeNada) {
@@ -224,6 +317,37 @@ TEST_P(Recuperar, ElMenuDelDiscoDiceElDanoOLaImagenQueNoSeEscribeYSeMuestraIgual
       entrar_al_disco(d.ctx(), kDisco);
       EXPECT_EQ(d.salida().rfind("Se completo el ultimo cambio interrumpido: ", 0), 0u);
     }
+  }
+}
+
+// Taking a FAT folder out takes every entry filed under it, at every depth, and only
+// those: a folder's entries are filed by its name and depth, not linked from it.
+TEST_P(Recuperar, QuitarUnaCarpetaFatQuitaTodoLoQueTieneDebajoYNadaMas) {
+  struct Caso {
+    std::vector<std::string> carpeta;
+    std::string nombre;
+    std::vector<std::string> quedan;  // the table's names left in use
+  };
+  const Lado lado = GetParam() ? Lado::kEspejo : Lado::kActiva;
+  for (const Caso& caso :
+       {Caso{{}, "docs", {"nota"}}, Caso{{"docs"}, "sub", {"a", "docs", "largo", "nota"}},
+        Caso{{"docs", "sub"}, "hondo", {"a", "b", "docs", "largo", "nota", "sub"}},
+        Caso{{"docs"}, "a", {"b", "docs", "hondo", "largo", "nota", "sub", "z"}}}) {
+    SCOPED_TRACE(caso.nombre);
+    EntornoMemoria entorno;
+    entorno.bytes(kRutaDisco) = disco_con_arbol(GetParam());
+    DiscoAbierto abierto(entorno, kDisco);
+    ASSERT_TRUE(
+        reparacion::quitar_entrada(abierto, lado, caso.carpeta, caso.nombre, kFechaCambios));
+    fat_interno::ParticionFat p = fat_interno::abrir_particion_fat(abierto, lado);
+    fat_interno::LectorRegion tabla = fat_interno::lector_tabla(p);
+    std::vector<std::string> quedan;
+    for (long long k = 1; k <= p.l.n; ++k) {
+      auto r = tabla.registro(k, p.l.n - k + 1);
+      if (!fat_interno::es_libre(r)) quedan.push_back(leer_texto(r, Tabla::nombre));
+    }
+    std::sort(quedan.begin(), quedan.end());
+    EXPECT_EQ(quedan, caso.quedan);
   }
 }
 

@@ -343,7 +343,6 @@ TEST_P(RepararDisco, UnCambioCortadoQuedaHechoODeshechoEnAmbasParticiones) {
   const CambioPrueba cambio{TipoCambio::kCrearArchivo, {"docs"}, "c", "contenido"};
   // Writes reach the image in their turn: the k-th counted is the change's k-th.
   EntornoMemoria corte;
-  corte.en_su_turno = true;
   corte.bytes(kRuta) = base;
   const long long antes_de_escribir = corte.escrituras;
   ASSERT_TRUE(aplicar_cambio(corte, kDisco, ext3_activa(), cambio, kFecha));

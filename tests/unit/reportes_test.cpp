@@ -1,6 +1,7 @@
 // The report files: their names, their content, and what becomes of them when they
 // cannot be written.
 #include "reportes/reportes.h"
+#include "menus/apertura.h"
 #include "menus/ayudas.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +31,15 @@ using prueba::DiscoPrueba;
 using prueba::kFechaReporte;
 using prueba::Orden;
 
-using Reporte = ResultadoReporte (*)(EntornoImagenes& entorno, const std::string& imagen,
-                                     const Disco& disco, std::string_view fecha);
+using Reporte = ResultadoReporte (*)(DiscoAbierto& disco, EntornoImagenes& entorno,
+                                     std::string_view fecha);
 
 class Reportes : public prueba::ReportesPrueba {
  protected:
   // Report `reporte` of the test disk, at the fixed clock's report date.
   static ResultadoReporte hacer(DiscoPrueba& d, Reporte reporte) {
-    return reporte(d.entorno(), d.ctx().g.directorio, d.disco(), kFechaReporte);
+    DiscoAbierto abierto = abrir_disco(d.ctx(), d.disco());
+    return reporte(abierto, d.entorno(), kFechaReporte);
   }
   // The outcome as one text, to compare whole.
   static std::string desenlace(const ResultadoReporte& r) {
@@ -266,12 +268,12 @@ TEST_F(Reportes, UnaLecturaFallidaNoDejaUnReporteAMediasNiTocaElAnterior) {
 
 TEST_F(Reportes, ElNombreDelReporteSigueAlSistemaActivoYLaFechaDada) {
   DiscoPrueba d;
-  EXPECT_EQ(ruta_reporte(d.entorno(), d.ctx().g.directorio, d.disco(), "inodos", kFechaReporte),
+  DiscoAbierto abierto = abrir_disco(d.ctx(), d.disco());
+  EXPECT_EQ(ruta_reporte(abierto, "inodos", kFechaReporte),
             "reporte/EXT3dk_inodos_05_03_13-14_07.txt");
   editar_arranque(d.ctx(), d.disco());
-  EXPECT_EQ(
-      ruta_reporte(d.entorno(), d.ctx().g.directorio, d.disco(), "bitacora", "31_12_99-23_59"),
-      "reporte/FATdk_bitacora_31_12_99-23_59.txt");
+  EXPECT_EQ(ruta_reporte(abierto, "bitacora", "31_12_99-23_59"),
+            "reporte/FATdk_bitacora_31_12_99-23_59.txt");
 }
 
 }  // namespace

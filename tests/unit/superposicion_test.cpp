@@ -23,7 +23,7 @@ struct Capa {
   Imagen aparte;
 
   explicit Capa(const std::vector<long long>& escritas)
-      : base(abrir_base(entorno)), capa(base, kRuta), aparte(capa.abrir_aparte()) {
+      : base(abrir_base(entorno)), capa(base, kRuta), aparte(capa.abrir(kRuta)) {
     for (long long p : escritas) {
       const unsigned char b = 0x5a;
       capa.escribir(static_cast<std::uint64_t>(p * kPagina + kPagina / 2), &b, 1);

@@ -1,0 +1,62 @@
+// Making a partition's entries of a change's folder what a target says; counting every
+// partition again.
+#include "reparacion/ajuste.h"
+
+#include "reparacion/arbol.h"
+#include "reparacion/comparacion.h"
+#include "reparacion/entradas.h"
+#include "reparacion/recuento.h"
+
+namespace tovarn::reparacion {
+
+void ajustar(DiscoAbierto& disco, Lado lado, const Cambio& c, Objetivo o,
+             const std::string& fecha) {
+  ArbolParticion arbol = leer_arbol(disco, lado);
+  if (!tiene_carpeta(arbol, c)) return;
+  recontar(disco, lado, arbol);
+  const Nodo* f = arbol.raiz.buscar(c.carpeta);
+  if (f->danado) {
+    // The folder's content was being written when the stop came: the lines it lost are
+    // the other partition's entries of the folder, which the change does not name.
+    ArbolParticion otro = leer_arbol(disco, lado == Lado::kActiva ? Lado::kEspejo : Lado::kActiva);
+    const Nodo* g = otro.raiz.buscar(c.carpeta);
+    if (g == nullptr || !g->carpeta || !g->legible || g->danado) {
+      throw Falla("la carpeta del cambio no se puede leer en ninguna particion");
+    }
+    for (const Nodo& h : g->hijos) {
+      if (o.count(h.nombre) == 0) o[h.nombre] = h;
+    }
+    for (const Nodo& h : f->hijos) {
+      if (o.count(h.nombre) == 0) o[h.nombre] = std::nullopt;
+    }
+    rehacer_carpeta(disco, lado, *f, fecha);
+    arbol = leer_arbol(disco, lado);
+    recontar(disco, lado, arbol);
+  }
+  bool quitado = false;
+  for (const auto& [nombre, quiero] : o) {
+    const Nodo* hay = entrada_nombrada(arbol, c, nombre);
+    if (hay == nullptr) continue;
+    if (quiero && iguales(*hay, *quiero)) continue;
+    quitar_entrada(disco, lado, c.carpeta, nombre, fecha);
+    quitado = true;
+  }
+  if (quitado) {
+    arbol = leer_arbol(disco, lado);
+    recontar(disco, lado, arbol);
+  }
+  for (const auto& [nombre, quiero] : o) {
+    if (!quiero || entrada_nombrada(arbol, c, nombre) != nullptr) continue;
+    poner_entrada(disco, lado, c.carpeta, *quiero, fecha);
+  }
+}
+
+void recontar_todo(DiscoAbierto& disco) {
+  for (Lado lado : {Lado::kActiva, Lado::kEspejo}) {
+    ArbolParticion arbol = leer_arbol(disco, lado);
+    if (!arbol.problemas.empty()) throw Falla(arbol.problemas.front());
+    recontar(disco, lado, arbol);
+  }
+}
+
+}  // namespace tovarn::reparacion
