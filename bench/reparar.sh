@@ -7,8 +7,9 @@
 # and each one's peak resident memory. Also the verifier on a copy of each disk whose
 # every byte is written (cp --sparse=never: no space left that the file system knows to
 # be zeros, so the verifier reads all of it). Where the program knows `--reparar`, also
-# `tovarn --reparar` on a copy of the sound disk and on a copy with a few bytes of a
-# record flipped (each run on a fresh copy; only the command is timed).
+# `tovarn --reparar` on the sound disk itself (it must stay unwritten) and on a copy
+# with a few bytes of a record flipped (each run on a fresh copy; only the command is
+# timed).
 # Sizes: 128 MB with the long session, and 4 MB with a smaller one (the long one does not
 # fit); REPARAR_TAMANOS="128" chooses. TOVARN_ANTES=OTHER_TOVARN also times another
 # build of the program (one from before a change) on disks of its own, made by it.
@@ -164,26 +165,35 @@ for megas in $tamanos; do
   for a in ext3 fat; do
     sano="$work/$a-$megas/sistema/bench"
     danado="$work/danado-$a-$megas"
-    cp "$sano" "$danado"
+    # Copied from the disk written whole, which holds the same session: copying the
+    # sound disk would read it whole, and its never-written space would count as data.
+    cp "$work/$a-$megas-escrito/sistema/bench" "$danado"
     danar "$danado"
     rm -rf "$work/r" && mkdir -p "$work/r/sistema" && cp "$danado" "$work/r/sistema/bench"
     (cd "$work/r" && "$tovarn" --verificar bench >/dev/null) && fallo "$a: the damaged copy is sound"
+    # The sound disk is repaired where it lies, as --verificar checks it: a copy (cp
+    # reads it whole) would make its never-written space count as data, and so would a
+    # checksum. A sound disk is not written: its times of change stay as they were.
+    suma=$(stat -c '%Y.%y %Z.%z %s' "$sano")
     sanos=() danados=()
     for ((i = 0; i < runs; i++)); do
-      for caso in sano danado; do
-        rm -rf "$work/r" && mkdir -p "$work/r/sistema"
-        if [ "$caso" = sano ]; then cp "$sano" "$work/r/sistema/bench"; else cp "$danado" "$work/r/sistema/bench"; fi
-        t0=$(ahora_us)
-        (cd "$work/r" && "$tovarn" --reparar bench >/dev/null 2>&1) || true
-        t1=$(ahora_us)
-        if [ "$caso" = sano ]; then sanos+=($((t1 - t0))); else danados+=($((t1 - t0))); fi
-      done
+      t0=$(ahora_us)
+      (cd "$work/$a-$megas" && "$tovarn" --reparar bench >/dev/null 2>&1) || true
+      t1=$(ahora_us)
+      sanos+=($((t1 - t0)))
+      rm -rf "$work/r" && mkdir -p "$work/r/sistema" && cp "$danado" "$work/r/sistema/bench"
+      t0=$(ahora_us)
+      (cd "$work/r" && "$tovarn" --reparar bench >/dev/null 2>&1) || true
+      t1=$(ahora_us)
+      danados+=($((t1 - t0)))
     done
+    m_sano=$(cd "$work/$a-$megas" && memoria "$tovarn" --reparar bench)
+    [ "$(stat -c '%Y.%y %Z.%z %s' "$sano")" = "$suma" ] || fallo "$a: repairing the sound disk wrote it"
     rm -rf "$work/r" && mkdir -p "$work/r/sistema" && cp "$danado" "$work/r/sistema/bench"
     m=$(cd "$work/r" && memoria "$tovarn" --reparar bench)
     estado=$( (cd "$work/r" && "$tovarn" --verificar bench >/dev/null 2>&1) && echo "sound after" || echo "still not sound after")
     nombre=$([ "$a" = ext3 ] && echo "EXT3 activa" || echo "FAT activa ")
-    echo "  tovarn --reparar, $nombre: sound disk $(ms "$(mediana "${sanos[@]}")");" \
+    echo "  tovarn --reparar, $nombre: sound disk $(ms "$(mediana "${sanos[@]}")") $(mib "$m_sano");" \
       "three bytes of a FAT data record flipped $(ms "$(mediana "${danados[@]}")") $(mib "$m"), $estado"
   done
 done

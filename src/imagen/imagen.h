@@ -124,6 +124,13 @@ class ArchivoEnBytes final : public ArchivoImagen {
 class ReservaImagen {
  public:
   virtual ~ReservaImagen() = default;
+  // The held image opened for reading only, as EntornoImagenes::abrir_lectura opens one
+  // (a real file's mapping without the kernel's readahead, so that a scan reads only what
+  // it looks at), but through the hold itself: the shared hold abrir_lectura takes is
+  // refused while the exclusive one is held, to its holder too, so a check made under the
+  // hold opens the image here, with the hold kept all along. nullptr when it cannot be
+  // opened so; by default a hold offers no such opening.
+  virtual std::unique_ptr<ArchivoImagen> abrir_lectura() { return nullptr; }
 };
 
 enum class EstadoReserva {

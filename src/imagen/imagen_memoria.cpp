@@ -165,15 +165,23 @@ namespace {
 
 class ReservaMemoria : public ReservaImagen {
  public:
-  ReservaMemoria(std::set<std::string>& reservadas, std::string ruta)
-      : reservadas_(reservadas), ruta_(std::move(ruta)) {
+  ReservaMemoria(EntornoMemoria& entorno, std::set<std::string>& reservadas, std::string ruta)
+      : entorno_(entorno), reservadas_(reservadas), ruta_(std::move(ruta)) {
     reservadas_.insert(ruta_);
   }
   ~ReservaMemoria() override { reservadas_.erase(ruta_); }
   ReservaMemoria(const ReservaMemoria&) = delete;
   ReservaMemoria& operator=(const ReservaMemoria&) = delete;
 
+  // Read-only, behind the environment's faults, as abrir_lectura's, while the image is
+  // still there.
+  std::unique_ptr<ArchivoImagen> abrir_lectura() override {
+    if (!entorno_.existe(ruta_)) return nullptr;
+    return std::make_unique<ArchivoConFallos>(entorno_, entorno_.bytes(ruta_), true);
+  }
+
  private:
+  EntornoMemoria& entorno_;
   std::set<std::string>& reservadas_;
   std::string ruta_;
 };
@@ -183,7 +191,7 @@ class ReservaMemoria : public ReservaImagen {
 Reserva EntornoMemoria::reservar(const std::string& ruta) {
   if (!existe(ruta)) return {EstadoReserva::kSinImagen, nullptr};
   if (reservada(ruta)) return {EstadoReserva::kEnUso, nullptr};
-  return {EstadoReserva::kTomada, std::make_unique<ReservaMemoria>(reservadas_, ruta)};
+  return {EstadoReserva::kTomada, std::make_unique<ReservaMemoria>(*this, reservadas_, ruta)};
 }
 
 namespace {

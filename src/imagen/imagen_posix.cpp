@@ -266,6 +266,23 @@ class ReservaPosix : public ReservaImagen {
   ReservaPosix(const ReservaPosix&) = delete;
   ReservaPosix& operator=(const ReservaPosix&) = delete;
 
+  // The held file itself (not whatever its path names now), mapped for reading only on a
+  // duplicate of the locked descriptor: the lock belongs to the open file, which the
+  // duplicate shares, so closing the duplicate with the mapping keeps it held.
+  std::unique_ptr<ArchivoImagen> abrir_lectura() override {
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    std::shared_ptr<BytesArchivo> bytes =
+        BytesArchivo::mapear(fd, static_cast<std::uint64_t>(st.st_size), false);
+    if (!bytes) return nullptr;
+    return std::make_unique<ArchivoEnBytes>(std::move(bytes));
+  }
+
  private:
   int fd_;
 };

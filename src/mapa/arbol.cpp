@@ -98,10 +98,16 @@ std::string json_entradas(const Modelo& m) {
   for (const ParticionMapa& p : m.particiones_mapa) {
     for (const Entrada& e : p.entradas) ent[e.ruta][p.sistema];
     for (const Grilla& g : p.grillas) {
+      // Each owner's list found once per grid (a map's elements stay where they are).
+      std::vector<std::vector<long long>*> listas(p.entradas.size(), nullptr);
       for (long long k = 1; k <= g.n; ++k) {
         const std::int32_t d = g.dueno[g.i(k)];
-        if (d != 0)
-          ent[p.entradas[static_cast<std::size_t>(d - 1)].ruta][p.sistema][g.region].push_back(k);
+        if (d == 0) continue;
+        std::vector<long long>*& lista = listas[static_cast<std::size_t>(d - 1)];
+        if (lista == nullptr) {
+          lista = &ent[p.entradas[static_cast<std::size_t>(d - 1)].ruta][p.sistema][g.region];
+        }
+        lista->push_back(k);
       }
     }
     for (const RegistroBitacora& r : p.bitacora) {

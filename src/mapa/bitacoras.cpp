@@ -27,12 +27,26 @@ void seccion_bitacoras(const Modelo& m, std::string& out) {
     }
     for (const RegistroBitacora& r : p.bitacora) {
       const bool hallazgo = g != nullptr && g->hallazgo[g->i(r.ranura)] != 0;
-      out += "<tr id=\"b-" + p.sistema + "-" + std::to_string(r.ranura) + "\"";
-      if (!r.rutas.empty()) out += " data-entrada=\"" + texto(r.rutas.back()) + "\"";
+      // Appended piece by piece: a row is written for every record in use.
+      const std::string ranura = std::to_string(r.ranura);
+      out += "<tr id=\"b-";
+      out += p.sistema;
+      out += '-';
+      out += ranura;
+      out += '"';
+      if (!r.rutas.empty()) {
+        out += " data-entrada=\"";
+        out += texto(r.rutas.back());
+        out += '"';
+      }
       if (hallazgo) out += " class=\"h\"";
-      out += "><td class=\"n\">" + std::to_string(r.ranura) + "</td><td>" + texto(r.operacion) +
-             "</td><td>" + texto(r.path) + "</td><td>" + texto(r.contenido) + "</td><td>" +
-             texto(r.fecha) + "</td></tr>";
+      out += "><td class=\"n\">";
+      out += ranura;
+      for (const std::string* campo : {&r.operacion, &r.path, &r.contenido, &r.fecha}) {
+        out += "</td><td>";
+        out += texto(*campo);
+      }
+      out += "</td></tr>";
     }
     out += "</tbody></table></div></div>";
   }

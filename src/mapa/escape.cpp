@@ -41,12 +41,29 @@ std::size_t secuencia(std::string_view s, std::size_t i) {
   return n;
 }
 
+// True when `c` stands for itself in a readable text: printable ASCII other than '\\'.
+bool llano(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x20 && b < 0x7f && c != '\\';
+}
+
+// True when `c` stands for something else in HTML text.
+bool especial(char c) {
+  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+}
+
 }  // namespace
 
 std::string legible(std::string_view s) {
+  // Most texts are plain: they are copied at once, and the rest from the first byte
+  // that is not.
+  std::size_t llanos = 0;
+  while (llanos < s.size() && llano(s[llanos])) ++llanos;
+  if (llanos == s.size()) return std::string(s);
   std::string r;
   r.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
+  r.append(s.substr(0, llanos));
+  for (std::size_t i = llanos; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       if (c < 0x20 || c == 0x7f) {
@@ -74,9 +91,13 @@ std::string legible(std::string_view s) {
 }
 
 std::string html(std::string_view t) {
+  std::size_t primero = 0;
+  while (primero < t.size() && !especial(t[primero])) ++primero;
+  if (primero == t.size()) return std::string(t);
   std::string r;
-  r.reserve(t.size());
-  for (char c : t) {
+  r.reserve(t.size() + 16);
+  r.append(t.substr(0, primero));
+  for (char c : t.substr(primero)) {
     switch (c) {
       case '&':
         r += "&amp;";

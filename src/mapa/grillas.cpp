@@ -54,10 +54,20 @@ void celdas_por_tramo(const Grilla& g, long long por, std::string& out) {
     const int tono = en_uso == 0       ? 0
                      : en_uso == total ? 4
                                        : 1 + static_cast<int>(3 * en_uso / total);
-    out += "<i data-particion=\"" + g.particion + "\" data-region=\"" + g.region +
-           "\" data-desde=\"" + std::to_string(desde) + "\" data-hasta=\"" + std::to_string(hasta) +
-           "\" data-usados=\"" + std::to_string(en_uso) + "\" class=\"u" + std::to_string(tono) +
-           (hallazgo ? " h" : "") + "\"></i>";
+    // Appended piece by piece: a cell is written for every run of records.
+    out += "<i data-particion=\"";
+    out += g.particion;
+    out += "\" data-region=\"";
+    out += g.region;
+    out += "\" data-desde=\"";
+    out += std::to_string(desde);
+    out += "\" data-hasta=\"";
+    out += std::to_string(hasta);
+    out += "\" data-usados=\"";
+    out += std::to_string(en_uso);
+    out += "\" class=\"u";
+    out += static_cast<char>('0' + tono);
+    out += hallazgo ? " h\"></i>" : "\"></i>";
   }
 }
 

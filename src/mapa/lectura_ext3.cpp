@@ -1,5 +1,6 @@
 // Reading an EXT3 partition: bitmaps, inodes, blocks and the folder tree from the root.
 #include <array>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -22,16 +23,27 @@ struct Lectura {
   ParticionMapa& p;
   Grilla& inodos;
   Grilla& bloques;
-  std::vector<InodoLeido> leidos{};  // [k - 1], for inodes in use
-  verificacion::Piezas piezas{0};    // the pieces of the blocks folders name
-  std::vector<char> alcanzado{};     // [k]: the walk has placed inode k
+  // The inodes in use as read, in inode order, and where each lies there: an image's
+  // inodes are mostly free, and a free one reads as none.
+  std::vector<InodoLeido> leidos{};
+  std::vector<std::int32_t> donde{};  // [k - 1]: index in `leidos`, -1 for a free inode
+
+  const InodoLeido& leido(long long k) const {
+    static const InodoLeido kNinguno;
+    const std::int32_t i = donde[static_cast<std::size_t>(k - 1)];
+    return i < 0 ? kNinguno : leidos[static_cast<std::size_t>(i)];
+  }
+  verificacion::Piezas piezas{0};  // the pieces of the blocks folders name
+  std::vector<char> alcanzado{};   // [k]: the walk has placed inode k
 };
 
 void leer_inodos(Imagen& img, Lectura& r) {
-  r.leidos.assign(static_cast<std::size_t>(r.l.n), {});
+  r.leidos.clear();
+  r.donde.assign(static_cast<std::size_t>(r.l.n), -1);
   recorrer<Inodo>(img, r.l.inodo(1), r.l.n, [&](long long k, std::span<const unsigned char> b) {
     if (r.inodos.usado[r.inodos.i(k)] == 0) return;
-    InodoLeido& in = r.leidos[static_cast<std::size_t>(k - 1)];
+    r.donde[static_cast<std::size_t>(k - 1)] = static_cast<std::int32_t>(r.leidos.size());
+    InodoLeido& in = r.leidos.emplace_back();
     std::string tipo = leer_texto(b, Inodo::i_tipo);
     in.carpeta = tipo == "dir";
     std::string lista;
@@ -52,7 +64,7 @@ void leer_inodos(Imagen& img, Lectura& r) {
 void leer_bloques(Imagen& img, Lectura& r) {
   std::vector<char> de_carpeta(static_cast<std::size_t>(r.l.n) + 1, 0);
   for (long long k = 1; k <= r.l.n; ++k) {
-    const InodoLeido& in = r.leidos[static_cast<std::size_t>(k - 1)];
+    const InodoLeido& in = r.leido(k);
     if (!in.carpeta) continue;
     for (long long b : in.bloques) de_carpeta[static_cast<std::size_t>(b)] = 1;
   }
@@ -74,10 +86,10 @@ std::string poseer(Lectura& r, long long k, int e, bool contenido) {
   std::string texto;
   for (long long c = k; c != 0 && r.inodos.usado[r.inodos.i(c)] != 0 &&
                         r.alcanzado[static_cast<std::size_t>(c)] == 0;
-       c = r.leidos[static_cast<std::size_t>(c - 1)].continuacion) {
+       c = r.leido(c).continuacion) {
     r.alcanzado[static_cast<std::size_t>(c)] = 1;
     r.inodos.dueno[r.inodos.i(c)] = e + 1;
-    for (long long b : r.leidos[static_cast<std::size_t>(c - 1)].bloques) {
+    for (long long b : r.leido(c).bloques) {
       if (b == 0) continue;
       if (r.bloques.dueno[r.bloques.i(b)] == 0) r.bloques.dueno[r.bloques.i(b)] = e + 1;
       if (contenido) texto += r.piezas.pieza(b);
@@ -104,7 +116,7 @@ long long numero_de_linea(std::string_view linea, std::string_view& nombre) {
 void recorrer_arbol(Lectura& r) {
   r.alcanzado.assign(static_cast<std::size_t>(r.l.n) + 1, 0);
   r.p.entradas.push_back({"/", "/", true, -1, 1, false});
-  if (r.inodos.usado[0] == 0 || !r.leidos[0].carpeta) return;
+  if (r.inodos.usado[0] == 0 || !r.leido(1).carpeta) return;
   std::vector<std::pair<int, std::string>> pendientes{{0, poseer(r, 1, 0, true)}};
   while (!pendientes.empty()) {
     auto [carpeta, texto] = std::move(pendientes.back());
@@ -122,7 +134,7 @@ void recorrer_arbol(Lectura& r) {
         continue;
       }
       if (!nombres.emplace(nombre).second) continue;
-      const bool es_carpeta = r.leidos[static_cast<std::size_t>(k - 1)].carpeta;
+      const bool es_carpeta = r.leido(k).carpeta;
       const int e = static_cast<int>(r.p.entradas.size());
       r.p.entradas.push_back(
           {ruta_hija(r.p.entradas[static_cast<std::size_t>(carpeta)].ruta, nombre),
@@ -135,7 +147,7 @@ void recorrer_arbol(Lectura& r) {
 
 }  // namespace
 
-void leer_ext3(Imagen& img, ParticionMapa& p) {
+void leer_ext3(Imagen& img, ParticionMapa& p, BitacorasVistas* vistas) {
   const Ext3Layout l = Ext3Layout::para(p.inicio, p.n);
   const long long n = l.n;
   p.usados = l.usados();
@@ -162,7 +174,7 @@ void leer_ext3(Imagen& img, ParticionMapa& p) {
   leer_inodos(img, r);
   leer_bloques(img, r);
   recorrer_arbol(r);
-  leer_bitacora(img, l.log(1), p);
+  leer_bitacora(img, l.log(1), p, vistas);
 }
 
 }  // namespace tovarn::mapa

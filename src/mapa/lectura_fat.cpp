@@ -22,9 +22,10 @@ struct TablaLeida {
   long long primero = 0;
 };
 
-std::vector<TablaLeida> leer_tabla(Imagen& img, const FatLayout& l, Grilla& g) {
+std::vector<TablaLeida> leer_tabla(Imagen& img, const FatLayout& l, Grilla& g,
+                                   BitacorasVistas* vistas) {
   std::vector<TablaLeida> usadas;
-  recorrer<Tabla>(img, l.tabla(1), l.n, [&](long long k, std::span<const unsigned char> b) {
+  auto leer = [&](long long k, std::span<const unsigned char> b) {
     if (!texto_es(b, Tabla::estado, "1")) return;
     g.usado[g.i(k)] = 1;
     TablaLeida t{k,
@@ -37,20 +38,27 @@ std::vector<TablaLeida> leer_tabla(Imagen& img, const FatLayout& l, Grilla& g) {
                    std::to_string(t.nivel) + " · padre " + t.padre +
                    " · primer registro de datos " + std::to_string(t.primero);
     usadas.push_back(std::move(t));
-  });
+  };
+  if (vistas == nullptr || !vistas->recorrer(l.tabla(1), Tabla::kTamano, l.n, leer)) {
+    recorrer<Tabla>(img, l.tabla(1), l.n, leer);
+  }
   return usadas;
 }
 
 // Each data record's link, -1 for one not in use or pointing outside 0..n.
-std::vector<long long> leer_datos(Imagen& img, const FatLayout& l, Grilla& g) {
+std::vector<long long> leer_datos(Imagen& img, const FatLayout& l, Grilla& g,
+                                  BitacorasVistas* vistas) {
   std::vector<long long> siguiente(static_cast<std::size_t>(l.n), -1);
-  recorrer<Datos>(img, l.datos(1), l.n, [&](long long k, std::span<const unsigned char> b) {
+  auto leer = [&](long long k, std::span<const unsigned char> b) {
     if (!texto_es(b, Datos::estado, "1")) return;
     g.usado[g.i(k)] = 1;
     long long s = leer_numero_campo(b, Datos::siguiente);
     g.detalle[k] = "siguiente " + std::to_string(s);
     if (s >= 0 && s <= l.n) siguiente[g.i(k)] = s;
-  });
+  };
+  if (vistas == nullptr || !vistas->recorrer(l.datos(1), Datos::kTamano, l.n, leer)) {
+    recorrer<Datos>(img, l.datos(1), l.n, leer);
+  }
   return siguiente;
 }
 
@@ -95,7 +103,7 @@ void armar_arbol(ParticionMapa& p, const std::vector<TablaLeida>& usadas, Grilla
 
 }  // namespace
 
-void leer_fat(Imagen& img, ParticionMapa& p) {
+void leer_fat(Imagen& img, ParticionMapa& p, BitacorasVistas* vistas) {
   const FatLayout l = FatLayout::para(p.inicio, p.n);
   const long long n = l.n;
   p.usados = l.usados();
@@ -112,10 +120,10 @@ void leer_fat(Imagen& img, ParticionMapa& p) {
       Grilla::nueva("FAT", "datos", "Datos", "Registro de datos", l.datos(1), kTamanoDatos, n));
   Grilla& tablas = p.grillas[0];
   Grilla& datos = p.grillas[1];
-  std::vector<TablaLeida> usadas = leer_tabla(img, l, tablas);
-  std::vector<long long> siguiente = leer_datos(img, l, datos);
+  std::vector<TablaLeida> usadas = leer_tabla(img, l, tablas, vistas);
+  std::vector<long long> siguiente = leer_datos(img, l, datos, vistas);
   armar_arbol(p, usadas, tablas, datos, siguiente);
-  leer_bitacora(img, l.log(1), p);
+  leer_bitacora(img, l.log(1), p, vistas);
 }
 
 }  // namespace tovarn::mapa

@@ -27,11 +27,12 @@ using mapa::Modelo;
 using mapa::ParticionMapa;
 using mapa::Region;
 
-// The findings, as the verifier hands them over.
-long long hallar_problemas(Imagen& img, const Disco& disco, Modelo& m,
-                           verificacion::Disposicion& d) {
+// The findings, as the verifier hands them over; the journals it looks at into `vistas`.
+long long hallar_problemas(Imagen& img, const Disco& disco, Modelo& m, verificacion::Disposicion& d,
+                           mapa::BitacorasVistas& vistas) {
   verificacion::AlHallar al_hallar = [&m](std::string_view l) { m.hallazgos.emplace_back(l); };
   verificacion::Informe inf(al_hallar);
+  inf.vista = &vistas;
   d = verificacion::verificar_arranque(img, disco, inf);
   std::optional<verificacion::Arbol> ext3;
   std::optional<verificacion::Arbol> fat;
@@ -45,7 +46,8 @@ long long hallar_problemas(Imagen& img, const Disco& disco, Modelo& m,
 
 // The partitions the boot record places inside the image, in disk order, each cut where
 // the image or the next partition begins.
-void leer_particiones(Imagen& img, const verificacion::Disposicion& d, Modelo& m) {
+void leer_particiones(Imagen& img, const verificacion::Disposicion& d, Modelo& m,
+                      mapa::BitacorasVistas& vistas) {
   Mbr mbr = leer_mbr(img);
   const bool ext3_activa = mbr.es(Mbr::sistema_archivos, "EXT3");
   for (int i = 0; i < 2; ++i) {
@@ -69,9 +71,9 @@ void leer_particiones(Imagen& img, const verificacion::Disposicion& d, Modelo& m
   }
   for (ParticionMapa& p : m.particiones_mapa) {
     if (p.sistema == "EXT3") {
-      mapa::leer_ext3(img, p);
+      mapa::leer_ext3(img, p, &vistas);
     } else {
-      mapa::leer_fat(img, p);
+      mapa::leer_fat(img, p, &vistas);
     }
   }
 }
@@ -97,8 +99,9 @@ Verificacion leer_disco(Imagen& img, const std::string& nombre, Modelo& m) {
   m.tamano = static_cast<long long>(img.tamano());
   m.particiones = disco.numero(Disco::particiones);
   verificacion::Disposicion d;
-  long long problemas = hallar_problemas(img, disco, m, d);
-  leer_particiones(img, d, m);
+  mapa::BitacorasVistas vistas;
+  long long problemas = hallar_problemas(img, disco, m, d, vistas);
+  leer_particiones(img, d, m, vistas);
   regiones_del_disco(m);
   mapa::marcar_hallazgos(m);
   return {problemas == 0 ? Veredicto::kSano : Veredicto::kConProblemas, problemas, {}};

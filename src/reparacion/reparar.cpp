@@ -198,15 +198,16 @@ class Reparador {
     const auto [inicio, n] = *donde;
     const std::string quien = std::string("Bitacora ") + fs(lado);
     Imagen& img = d_.imagen();
-    std::vector<Log> antes;
+    // Only the records kept are held, and whether each slot was blank: a journal is
+    // most of its partition, and holding every slot would hold most of the disk.
+    std::vector<char> blanca(static_cast<std::size_t>(n), 0);
     std::vector<Log> guardar;
-    antes.reserve(static_cast<std::size_t>(n));
     for (long long k = 1; k <= n; ++k) {
       Log log = img.leer_registro<Log>(inicio + (k - 1) * Log::kTamano);
-      antes.push_back(log);
+      blanca[static_cast<std::size_t>(k - 1)] = en_blanco(log) ? 1 : 0;
       const long long estado = log.numero(Log::estado);
       if (estado == 0) {
-        if (!en_blanco(log)) {
+        if (blanca[static_cast<std::size_t>(k - 1)] == 0) {
           arreglo(formato("%s: la ranura %lld estaba libre y no en blanco: queda en blanco",
                           quien.c_str(), k));
         }
@@ -235,10 +236,17 @@ class Reparador {
     const Log vacio;
     for (long long k = 1; k <= n; ++k) {
       const auto i = static_cast<std::size_t>(k - 1);
-      const Log& quiero = i < guardar.size() ? guardar[i] : vacio;
-      if (quiero.bytes == antes[i].bytes) continue;
-      if (i < guardar.size() && antes[i].numero(Log::estado) == 0) movidos = true;
-      img.escribir_registro(inicio + (k - 1) * Log::kTamano, quiero);
+      const long long offset = inicio + (k - 1) * Log::kTamano;
+      if (i >= guardar.size()) {
+        // Blank it must be: a slot that was is left alone.
+        if (blanca[i] == 0) img.escribir_registro(offset, vacio);
+        continue;
+      }
+      // Each slot is written after it is read, apart from the others: it reads as it was.
+      const Log antes = img.leer_registro<Log>(offset);
+      if (guardar[i].bytes == antes.bytes) continue;
+      if (antes.numero(Log::estado) == 0) movidos = true;
+      img.escribir_registro(offset, guardar[i]);
     }
     if (movidos) {
       arreglo(formato("%s: sus registros quedan seguidos desde la ranura 1", quien.c_str()));
@@ -453,19 +461,22 @@ Reparacion no_verificable(Veredicto v, std::string motivo = {}) {
   return r;
 }
 
-// The repair of the open, held disk, into `r`.
-void reparar_abierto(DiscoAbierto& disco, EntornoImagenes& /*entorno*/, const std::string& ruta,
+// The repair of the held disk `disco` into `r`, checked and worked out on `base`: the same
+// disk, opened for reading only through the hold (the verifier then reads only what it
+// looks at, skipping the space never written in).
+void reparar_abierto(DiscoAbierto& disco, Imagen& base, const std::string& ruta,
                      std::string_view fecha, const AlReparar& al_reparar, Reparacion& r) {
   const std::string& nombre = disco.nombre();
-  // Every check reads through the laid-over image: the disk's own lock would refuse a
-  // reading of the image itself.
-  EntornoSuperpuesto capa(disco.imagen(), ruta);
-  r.verificacion = verificar_disco(nombre, capa, [](std::string_view) {});
+  // The disk is checked first as the verifier checks any; a sound disk is then done with.
+  r.verificacion = verificar_imagen(base, nombre, [](std::string_view) {});
   if (r.verificacion.veredicto == Veredicto::kSano) return;
   if (r.verificacion.veredicto != Veredicto::kConProblemas) {
     r.resultado = Reparacion::Resultado::kNoVerificable;
     return;
   }
+  // Every later check reads through the laid-over image: the disk's own hold would refuse
+  // a reading of the image by path.
+  EntornoSuperpuesto capa(base, ruta);
   try {
     DiscoAbierto sobre(capa, nombre);
     Reparador(sobre, capa, std::string(fecha), al_reparar, r.arreglos).reparar();
@@ -500,28 +511,27 @@ Reparacion reparar_disco(const std::string& nombre, EntornoImagenes& entorno,
                          std::string_view fecha, const AlReparar& al_reparar) {
   if (!nombre_de_disco_valido(nombre)) return no_verificable(Veredicto::kNombreNoValido);
   const std::string ruta = ruta_de_disco(nombre);
-  // Held while the repair works, so that no other process opens the disk meanwhile.
+  // Held exclusively from here until the repair is written out, its check included: no
+  // other process opens the disk, nor reads it to check it, while the repair decides.
   Reserva reserva = entorno.reservar(ruta);
   if (reserva.estado == EstadoReserva::kEnUso) return no_verificable(Veredicto::kEnUso);
-  {
-    Apertura apertura = Apertura::kAbierta;
-    std::unique_ptr<ArchivoImagen> archivo = entorno.abrir(ruta, apertura);
-    if (!archivo) {
-      switch (apertura) {
-        case Apertura::kNoExiste:
-          return no_verificable(Veredicto::kNoExiste);
-        case Apertura::kEnUso:
-          return no_verificable(Veredicto::kEnUso);
-        case Apertura::kNoEscribible: {
-          Reparacion r;
-          r.resultado = Reparacion::Resultado::kSoloLectura;
-          return r;
-        }
-        case Apertura::kNoRegular:
-          return no_verificable(Veredicto::kNoValido, "no es un archivo regular");
-        default:
-          return no_verificable(Veredicto::kNoValido, "no se puede abrir");
+  Apertura apertura = Apertura::kAbierta;
+  std::optional<DiscoAbierto> disco = DiscoAbierto::abrir(entorno, nombre, apertura);
+  if (!disco) {
+    switch (apertura) {
+      case Apertura::kNoExiste:
+        return no_verificable(Veredicto::kNoExiste);
+      case Apertura::kEnUso:
+        return no_verificable(Veredicto::kEnUso);
+      case Apertura::kNoEscribible: {
+        Reparacion r;
+        r.resultado = Reparacion::Resultado::kSoloLectura;
+        return r;
       }
+      case Apertura::kNoRegular:
+        return no_verificable(Veredicto::kNoValido, "no es un archivo regular");
+      default:
+        return no_verificable(Veredicto::kNoValido, "no se puede abrir");
     }
   }
   if (reserva.estado != EstadoReserva::kTomada) {
@@ -529,8 +539,13 @@ Reparacion reparar_disco(const std::string& nombre, EntornoImagenes& entorno,
   }
   Reparacion r;
   try {
-    DiscoAbierto disco(entorno, nombre);
-    reparar_abierto(disco, entorno, ruta, fecha, al_reparar, r);
+    // Read through the hold, as the verifier reads any disk; where the hold offers no
+    // such opening, through the disk's own.
+    std::optional<Imagen> lectura;
+    if (std::unique_ptr<ArchivoImagen> archivo = reserva.reserva->abrir_lectura()) {
+      lectura.emplace(std::move(archivo));
+    }
+    reparar_abierto(*disco, lectura ? *lectura : disco->imagen(), ruta, fecha, al_reparar, r);
   } catch (const DiscoDanado& e) {
     // Reading the disk failed before any repair, or writing it out failed at the end
     // of the hold.

@@ -1,8 +1,9 @@
 // Checking and repairing a whole disk, as a file-system check does.
 //
-// The disk is held exclusively while the repair works. The verifier looks at it first:
-// a sound disk is left untouched. Otherwise the repair is worked out on an image laid
-// over the disk's (EntornoSuperpuesto), in this order:
+// The verifier looks at the disk first, as it looks at any (read only, under a shared
+// hold): a sound disk is left untouched. Otherwise the disk is held exclusively, checked
+// again, and the repair worked out on an image laid over the disk's (EntornoSuperpuesto),
+// in this order:
 //  1. an interrupted change is finished or undone, as `recuperar_cambio` does;
 //  2. each journal keeps the records it can read, in order from slot 1, marked done;
 //     a record cut halfway or of no known operation is dropped, a free slot blanked;

@@ -23,6 +23,16 @@ class ArchivoSuperpuesto : public ArchivoImagen {
     entorno_.escribir(offset, origen, n);
     return true;
   }
+  bool ver(std::uint64_t offset, std::size_t n, const unsigned char*& vista) override {
+    if (offset > tamano() || n > tamano() - offset) return false;
+    vista = entorno_.ver(offset, n);
+    return true;
+  }
+  void soltar_vista(std::uint64_t offset, std::size_t n) override {
+    entorno_.soltar_vista(offset, n);
+  }
+  void anticipar(std::uint64_t offset, std::size_t n) override { entorno_.anticipar(offset, n); }
+  Tramo con_datos(std::uint64_t offset) override { return entorno_.con_datos(offset); }
 
  private:
   EntornoSuperpuesto& entorno_;
@@ -82,6 +92,41 @@ void EntornoSuperpuesto::leer(std::uint64_t offset, unsigned char* destino, std:
     destino += k;
     n -= k;
   }
+}
+
+const unsigned char* EntornoSuperpuesto::ver(std::uint64_t offset, std::size_t n) {
+  if (n == 0) return nullptr;
+  const std::uint64_t primera = offset / kPagina;
+  const std::uint64_t ultima = (offset + n - 1) / kPagina;
+  auto it = paginas_.lower_bound(primera);
+  if (it == paginas_.end() || it->first > ultima) {
+    return base_.ver(static_cast<long long>(offset), static_cast<long long>(n));
+  }
+  // Bytes written over are seen in place only inside one page.
+  if (primera != ultima) return nullptr;
+  return it->second.datos.data() + offset % kPagina;
+}
+
+void EntornoSuperpuesto::soltar_vista(std::uint64_t offset, std::size_t n) {
+  base_.soltar_vista(static_cast<long long>(offset), static_cast<long long>(n));
+}
+
+void EntornoSuperpuesto::anticipar(std::uint64_t offset, std::size_t n) {
+  base_.anticipar(static_cast<long long>(offset), static_cast<long long>(n));
+}
+
+ArchivoImagen::Tramo EntornoSuperpuesto::con_datos(std::uint64_t offset) {
+  if (offset >= tamano()) return {tamano(), tamano()};
+  const Imagen::Tramo t =
+      base_.con_datos(static_cast<long long>(offset), static_cast<long long>(tamano()));
+  const auto desde = static_cast<std::uint64_t>(t.desde);
+  // A page written over before the base's next data holds data of its own.
+  auto it = paginas_.lower_bound(offset / kPagina);
+  if (it != paginas_.end()) {
+    const std::uint64_t inicio = std::max(offset, it->first * kPagina);
+    if (inicio < desde) return {inicio, it->first * kPagina + it->second.datos.size()};
+  }
+  return {desde, static_cast<std::uint64_t>(t.hasta)};
 }
 
 void EntornoSuperpuesto::escribir(std::uint64_t offset, const unsigned char* origen,

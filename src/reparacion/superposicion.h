@@ -38,6 +38,13 @@ class EntornoSuperpuesto : public EntornoImagenes {
   // The bytes of the image as laid over, as the files it opens read and write them.
   void leer(std::uint64_t offset, unsigned char* destino, std::size_t n);
   void escribir(std::uint64_t offset, const unsigned char* origen, std::size_t n);
+  // As ArchivoImagen's: the base's own views and stretches where nothing was written
+  // over, a written page seen in place where the bytes lie inside it (else nullptr: the
+  // caller reads a copy), and every written page counted as data.
+  const unsigned char* ver(std::uint64_t offset, std::size_t n);
+  void soltar_vista(std::uint64_t offset, std::size_t n);
+  void anticipar(std::uint64_t offset, std::size_t n);
+  ArchivoImagen::Tramo con_datos(std::uint64_t offset);
   std::uint64_t tamano() const { return base_.tamano(); }
 
   using EntornoImagenes::abrir;

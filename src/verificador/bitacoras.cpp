@@ -65,6 +65,7 @@ long long revisar_ranuras(Imagen& img, long long inicio, long long slots, const 
       return;
     }
     ++usados;
+    if (inf.vista != nullptr) inf.vista->registro(k, r);
     if (libre_desde != 0) {
       inf.problema(formato("%s: la ranura %lld esta libre y la %lld, despues, en uso",
                            donde.c_str(), libre_desde, k));
@@ -88,6 +89,7 @@ long long revisar_ranuras(Imagen& img, long long inicio, long long slots, const 
       comprobar_campo(inf, ranura, r, Log::es_carpeta, es_carpeta);
     }
   };
+  if (inf.vista != nullptr) inf.vista->region(inicio, Log::kTamano, slots);
   recorrer_registros<Log>(img, inicio, slots, revisar, sin_mirar);
   return usados;
 }

@@ -74,6 +74,7 @@ DatosVista leer_datos(Imagen& img, const FatLayout& l, const Boot& boot, Informe
   const auto n = static_cast<std::size_t>(l.n);
   DatosVista d{std::vector<unsigned char>(n, 0), std::vector<std::int32_t>(n, 0), Piezas(l.n)};
   Cuenta cuenta;
+  if (inf.vista != nullptr) inf.vista->region(l.datos(1), Datos::kTamano, l.n);
   recorrer_registros<Datos>(
       img, l.datos(1), l.n, [&](long long k, std::span<const unsigned char> r) {
         auto i = static_cast<std::size_t>(k - 1);
@@ -87,6 +88,7 @@ DatosVista leer_datos(Imagen& img, const FatLayout& l, const Boot& boot, Informe
           return;
         }
         d.usado[i] = 1;
+        if (inf.vista != nullptr) inf.vista->registro(k, r);
         auto donde = [k] { return formato("FAT: el registro de datos %lld", k); };
         comprobar_campo(inf, donde, r, Datos::id, k);
         long long s = leer_numero_campo(r, Datos::siguiente);
@@ -145,6 +147,7 @@ std::vector<TablaEnUso> leer_tabla(Imagen& img, const FatLayout& l, const Boot& 
                                    Informe& inf) {
   std::vector<TablaEnUso> entradas;
   Cuenta cuenta;
+  if (inf.vista != nullptr) inf.vista->region(l.tabla(1), Tabla::kTamano, l.n);
   recorrer_registros<Tabla>(
       img, l.tabla(1), l.n, [&](long long k, std::span<const unsigned char> r) {
         std::string_view estado = vista_campo(r, Tabla::estado);
@@ -156,6 +159,7 @@ std::vector<TablaEnUso> leer_tabla(Imagen& img, const FatLayout& l, const Boot& 
           }
           return;
         }
+        if (inf.vista != nullptr) inf.vista->registro(k, r);
         TablaEnUso e;
         if (revisar_tabla(k, r, l, e, inf)) entradas.push_back(std::move(e));
       });

@@ -16,6 +16,21 @@ namespace tovarn::verificacion {
 // Receives one problem's line, without its line end.
 using AlHallar = std::function<void(std::string_view linea)>;
 
+// Receives the records in use that the checks look at in the journals and the FAT table
+// and data regions, for a caller that reads them too (the picture): it then need not look
+// at them again.
+class VistaRegistros {
+ public:
+  virtual ~VistaRegistros() = default;
+  // A scan of the whole region of `n` records of `tamano` bytes from absolute `inicio`
+  // (record 1's) begins.
+  virtual void region(long long inicio, long long tamano, long long n) = 0;
+  // Record k of that region is in use, its bytes as the scan sees them: a journal slot
+  // whose `estado` reads non-zero (the never-written space left unread, as
+  // recorrer_registros leaves it), a FAT table or data record whose `estado` is "1".
+  virtual void registro(long long k, std::span<const unsigned char> bytes) = 0;
+};
+
 class Informe {
  public:
   // `al_hallar` must outlive the report.
@@ -24,6 +39,9 @@ class Informe {
   // Hands one problem on as a line of its own.
   void problema(const std::string& texto);
   long long problemas() const { return problemas_; }
+
+  // Told of the records in use the checks look at, when set.
+  VistaRegistros* vista = nullptr;
 
  private:
   const AlHallar& al_hallar_;

@@ -18,8 +18,8 @@ Verificacion no_valido(std::string motivo) {
   return {Veredicto::kNoValido, 0, std::move(motivo)};
 }
 
-Verificacion verificar_imagen(Imagen& img, const std::string& nombre,
-                              const verificacion::AlHallar& al_hallar) {
+Verificacion verificar_abierta(Imagen& img, const std::string& nombre,
+                               const verificacion::AlHallar& al_hallar) {
   Disco disco;
   if (auto motivo = verificacion::no_es_disco(img, nombre, disco)) return no_valido(*motivo);
   Informe inf(al_hallar);
@@ -33,6 +33,15 @@ Verificacion verificar_imagen(Imagen& img, const std::string& nombre,
 }
 
 }  // namespace
+
+Verificacion verificar_imagen(Imagen& img, const std::string& nombre,
+                              const verificacion::AlHallar& al_hallar) {
+  try {
+    return verificar_abierta(img, nombre, al_hallar);
+  } catch (const DiscoDanado& e) {
+    return {Veredicto::kIlegible, 0, e.what()};
+  }
+}
 
 Verificacion verificar_disco(const std::string& nombre, EntornoImagenes& entorno,
                              const verificacion::AlHallar& al_hallar) {

@@ -39,4 +39,10 @@ struct Verificacion {
 Verificacion verificar_disco(const std::string& nombre, EntornoImagenes& entorno,
                              const verificacion::AlHallar& al_hallar);
 
+// Verifies the image `img`, already open (by a caller that holds the disk), as disk
+// `nombre`, as verificar_disco does once it has opened it: kSano, kConProblemas, kNoValido
+// or kIlegible. Reads only.
+Verificacion verificar_imagen(Imagen& img, const std::string& nombre,
+                              const verificacion::AlHallar& al_hallar);
+
 }  // namespace tovarn

@@ -202,6 +202,35 @@ TEST_F(ArchivosReales, LaReservaSobreviveALasAperturasDeLasOperaciones) {
   EXPECT_EQ(entorno.reservar(ruta("d")).estado, EstadoReserva::kTomada);
 }
 
+// The held file opened for reading through its hold: it reads what the file holds now
+// (written through another opening too), takes no write, is refused to others by path,
+// and leaves the hold as it was when closed.
+TEST_F(ArchivosReales, LaReservaAbreParaLeerElArchivoQueRetieneSinSoltarlo) {
+  ASSERT_TRUE(entorno.crear(ruta("d"), 1 << 20));
+  EntornoPosix otro;  // descriptors of its own, as another process's
+  Reserva r = entorno.reservar(ruta("d"));
+  ASSERT_EQ(r.estado, EstadoReserva::kTomada);
+  Apertura estado = Apertura::kAbierta;
+  EXPECT_EQ(otro.abrir_lectura(ruta("d"), estado), nullptr);
+  EXPECT_EQ(estado, Apertura::kEnUso);
+  {
+    std::unique_ptr<ArchivoImagen> lectura = r.reserva->abrir_lectura();
+    ASSERT_NE(lectura, nullptr);
+    Imagen escritura(entorno.abrir(ruta("d")));
+    const std::vector<unsigned char> dos{2, 3};
+    escritura.escribir(4096, dos);
+    unsigned char visto[2] = {0, 0};
+    ASSERT_TRUE(lectura->leer(4096, visto, 2));
+    EXPECT_EQ(visto[0], 2);
+    EXPECT_EQ(visto[1], 3);
+    EXPECT_FALSE(lectura->escribir(0, visto, 1));
+    EXPECT_EQ(otro.reservar(ruta("d")).estado, EstadoReserva::kEnUso);
+  }
+  EXPECT_EQ(otro.reservar(ruta("d")).estado, EstadoReserva::kEnUso)
+      << "closing the reading keeps the hold";
+  EXPECT_EQ(otro.abrir_lectura(ruta("d"), estado), nullptr);
+}
+
 void escribir_archivo(const std::string& ruta, const std::string& texto) {
   std::ofstream(ruta, std::ios::binary | std::ios::trunc) << texto;
 }

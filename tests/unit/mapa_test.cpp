@@ -18,10 +18,16 @@
 #include "mapa/lectura.h"
 #include "menus/mapa.h"
 #include "registros/ext3_layout.h"
+#include "registros/fat.h"
 #include "registros/fat_layout.h"
+#include "registros/log.h"
+#include "support/cambio_prueba.h"
 #include "support/disco_prueba.h"
 #include "support/fuzz_directorio.h"
 #include "support/pagina_mapa.h"
+#include "verificador/ext3.h"
+#include "verificador/fat.h"
+#include "verificador/informe.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -100,6 +106,111 @@ std::multimap<std::pair<std::string, std::string>, Rango> regiones(const std::ve
               {e.numero("data-inicio"), e.numero("data-tamano")}});
   }
   return r;
+}
+
+// The journals the picture takes from the verifier's look at them are what its own
+// scan of them reads: every slot in use (one after a free slot too), in order, with
+// its texts and the entries it names; on an image with holes too.
+TEST(MapaBitacora, LoQueVioElVerificadorEsLoQueLeeriaElMapa) {
+  for (bool huecos : {false, true}) {
+    DiscoPrueba d(Orden::kExt3Fat, 4);
+    d.entorno().con_huecos = huecos;
+    const std::vector<CambioPrueba> cambios = {
+        {TipoCambio::kCrearCarpeta, {}, "docs", ""},
+        {TipoCambio::kCrearArchivo, {"docs"}, "a", "hola <b>"},
+        {TipoCambio::kCrearArchivo, {}, "nota", "x"},
+    };
+    for (const CambioPrueba& c : cambios) {
+      ASSERT_TRUE(aplicar_cambio(d.entorno(), kDisco, true, c, kFechaCambios));
+    }
+    const long long tamano = ((4LL << 20) - 132) / 2;
+    const Ext3Layout e = Ext3Layout::para(d.inicio_activa(), Ext3Layout::n_para_tamano(tamano));
+    const FatLayout f = FatLayout::para(d.inicio_raid(), FatLayout::n_para_tamano(tamano));
+    // Slot 2 of each journal freed: slot 3 stays in use after it.
+    for (long long log2 : {e.log(2), f.log(2)}) {
+      d.bytes()[static_cast<std::size_t>(log2 + Log::estado.offset)] = '0';
+    }
+    Imagen img(d.entorno().abrir(kRutaDisco));
+    verificacion::AlHallar nada = [](std::string_view) {};
+    verificacion::Informe inf(nada);
+    mapa::BitacorasVistas vistas;
+    inf.vista = &vistas;
+    verificacion::verificar_ext3(img, e.inicio, tamano, inf);
+    verificacion::verificar_fat(img, f.inicio, tamano, kDisco, inf);
+    for (const auto& [sistema, inicio, n] :
+         {std::tuple{"EXT3", e.log(1), e.n}, std::tuple{"FAT", f.log(1), f.n}}) {
+      mapa::ParticionMapa vista;
+      mapa::ParticionMapa leida;
+      vista.sistema = leida.sistema = sistema;
+      vista.n = leida.n = n;
+      mapa::leer_bitacora(img, inicio, vista, &vistas);
+      mapa::leer_bitacora(img, inicio, leida);
+      std::vector<mapa::RegistroBitacora> otra_vez;
+      EXPECT_FALSE(vistas.tomar(inicio, n, otra_vez)) << sistema << ": the picture took it";
+      auto campos = [](const mapa::ParticionMapa& p) {
+        std::vector<std::tuple<long long, std::string, std::string, std::string, std::string,
+                               std::vector<std::string>>>
+            r;
+        for (const mapa::RegistroBitacora& x : p.bitacora) {
+          r.emplace_back(x.ranura, x.operacion, x.path, x.contenido, x.fecha, x.rutas);
+        }
+        return r;
+      };
+      ASSERT_EQ(leida.bitacora.size(), 2u) << sistema;
+      EXPECT_EQ(leida.bitacora.back().ranura, 3) << sistema;
+      EXPECT_EQ(campos(vista), campos(leida)) << sistema << (huecos ? ", with holes" : "");
+      EXPECT_EQ(vista.grillas.back().usado, leida.grillas.back().usado) << sistema;
+      EXPECT_EQ(vista.grillas.back().detalle, leida.grillas.back().detalle) << sistema;
+    }
+  }
+}
+
+// So are the FAT table and data records in use: the partition reads the same whether the
+// picture takes them from the verifier's look or scans them itself.
+TEST(MapaFat, LoQueVioElVerificadorEsLoQueLeeriaElMapa) {
+  DiscoPrueba d(Orden::kFatExt3, 4);
+  const std::vector<CambioPrueba> cambios = {
+      {TipoCambio::kCrearCarpeta, {}, "docs", ""},
+      {TipoCambio::kCrearArchivo, {"docs"}, "largo", std::string(300, 'l')},
+      {TipoCambio::kCrearArchivo, {}, "nota", "x"},
+  };
+  for (const CambioPrueba& c : cambios) {
+    ASSERT_TRUE(aplicar_cambio(d.entorno(), kDisco, false, c, kFechaCambios));
+  }
+  const long long tamano = ((4LL << 20) - 132) / 2;
+  Imagen img(d.entorno().abrir(kRutaDisco));
+  verificacion::AlHallar nada = [](std::string_view) {};
+  verificacion::Informe inf(nada);
+  mapa::BitacorasVistas vistas;
+  inf.vista = &vistas;
+  verificacion::verificar_fat(img, d.inicio_activa(), tamano, kDisco, inf);
+  mapa::ParticionMapa vista;
+  mapa::ParticionMapa leida;
+  for (mapa::ParticionMapa* p : {&vista, &leida}) {
+    p->sistema = "FAT";
+    p->inicio = d.inicio_activa();
+    p->n = FatLayout::n_para_tamano(tamano);
+  }
+  mapa::leer_fat(img, vista, &vistas);
+  mapa::leer_fat(img, leida);
+  const FatLayout f = FatLayout::para(d.inicio_activa(), vista.n);
+  EXPECT_FALSE(vistas.recorrer(f.tabla(1), Tabla::kTamano, f.n, [](long long, auto) {}))
+      << "the picture took the table";
+  ASSERT_EQ(vista.grillas.size(), leida.grillas.size());
+  for (std::size_t i = 0; i < vista.grillas.size(); ++i) {
+    const mapa::Grilla& a = vista.grillas[i];
+    const mapa::Grilla& b = leida.grillas[i];
+    EXPECT_EQ(a.usado, b.usado) << b.region;
+    EXPECT_EQ(a.dueno, b.dueno) << b.region;
+    EXPECT_EQ(a.detalle, b.detalle) << b.region;
+    EXPECT_NE(std::count(b.usado.begin(), b.usado.end(), 1), 0) << b.region;
+  }
+  std::vector<std::string> rutas_vista;
+  std::vector<std::string> rutas_leidas;
+  for (const mapa::Entrada& e : vista.entradas) rutas_vista.push_back(e.ruta);
+  for (const mapa::Entrada& e : leida.entradas) rutas_leidas.push_back(e.ruta);
+  EXPECT_EQ(rutas_vista, rutas_leidas);
+  EXPECT_EQ(rutas_leidas.size(), 4u);
 }
 
 class MapaRegiones : public ::testing::TestWithParam<std::tuple<Orden, int>> {};

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "support/arbol_particiones.h"
 #include "support/cambio_prueba.h"
 #include "support/disco_prueba.h"
+#include "support/fuzz_directorio.h"
 #include "verificador/verificador.h"
 
 namespace tovarn::prueba {
@@ -224,22 +228,27 @@ std::vector<Caso> casos() {
 struct Parametro {
   Caso caso;
   bool ext3_activa;
+  bool huecos;  // the image tells its pages of zeros as holes, which the checks skip
 };
 
 std::vector<Parametro> parametros() {
   std::vector<Parametro> p;
   for (bool ext3 : {true, false}) {
-    for (const Caso& c : casos()) p.push_back({c, ext3});
+    for (bool huecos : {false, true}) {
+      for (const Caso& c : casos()) p.push_back({c, ext3, huecos});
+    }
   }
   return p;
 }
 
 std::string nombre_de(const ::testing::TestParamInfo<Parametro>& info) {
-  return std::string(info.param.caso.nombre) + (info.param.ext3_activa ? "_ext3" : "_fat");
+  return std::string(info.param.caso.nombre) + (info.param.ext3_activa ? "_ext3" : "_fat") +
+         (info.param.huecos ? "_huecos" : "");
 }
 
 void PrintTo(const Parametro& p, std::ostream* os) {
-  *os << p.caso.nombre << (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)");
+  *os << p.caso.nombre << (p.ext3_activa ? " (EXT3 activa)" : " (FAT activa)")
+      << (p.huecos ? ", with holes" : "");
 }
 
 std::string hallazgos(EntornoMemoria& e, Verificacion& v) {
@@ -254,6 +263,7 @@ TEST_P(Reparar, DejaElDiscoSanoConElArbolQueDebeYSinRegistrosNuevos) {
   const Parametro& p = GetParam();
   const Bytes& base = disco_base(p.ext3_activa);
   EntornoMemoria e;
+  e.con_huecos = p.huecos;
   e.bytes(kRuta) = base;
   Sitios s{e, p.ext3_activa};
   p.caso.danar(s);
@@ -458,6 +468,138 @@ TEST_P(RepararDisco, LaConsolaDiceCadaArregloYLoQueSeEscribio) {
             "Reparado el disco dk: 1 problema encontrado, 1 arreglo, 1 byte escrito\n");
   EXPECT_EQ(correr(salida), kReparacionSana);
   EXPECT_EQ(salida, "El disco dk esta sano: no se escribio nada\n");
+}
+
+// An environment whose images, opened by path or through a hold, look before every
+// access whether disk `kRuta` is still held: a second reservation and an opening for
+// reading (a check running meanwhile) must both be refused. `otro` asks them: the same
+// in-memory environment, or for real files a second EntornoPosix, whose descriptors are
+// apart from this one's as another process's would be (flock locks belong to the open
+// file, not to the process).
+template <class Base>
+class EntornoVigilado : public Base {
+ public:
+  explicit EntornoVigilado(EntornoImagenes& otro) : otro_(otro) {}
+  EntornoVigilado() : otro_(*this) {}
+
+  long long accesos = 0;
+  long long libres = 0;  // accesses made while another could take or read the disk
+
+  using Base::abrir;
+  std::unique_ptr<ArchivoImagen> abrir(const std::string& ruta, Apertura& estado) override {
+    std::unique_ptr<ArchivoImagen> a = Base::abrir(ruta, estado);
+    return a ? std::make_unique<Sonda>(std::move(a), *this) : nullptr;
+  }
+  Reserva reservar(const std::string& ruta) override {
+    Reserva r = Base::reservar(ruta);
+    if (r.reserva) r.reserva = std::make_unique<ReservaVigilada>(std::move(r.reserva), *this);
+    return r;
+  }
+
+ private:
+  void mirar() {
+    if (dentro_) return;
+    dentro_ = true;
+    ++accesos;
+    Apertura estado = Apertura::kAbierta;
+    const bool reservable = otro_.reservar(kRuta).estado != EstadoReserva::kEnUso;
+    const bool legible = otro_.abrir_lectura(kRuta, estado) != nullptr;
+    if (reservable || legible) ++libres;
+    dentro_ = false;
+  }
+
+  class Sonda : public ArchivoImagen {
+   public:
+    Sonda(std::unique_ptr<ArchivoImagen> a, EntornoVigilado& e) : a_(std::move(a)), e_(e) {}
+    std::uint64_t tamano() const override { return a_->tamano(); }
+    bool leer(std::uint64_t o, unsigned char* d, std::size_t n) override {
+      e_.mirar();
+      return a_->leer(o, d, n);
+    }
+    bool escribir(std::uint64_t o, const unsigned char* d, std::size_t n) override {
+      e_.mirar();
+      return a_->escribir(o, d, n);
+    }
+    bool poner_a_cero(std::uint64_t o, std::uint64_t n) override {
+      e_.mirar();
+      return a_->poner_a_cero(o, n);
+    }
+    bool ver(std::uint64_t o, std::size_t n, const unsigned char*& v) override {
+      e_.mirar();
+      return a_->ver(o, n, v);
+    }
+    void soltar_vista(std::uint64_t o, std::size_t n) override { a_->soltar_vista(o, n); }
+    void anticipar(std::uint64_t o, std::size_t n) override { a_->anticipar(o, n); }
+    Tramo con_datos(std::uint64_t o) override {
+      e_.mirar();
+      return a_->con_datos(o);
+    }
+    bool asegurar_espacio() override { return a_->asegurar_espacio(); }
+
+   private:
+    std::unique_ptr<ArchivoImagen> a_;
+    EntornoVigilado& e_;
+  };
+
+  class ReservaVigilada : public ReservaImagen {
+   public:
+    ReservaVigilada(std::unique_ptr<ReservaImagen> r, EntornoVigilado& e)
+        : r_(std::move(r)), e_(e) {}
+    std::unique_ptr<ArchivoImagen> abrir_lectura() override {
+      std::unique_ptr<ArchivoImagen> a = r_->abrir_lectura();
+      return a ? std::make_unique<Sonda>(std::move(a), e_) : nullptr;
+    }
+
+   private:
+    std::unique_ptr<ReservaImagen> r_;
+    EntornoVigilado& e_;
+  };
+
+  EntornoImagenes& otro_;
+  bool dentro_ = false;
+};
+
+// Repairs disk kDisco of `e`, a watched environment, and checks that
+// it was held at every access and given back at the end.
+template <class E>
+void reparar_vigilado(E& e, Resultado esperado) {
+  Reparacion r = reparacion::reparar_disco(kDisco, e, kFecha, [](std::string_view) {});
+  EXPECT_EQ(r.resultado, esperado) << r.verificacion.motivo;
+  EXPECT_GT(e.accesos, 0);
+  EXPECT_EQ(e.libres, 0) << "of " << e.accesos << " accesses";
+  EXPECT_EQ(e.reservar(kRuta).estado, EstadoReserva::kTomada) << "the hold is given back";
+}
+
+TEST_P(RepararDisco, ElDiscoSigueReservadoMientrasSeCompruebaYSeRepara) {
+  for (const bool danado : {false, true}) {
+    SCOPED_TRACE(danado ? "damaged" : "sound");
+    Bytes bytes;
+    {
+      EntornoMemoria m;
+      m.bytes(kRuta) = disco_base(ext3_activa());
+      Sitios s{m, ext3_activa()};
+      if (danado) s.ceros(s.inodo("docs/a"), Inodo::kTamano / 2);
+      bytes = m.bytes(kRuta);
+    }
+    const Resultado esperado = danado ? Resultado::kReparado : Resultado::kSano;
+    {
+      SCOPED_TRACE("in memory");
+      EntornoVigilado<EntornoMemoria> e;
+      e.bytes(kRuta) = bytes;
+      reparar_vigilado(e, esperado);
+    }
+    {
+      SCOPED_TRACE("real file");
+      DirectorioDeTrabajo dir;
+      std::filesystem::create_directory("sistema");
+      std::ofstream(kRuta, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+      EntornoPosix otro;
+      EntornoVigilado<EntornoPosix> e(otro);
+      reparar_vigilado(e, esperado);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Familias, RepararDisco, ::testing::Bool(),
