@@ -76,7 +76,7 @@ DiscoLleno& disco_lleno(int megas) {
 }
 
 const std::string kContenido(639, 'c');
-const AvisosFat kSinAvisos = [](std::string_view) {};
+const AvisosFat kSinAvisos = [](const AvisoFat&) {};
 
 // A file of 639 characters made in the free table record and deleted again, each as one
 // action of its own.
