@@ -9,12 +9,37 @@
 
 namespace tovarn::reparacion {
 
-void ajustar(DiscoAbierto& disco, Lado lado, const Cambio& c, Objetivo o,
-             const std::string& fecha) {
+void ajustar(DiscoAbierto& disco, Lado lado, const Cambio& c, Objetivo o, const std::string& fecha,
+             bool reescrito) {
   ArbolParticion arbol = leer_arbol(disco, lado);
   if (!tiene_carpeta(arbol, c)) return;
   recontar(disco, lado, arbol);
   const Nodo* f = arbol.raiz.buscar(c.carpeta);
+  if (reescrito && !f->danado) {
+    // A rewrite of the folder's lines cut where the storage still matches can leave a
+    // line shifted into a name that reads well: the folder then names an entry the
+    // other partition lacks where the other names one it lacks, neither named by the
+    // change. Its listing is not trusted: it is made the other partition's, plus or
+    // minus the change, each entry that matches kept as it is.
+    ArbolParticion otro = leer_arbol(disco, lado == Lado::kActiva ? Lado::kEspejo : Lado::kActiva);
+    const Nodo* g = otro.raiz.buscar(c.carpeta);
+    if (g != nullptr && g->carpeta && g->legible && !g->danado) {
+      auto solo = [&](const Nodo& x, const Nodo& y) {
+        for (const Nodo& h : x.hijos) {
+          if (o.count(h.nombre) == 0 && y.hijo(h.nombre) == nullptr) return true;
+        }
+        return false;
+      };
+      if (solo(*f, *g) && solo(*g, *f)) {
+        for (const Nodo& h : g->hijos) {
+          if (o.count(h.nombre) == 0) o[h.nombre] = h;
+        }
+        for (const Nodo& h : f->hijos) {
+          if (o.count(h.nombre) == 0) o[h.nombre] = std::nullopt;
+        }
+      }
+    }
+  }
   if (f->danado) {
     // The folder's content was being written when the stop came: the lines it lost are
     // the other partition's entries of the folder, which the change does not name.
