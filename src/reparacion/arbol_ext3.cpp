@@ -120,22 +120,24 @@ class LectorExt3 {
       throw DiscoDanado("carpeta sin sus lineas '.' y '..'");
     }
     std::set<std::string, std::less<>> nombres;
+    std::set<long long> numeros;
     std::vector<LineaCarpeta> buenas(lineas.begin(), lineas.begin() + 2);
     for (std::size_t i = 2; i < lineas.size(); ++i) {
       const LineaCarpeta& l = lineas[i];
       long long hijo = leer_numero_campo(l);
       if (l.nombre.empty() || es_punto(l.nombre) || hijo < 1 || std::to_string(hijo) != l.numero ||
-          nombres.count(l.nombre) != 0 || !verificacion::nombre_entrada_valido(l.nombre) ||
-          !utf8_entero(l.nombre)) {
+          nombres.count(l.nombre) != 0 || numeros.count(hijo) != 0 ||
+          !verificacion::nombre_entrada_valido(l.nombre) || !utf8_entero(l.nombre)) {
         // A line that is not well formed (cut, shifted, a name cut inside a character, a
-        // line twice) is the mark of a rewrite of the content cut partway, even where
-        // the storage matches the inode: the folder keeps the lines that are whole and
-        // is written anew; the others are lost with the write that cut them, and the
+        // line twice) is the mark of a rewrite of the content cut partway (so is a second line of
+        // one inode), even where the storage matches the inode: the folder keeps the lines that are
+        // whole and is written anew; the others are lost with the write that cut them, and the
         // repair brings their entries back from the other partition.
         if (!nodo.danado) a_reescribir(nodo, ino, ruta, "linea mal formada");
         continue;
       }
       nombres.insert(std::string(l.nombre));
+      numeros.insert(hijo);
       buenas.push_back(l);
     }
     if (nodo.danado) {
