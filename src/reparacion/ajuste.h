@@ -23,8 +23,13 @@ class Falla : public std::runtime_error {
 // missing put in, each dated `fecha`. A side without the folder is left alone. A folder
 // whose content was being rewritten (damaged) is first written anew with the other
 // partition's entries the change does not name; Falla when that partition does not
-// hold the folder legible either. DiscoDanado when a read or a creation fails.
-void ajustar(DiscoAbierto& disco, Lado lado, const Cambio& c, Objetivo o, const std::string& fecha);
+// hold the folder legible either. `reescrito` says the marks tell that side may be
+// half-changed: a listing there that names an entry the other partition lacks while
+// lacking one the other names (neither named by the change) is taken as a cut rewrite
+// too, and made the other partition's plus or minus the change. DiscoDanado when a
+// read or a creation fails.
+void ajustar(DiscoAbierto& disco, Lado lado, const Cambio& c, Objetivo o, const std::string& fecha,
+             bool reescrito = false);
 
 // Every partition counted again from its tree (recontar), which must be legible whole:
 // Falla, with the first entry that is not, otherwise.

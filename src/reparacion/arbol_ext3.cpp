@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,25 @@
 namespace tovarn::reparacion {
 
 namespace {
+
+// Whether the bytes are whole UTF-8 characters (a name cut inside one is not).
+bool utf8_entero(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80             ? 1
+                    : (b & 0xE0) == 0xC0 ? 2
+                    : (b & 0xF0) == 0xE0 ? 3
+                    : (b & 0xF8) == 0xF0 ? 4
+                                         : 0;
+    if (n == 0 || (n > 1 && b < 0xC2 && n == 2) || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
 
 class LectorExt3 {
  public:
@@ -86,25 +106,38 @@ class LectorExt3 {
       return;
     }
     if (profundidad > 1000) throw DiscoDanado("carpetas demasiado profundas");
-    if (!texto.empty() && texto.back() != '\n') throw DiscoDanado("ultima linea sin terminar");
+    if (!texto.empty() && texto.back() != '\n') {
+      std::size_t fin = texto.rfind('\n');
+      texto.resize(fin == std::string::npos ? 0 : fin + 1);
+      if (!nodo.danado) {
+        a_reescribir(nodo, ino, ruta, "ultima linea sin terminar");
+        nodo.contenido = texto;
+      }
+    }
     if (nodo.danado) texto = nodo.contenido;
     std::vector<LineaCarpeta> lineas = partir_lineas(texto);
     if (lineas.size() < 2 || lineas[0].nombre != "." || lineas[1].nombre != "..") {
       throw DiscoDanado("carpeta sin sus lineas '.' y '..'");
     }
     std::set<std::string, std::less<>> nombres;
+    std::set<long long> numeros;
     std::vector<LineaCarpeta> buenas(lineas.begin(), lineas.begin() + 2);
     for (std::size_t i = 2; i < lineas.size(); ++i) {
       const LineaCarpeta& l = lineas[i];
       long long hijo = leer_numero_campo(l);
       if (l.nombre.empty() || es_punto(l.nombre) || hijo < 1 || std::to_string(hijo) != l.numero ||
-          nombres.count(l.nombre) != 0 || !verificacion::nombre_entrada_valido(l.nombre)) {
-        // A damaged folder keeps the lines that are whole; the others are lost with the
-        // write that cut them, and the repair brings their entries back from the mirror.
-        if (!nodo.danado) throw DiscoDanado("linea mal formada");
+          nombres.count(l.nombre) != 0 || numeros.count(hijo) != 0 ||
+          !verificacion::nombre_entrada_valido(l.nombre) || !utf8_entero(l.nombre)) {
+        // A line that is not well formed (cut, shifted, a name cut inside a character, a
+        // line twice) is the mark of a rewrite of the content cut partway (so is a second line of
+        // one inode), even where the storage matches the inode: the folder keeps the lines that are
+        // whole and is written anew; the others are lost with the write that cut them, and the
+        // repair brings their entries back from the other partition.
+        if (!nodo.danado) a_reescribir(nodo, ino, ruta, "linea mal formada");
         continue;
       }
       nombres.insert(std::string(l.nombre));
+      numeros.insert(hijo);
       buenas.push_back(l);
     }
     if (nodo.danado) {
@@ -119,6 +152,17 @@ class LectorExt3 {
       leer(h, leer_numero_campo(lineas[i]), unir_ruta(ruta, h.nombre), profundidad + 1);
       nodo.hijos.push_back(std::move(h));
     }
+  }
+
+  // A folder whose storage reads whole but whose lines are not: it is written anew from
+  // its whole lines, keeping only its first block (which a folder never changes).
+  void a_reescribir(Nodo& nodo, const Inodo& ino, const std::string& ruta, const char* motivo) {
+    nodo.danado = true;
+    nodo.problema = motivo;
+    arbol_.problemas.push_back("EXT3: " + (ruta.empty() ? std::string("/") : ruta) +
+                               ": carpeta a reescribir: " + motivo);
+    nodo.inodos.clear();
+    nodo.bloques = {bloque_directo(ino, 0)};
   }
 
   // Each inode's length, piece count and blocks as the stores write them; every block

@@ -92,7 +92,7 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
          entrada_nombrada(antes, c, c.nombre) != nullptr);
     std::optional<Objetivo> o = terminado(c, &antes, ahora);
     if (o) {
-      ajustar(disco, Lado::kActiva, c, *o, fecha);
+      ajustar(disco, Lado::kActiva, c, *o, fecha, true);
       ajustar(disco, Lado::kEspejo, c, *o, fecha);
       marcar_hecho(disco, *a);
       plan.marcas.push_back({a->offset, Log::estado.ancho});
@@ -118,7 +118,7 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
     } else {
       std::optional<Objetivo> p = previo(c, antes);
       if (!p) throw Falla("no se puede terminar ni deshacer: " + c.mostrado);
-      ajustar(disco, Lado::kActiva, c, *p, fecha);
+      ajustar(disco, Lado::kActiva, c, *p, fecha, true);
       ajustar(disco, Lado::kEspejo, c, *p, fecha);
       deshacer_marcas();
     }
@@ -142,7 +142,7 @@ Plan recuperar_en(DiscoAbierto& disco, const std::string& fecha_hoy) {
       limpiar(disco, *a);
       borrar_al_final(plan.marcas, *a);
     }
-    ajustar(disco, Lado::kEspejo, c, *o, fecha);
+    ajustar(disco, Lado::kEspejo, c, *o, fecha, true);
     marcar_hecho(disco, *m);
     plan.marcas.push_back({m->offset, Log::estado.ancho});
     plan.resultado = Recuperacion::Resultado::kCompletado;

@@ -23,6 +23,7 @@
 #include "registros/texto.h"
 #include "reparacion/arbol.h"
 #include "reparacion/entradas.h"
+#include "reparacion/marcas.h"
 #include "reparacion/recuento.h"
 #include "reparacion/recuperacion.h"
 #include "reparacion/superposicion.h"
@@ -127,8 +128,11 @@ class Reparador {
     bool marcada = recuperar();
     if (marcada) {
       // The marked change could not be brought back on the disk as it stands: the
-      // trees are mended first, then it is tried again on them.
+      // trees are mended first, then it is tried again on them. The side its marks say
+      // was being rewritten is not the one whose tree is kept.
+      reescrita_ = lado_reescrito();
       arboles();
+      reescrita_.reset();
       recuperar();
     }
     bitacoras();
@@ -166,6 +170,20 @@ class Reparador {
         break;
     }
     return true;
+  }
+
+  // The side a marked change may have left half-changed: the active one when its last
+  // record is marked, else the mirror when its last is.
+  std::optional<Lado> lado_reescrito() {
+    try {
+      for (Lado lado : {Lado::kActiva, Lado::kEspejo}) {
+        Lectura l = leer_ultimo(d_, lado);
+        if (l.ultimo && l.ultimo->estado() == 2) return lado;
+      }
+    } catch (const DiscoDanado&) {
+      // Journals that cannot be read say nothing of the sides.
+    }
+    return std::nullopt;
   }
 
   // ---- 2. The journals.
@@ -278,8 +296,10 @@ class Reparador {
     auto danada = [&](Lado lado) {
       return d_.particion(lado).sistema == SistemaArchivos::kExt3 ? danada_ext3 : danada_fat;
     };
-    const bool a_entero = a && a->problemas.empty() && !danada(Lado::kActiva);
-    const bool b_entero = b && b->problemas.empty() && !danada(Lado::kEspejo);
+    const bool a_entero =
+        a && a->problemas.empty() && !danada(Lado::kActiva) && reescrita_ != Lado::kActiva;
+    const bool b_entero =
+        b && b->problemas.empty() && !danada(Lado::kEspejo) && reescrita_ != Lado::kEspejo;
     Nodo objetivo;
     if (a_entero) {
       objetivo = a->raiz;
@@ -452,6 +472,7 @@ class Reparador {
   std::string fecha_;
   const AlReparar& al_;
   long long& arreglos_;
+  std::optional<Lado> reescrita_;  // while the trees are mended for a marked change
 };
 
 Reparacion no_verificable(Veredicto v, std::string motivo = {}) {

@@ -5,9 +5,13 @@
 // before the change or the one after it. A change's first write is its first record,
 // marked, and every later write comes after a mark, so no cut goes unseen: the
 // recovery finds nothing to recover only where the change reached the image whole.
+// Where a folder's listing spans several pieces, a cut between them leaves a rewrite of
+// the lines torn; the half-changed side's listing is then rebuilt from the other
+// partition plus or minus the change.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +32,35 @@ using Resultado = Recuperacion::Resultado;
 struct Caso {
   const char* nombre;
   CambioPrueba cambio;
+  // On the test tree with long listings at the root and in docs/ (disco_con_listas): a
+  // folder's lines span several pieces, so a cut between the writes of their rewrite
+  // leaves the first pieces new and the rest old, a line shifted across the seam, and
+  // in places a name cut inside a two-byte character.
+  bool listas = false;
 };
+
+// The test tree with, added to the root and to docs/, files whose names hold "ñ" (two
+// bytes each), of lengths that put the pieces' seams at different points of them.
+const Bytes& disco_con_listas(bool ext3_activa) {
+  static std::map<bool, Bytes> hechos;
+  auto it = hechos.find(ext3_activa);
+  if (it != hechos.end()) return it->second;
+  EntornoMemoria entorno;
+  entorno.bytes(kRutaDisco) = disco_con_arbol(ext3_activa);
+  const std::vector<std::string> nombres = {
+      "ñandu", "mañana", "ñoñoñoñoño", "caña1", "pequeñoñ", "ñu", "leñador_ñ", "xñx", "otoño77",
+  };
+  for (const std::vector<std::string>& carpeta :
+       {std::vector<std::string>{}, std::vector<std::string>{"docs"}}) {
+    for (const std::string& n : nombres) {
+      CambioPrueba c{TipoCambio::kCrearArchivo, carpeta, n, "t"};
+      if (!aplicar_cambio(entorno, kDisco, ext3_activa, c, kFechaCambios)) {
+        throw std::logic_error("the test tree with long listings could not be made");
+      }
+    }
+  }
+  return hechos[ext3_activa] = entorno.bytes(kRutaDisco);
+}
 
 std::vector<Caso> casos() {
   return {
@@ -42,6 +74,19 @@ std::vector<Caso> casos() {
       {"editar_corto", {TipoCambio::kEditar, {"docs"}, "a", "nuevo texto"}},
       {"editar_largo", {TipoCambio::kEditar, {"docs"}, "largo", std::string(600, 'E')}},
       {"editar_a_largo", {TipoCambio::kEditar, {"docs"}, "a", std::string(520, 'e')}},
+      {"eliminar_archivo_en_lista", {TipoCambio::kEliminarArchivo, {"docs"}, "a", ""}, true},
+      {"eliminar_archivo_en_lista_de_la_raiz",
+       {TipoCambio::kEliminarArchivo, {}, "nota", ""},
+       true},
+      {"eliminar_carpeta_en_lista_de_la_raiz",
+       {TipoCambio::kEliminarCarpeta, {}, "docs", ""},
+       true},
+      {"eliminar_subcarpeta_en_lista", {TipoCambio::kEliminarCarpeta, {"docs"}, "sub", ""}, true},
+      {"renombrar_en_lista", {TipoCambio::kRenombrar, {"docs"}, "a", "añoñaño"}, true},
+      {"renombrar_en_lista_de_la_raiz", {TipoCambio::kRenombrar, {}, "nota", "nñ"}, true},
+      {"renombrar_a_mas_corto_en_lista",
+       {TipoCambio::kRenombrar, {"docs"}, "ñoñoñoñoño", "o"},
+       true},
   };
 }
 
@@ -70,7 +115,8 @@ class CorteDeEnergia : public ::testing::TestWithParam<Parametro> {};
 
 TEST_P(CorteDeEnergia, LaRecuperacionDejaElArbolDeAntesODespuesEnAmbasParticiones) {
   const Parametro& p = GetParam();
-  const Bytes& base = disco_con_arbol(p.ext3_activa);
+  const Bytes& base =
+      p.caso.listas ? disco_con_listas(p.ext3_activa) : disco_con_arbol(p.ext3_activa);
   // Writes reach the image in their turn: the k-th counted is the change's k-th.
   EntornoMemoria entorno;
 

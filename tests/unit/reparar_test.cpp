@@ -378,6 +378,39 @@ TEST_P(RepararDisco, UnCambioCortadoQuedaHechoODeshechoEnAmbasParticiones) {
   EXPECT_GT(recuperados_con_contador, 0) << "the change is recovered beside other damage";
 }
 
+TEST_P(RepararDisco, UnCambioMarcadoQueNoSeRecuperaConservaElArbolDelLadoNoReescrito) {
+  EntornoMemoria e;
+  e.bytes(kRuta) = disco_base(ext3_activa());
+  // Both records of deleting nota written, marked; nothing else of the change.
+  e.fallar_escritura = e.escrituras + 3;
+  e.fallar_sin_guardar = true;
+  aplicar_cambio(e, kDisco, ext3_activa(), {TipoCambio::kEliminarArchivo, {}, "nota", ""}, kFecha);
+  e.fallar_escritura = 0;
+  // Besides, docs/a reads otherwise on the active partition, which the marks say was
+  // being rewritten: the recovery alone cannot leave the disk sound.
+  Bytes& img = e.bytes(kRuta);
+  const std::string hola = "hola";
+  const std::string registro = "Contenido: hola";
+  auto desde = img.begin() + ubicacion(img).inicio_activa;
+  auto hallado = img.end();
+  for (auto it = desde; (it = std::search(it, img.end(), hola.begin(), hola.end())) != img.end();
+       ++it) {
+    if (it - img.begin() < static_cast<long long>(registro.size() - hola.size()) ||
+        !std::equal(registro.begin(), registro.end(), it - (registro.size() - hola.size()))) {
+      hallado = it;
+      break;
+    }
+  }
+  ASSERT_NE(hallado, img.end());
+  *(hallado + 2) = 'L';
+  std::string lineas;
+  Reparacion r = reparar(e, &lineas);
+  EXPECT_EQ(r.resultado, Resultado::kReparado) << lineas;
+  const Arbol ext3 = arbol_ext3(e.bytes(kRuta));
+  EXPECT_EQ(ext3, arbol_fat(e.bytes(kRuta))) << lineas;
+  EXPECT_EQ(ext3.count("docs/a") ? ext3.at("docs/a") : "(ninguno)", "hola") << lineas;
+}
+
 TEST_P(RepararDisco, LoQueNoSePuedeDejarSanoNoSeEscribe) {
   EntornoMemoria e;
   e.bytes(kRuta) = disco_base(ext3_activa());
