@@ -1,9 +1,9 @@
 // An EXT3 partition of an open disk, for the length of one operation: the disk's image,
 // the partition's checked layout and single records read and written by number, every
 // number checked first.
-// Records are read in runs and the runs kept (ext3/tramos.h) for the partition's life;
-// writes made through it keep them in step, and a change that writes records through
-// the image directly calls `olvidar` afterwards.
+// Records are seen in place where the image lies in memory, and the numbers of the last
+// ones read kept (ext3/tramos.h); writes made through it keep them in step, and a change
+// that writes records through the image directly calls `olvidar` afterwards.
 #pragma once
 
 #include "disco/disco_abierto.h"
@@ -37,8 +37,12 @@ class ParticionExt3 {
   std::span<const unsigned char> bytes_de_inodo(long long k);
   // The same when the partition holds them from an earlier read (empty otherwise):
   // nothing is read.
-  std::span<const unsigned char> bloque_guardado(long long k) const { return bloques_.guardado(k); }
-  std::span<const unsigned char> inodo_guardado(long long k) const { return inodos_.guardado(k); }
+  std::span<const unsigned char> bloque_guardado(long long k) {
+    return bloques_.guardado(imagen_, k);
+  }
+  std::span<const unsigned char> inodo_guardado(long long k) {
+    return inodos_.guardado(imagen_, k);
+  }
   void escribir_inodo(long long k, const Inodo& inodo);
   // Drops the runs read so far: the next reads go to the image.
   void olvidar();

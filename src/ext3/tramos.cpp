@@ -1,4 +1,4 @@
-// Reading EXT3 records one at a time and keeping the last ones read.
+// Reading EXT3 records one at a time, in place where the image allows it.
 #include "ext3/tramos.h"
 
 #include <cstring>
@@ -8,29 +8,50 @@
 
 namespace tovarn {
 
-std::span<const unsigned char> TramosRegistros::guardado(long long k) const {
-  for (const Copia& c : copias_) {
-    if (c.k == k && k != 0) return {c.bytes.get(), tamano_};
+TramosRegistros::Copia* TramosRegistros::buscar(long long k) {
+  if (k == 0) return nullptr;
+  for (Copia& c : copias_) {
+    if (c.k == k) return &c;
   }
-  return {};
+  return nullptr;
+}
+
+std::span<const unsigned char> TramosRegistros::guardado(Imagen& imagen, long long k) {
+  Copia* c = buscar(k);
+  if (c == nullptr) return {};
+  if (!c->vista) return {c->bytes.get(), tamano_};
+  const unsigned char* v = imagen.ver(posicion(k), static_cast<long long>(tamano_));
+  if (v == nullptr) return {};
+  return {v, tamano_};
 }
 
 std::span<const unsigned char> TramosRegistros::leer(Imagen& imagen, long long k) {
-  if (std::span<const unsigned char> r = guardado(k); !r.empty()) return r;
+  Copia* hallada = buscar(k);
+  if (hallada != nullptr && !hallada->vista) return {hallada->bytes.get(), tamano_};
   if (k < 1 || k > n_) throw DiscoDanado("registro fuera de su region: " + std::to_string(k));
-  Copia& c = copias_[proximo_];
-  proximo_ = (proximo_ + 1) % kCopias;
+  const long long desde = posicion(k);
+  if (const unsigned char* v = imagen.ver(desde, static_cast<long long>(tamano_))) {
+    if (hallada == nullptr) {
+      Copia& c = copias_[proximo_];
+      proximo_ = (proximo_ + 1) % kCopias;
+      c.k = k;
+      c.vista = true;
+    }
+    return {v, tamano_};
+  }
+  Copia& c = hallada != nullptr ? *hallada : copias_[proximo_];
+  if (hallada == nullptr) proximo_ = (proximo_ + 1) % kCopias;
   if (!c.bytes) c.bytes.reset(new unsigned char[tamano_]);
   c.k = 0;  // not valid until read
-  imagen.leer(inicio_ + (k - 1) * static_cast<long long>(tamano_),
-              std::span<unsigned char>(c.bytes.get(), tamano_));
+  c.vista = false;
+  imagen.leer(desde, std::span<unsigned char>(c.bytes.get(), tamano_));
   c.k = k;
   return {c.bytes.get(), tamano_};
 }
 
 void TramosRegistros::escrito(long long k, std::span<const unsigned char> bytes) {
   for (Copia& c : copias_) {
-    if (c.k == k && k != 0) std::memcpy(c.bytes.get(), bytes.data(), tamano_);
+    if (c.k == k && k != 0 && !c.vista) std::memcpy(c.bytes.get(), bytes.data(), tamano_);
   }
 }
 

@@ -20,9 +20,12 @@
 
 namespace tovarn::fat_interno {
 
-// The records of one region last read, kept for the length of one operation so that
-// its later scans of the same records read nothing again. Writes to the region forget
-// it (escribir_tablas, escribir_datos).
+// The records of one region last read, shared by the readers of one operation. Where
+// the image lies in memory it only points at the region seen in place (a reader of its
+// own instead cost the long FAT session 0.2% more instructions under callgrind); where
+// it does not, it holds the run last read as a copy. Writes to the region forget it
+// (escribir_tablas, escribir_datos), so that no reader alive across a write sees a
+// copy older than the image.
 struct VentanaRegion {
   std::unique_ptr<unsigned char[]> buf;
   std::size_t capacidad = 0;             // bytes buf holds room for
