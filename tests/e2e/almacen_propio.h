@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/ejecucion.h"
+#include "support/temporal.h"
 
 namespace tovarn::prueba {
 
@@ -22,9 +23,7 @@ namespace tovarn::prueba {
 class AlmacenPropio : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string plantilla = (std::filesystem::temp_directory_path() / "tovarn-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
-    dir_ = plantilla;
+    dir_ = prueba::directorio_temporal("tovarn-e2e-");
     std::filesystem::create_directory(dir_ / "sistema");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }

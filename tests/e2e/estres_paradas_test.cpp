@@ -33,6 +33,7 @@
 #include "support/ejecucion.h"
 #include "support/estres.h"
 #include "support/modelo_sesion.h"
+#include "support/temporal.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -76,9 +77,7 @@ const std::string kSalirAlAbrir = "2\n1\n9\n2\n3\n";  // list, the disk, leave i
 class Carpeta {
  public:
   Carpeta() {
-    std::string plantilla = (fs::temp_directory_path() / "tovarn-paradas-XXXXXX").string();
-    if (::mkdtemp(plantilla.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    ruta_ = plantilla;
+    ruta_ = directorio_temporal("tovarn-paradas-");
   }
   ~Carpeta() {
     std::error_code ec;

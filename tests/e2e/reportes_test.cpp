@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/ejecucion.h"
+#include "support/temporal.h"
 
 namespace tovarn::prueba {
 namespace {
@@ -131,9 +132,7 @@ std::string salida_con_rechazo() {
 class ReportesPreparados : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string plantilla = (fs::temp_directory_path() / "tovarn-reportes-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
-    dir_ = plantilla;
+    dir_ = prueba::directorio_temporal("tovarn-reportes-");
     fs::create_directory(dir_ / "reporte");
   }
   void TearDown() override {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "registros/registro.h"
+#include "support/temporal.h"
 
 namespace tovarn::prueba {
 
@@ -66,20 +67,10 @@ std::string Ejecucion::leer_archivo(const fs::path& relativo) const {
   return s.str();
 }
 
-namespace {
-
-fs::path directorio_temporal() {
-  std::string plantilla = (fs::temp_directory_path() / "tovarn-e2e-XXXXXX").string();
-  if (::mkdtemp(plantilla.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  return plantilla;
-}
-
-}  // namespace
-
 Ejecucion ejecutar(const std::string& entrada, const OpcionesEjecucion& opciones) {
   Ejecucion r;
   if (opciones.directorio.empty()) {
-    r.directorio = directorio_temporal();
+    r.directorio = directorio_temporal("tovarn-e2e-");
     r.propio_ = true;
   } else {
     r.directorio = opciones.directorio;

@@ -2,13 +2,11 @@
 // sessions write their reports under the working directory.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "support/ejecucion.h"
+#include "support/temporal.h"
 
 namespace tovarn::prueba {
 
@@ -17,10 +15,7 @@ class DirectorioDeTrabajo {
   // Makes and enters a new temporary directory, with the tests' fixed clock.
   DirectorioDeTrabajo() : antes_(std::filesystem::current_path()) {
     ::setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1);
-    std::string plantilla =
-        (std::filesystem::temp_directory_path() / "tovarn-fuzz-XXXXXX").string();
-    if (::mkdtemp(plantilla.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    dir_ = plantilla;
+    dir_ = directorio_temporal("tovarn-fuzz-");
     std::filesystem::current_path(dir_);
   }
   // Goes back to the directory it came from and removes its own.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/ejecucion.h"
+#include "support/temporal.h"
 
 namespace tovarn::prueba {
 
@@ -24,10 +25,7 @@ class ReportesPrueba : public ::testing::Test {
   void SetUp() override {
     ::setenv("SOURCE_DATE_EPOCH", kEpocaFija, 1);
     antes_ = std::filesystem::current_path();
-    std::string plantilla =
-        (std::filesystem::temp_directory_path() / "tovarn-reportes-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
-    dir_ = plantilla;
+    dir_ = prueba::directorio_temporal("tovarn-reportes-");
     std::filesystem::current_path(dir_);
     std::filesystem::create_directory("reporte");
   }
