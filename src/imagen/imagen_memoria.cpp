@@ -113,6 +113,12 @@ class ArchivoConFallos final : public ArchivoImagen {
   bool guardar(std::uint64_t offset, std::size_t n, F&& copiar) {
     ++entorno_.escrituras;
     if (solo_lectura_ || offset > tamano() || n > tamano() - offset) return false;
+    if (entorno_.anotar_escritas && n > 0) {
+      constexpr std::uint64_t kPagina = EntornoMemoria::kPaginaEscrita;
+      for (std::uint64_t p = offset / kPagina; p <= (offset + n - 1) / kPagina; ++p) {
+        entorno_.paginas_escritas.push_back(p);
+      }
+    }
     if (entorno_.fallar_escritura > 0 && --entorno_.fallar_escritura == 0) {
       if (n / 2 > 0 && !entorno_.fallar_sin_guardar) copiar(offset, n / 2);
       return false;
@@ -196,8 +202,9 @@ Reserva EntornoMemoria::reservar(const std::string& ruta) {
 
 namespace {
 
-// A real report file behind the environment's armed faults. After a fault every call
-// fails, and the real file, never published, is removed with this object.
+// A real report file behind the environment's armed faults (or none, when reports go
+// nowhere). After a fault every call fails, and the real file, never published, is removed
+// with this object.
 class ReporteConFallos : public ArchivoReporte {
  public:
   ReporteConFallos(EntornoMemoria& entorno, std::unique_ptr<ArchivoReporte> real)
@@ -206,11 +213,11 @@ class ReporteConFallos : public ArchivoReporte {
   bool escribir(const char* datos, std::size_t n) override {
     if (fallido_) return false;
     if (entorno_.fallar_escritura_reporte > 0 && --entorno_.fallar_escritura_reporte == 0) {
-      real_->escribir(datos, n / 2);
+      if (real_) real_->escribir(datos, n / 2);
       fallido_ = true;
       return false;
     }
-    fallido_ = !real_->escribir(datos, n);
+    fallido_ = real_ && !real_->escribir(datos, n);
     return !fallido_;
   }
 
@@ -219,7 +226,7 @@ class ReporteConFallos : public ArchivoReporte {
       fallido_ = true;
       return false;
     }
-    return real_->publicar();
+    return !real_ || real_->publicar();
   }
 
  private:
@@ -232,8 +239,11 @@ class ReporteConFallos : public ArchivoReporte {
 
 std::unique_ptr<ArchivoReporte> EntornoMemoria::crear_reporte(const std::string& ruta) {
   if (fallar_creacion_reporte) return nullptr;
-  std::unique_ptr<ArchivoReporte> real = EntornoImagenes::crear_reporte(ruta);
-  if (!real) return nullptr;
+  std::unique_ptr<ArchivoReporte> real;
+  if (!reportes_sin_archivo) {
+    real = EntornoImagenes::crear_reporte(ruta);
+    if (!real) return nullptr;
+  }
   return std::make_unique<ReporteConFallos>(*this, std::move(real));
 }
 

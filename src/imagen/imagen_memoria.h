@@ -47,6 +47,13 @@ class EntornoMemoria : public EntornoImagenes {
   bool fallar_sin_guardar = false;
   long long lecturas = 0;
   long long escrituras = 0;
+  // While set, every write that reaches an image (a zeroing too, a failed one's stored
+  // half too) adds the numbers of the pages of kPaginaEscrita bytes it touched to
+  // `paginas_escritas`, in the order written, repeats kept: so that a caller putting an
+  // image back knows which pages to look at without comparing it whole.
+  bool anotar_escritas = false;
+  static constexpr std::uint64_t kPaginaEscrita = 4096;
+  std::vector<std::uint64_t> paginas_escritas;
 
   // Reads are copies only: no image offers a view of its bytes (ArchivoImagen::ver), as
   // an image that keeps them nowhere in memory would not, so that the readers' way
@@ -68,6 +75,10 @@ class EntornoMemoria : public EntornoImagenes {
   bool fallar_creacion_reporte = false;
   long long fallar_escritura_reporte = 0;
   bool fallar_cierre_reporte = false;
+  // Reports go nowhere: their bytes are formatted and taken, and publishing them succeeds,
+  // with no file made (for the fuzzing sessions, which never read them and would spend
+  // most of a report's time in the file system).
+  bool reportes_sin_archivo = false;
 };
 
 }  // namespace tovarn

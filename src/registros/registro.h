@@ -49,6 +49,15 @@ inline void llenar(unsigned char* f, const Campo& c, const char* texto, std::siz
 }
 }  // namespace registro_interno
 
+// True when every byte is zero, as a free record's are. The bytes are compared with
+// themselves one byte further on, in one library call, rather than looked at one by one:
+// recounting a 4 MB disk's two journals took most of the opening of a disk with counters
+// to mend in the sanitized fuzzing build that way.
+inline bool en_cero(std::span<const unsigned char> bytes) {
+  return bytes.empty() ||
+         (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
+}
+
 // Reads the text of a field: its bytes up to the first NUL or the field's end.
 std::string leer_texto(std::span<const unsigned char> bytes, const Campo& campo);
 

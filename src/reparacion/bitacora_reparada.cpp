@@ -59,10 +59,7 @@ std::optional<std::pair<long long, long long>> diario(DiscoAbierto& d, Lado lado
 }  // namespace
 
 bool en_blanco(const Log& log) {
-  for (unsigned char b : log.bytes) {
-    if (b != 0) return false;
-  }
-  return true;
+  return en_cero(log.bytes);
 }
 
 // Keeps the records that read whole, in their order from slot 1, each marked done;

@@ -1,7 +1,6 @@
 // Recounting a partition: bitmaps, free records, counters and next-free fields.
 #include "reparacion/recuento.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "bitacora/bitacora.h"
@@ -57,9 +56,7 @@ long long contar_slots(Imagen& img, long long inicio, long long n) {
       return true;
     }
     libre_visto = true;
-    if (std::any_of(log.begin(), log.end(), [](unsigned char b) { return b != 0; })) {
-      sucios.push_back(k);
-    }
+    if (!en_cero(log)) sucios.push_back(k);
     return true;
   });
   const Log vacio;

@@ -2,7 +2,6 @@
 #include "verificador/bitacoras.h"
 
 #include <array>
-#include <cstring>
 #include <span>
 #include <string>
 
@@ -41,12 +40,6 @@ int es_carpeta_de(std::string_view nombre) {
   return -1;
 }
 
-// True when every byte of the slot is zero: the first is, and each equals the next (one
-// memcmp over the slot rather than a test per byte, most slots of a journal being blank).
-bool en_blanco(std::span<const unsigned char> r) {
-  return r.empty() || (r[0] == 0 && std::memcmp(r.data(), r.data() + 1, r.size() - 1) == 0);
-}
-
 // Scans slots 1..slots from absolute `inicio`; returns how many are in use.
 long long revisar_ranuras(Imagen& img, long long inicio, long long slots, const std::string& donde,
                           Informe& inf) {
@@ -59,7 +52,7 @@ long long revisar_ranuras(Imagen& img, long long inicio, long long slots, const 
   auto revisar = [&](long long k, std::span<const unsigned char> r) {
     if (leer_numero_campo(r, Log::estado) == 0) {
       if (libre_desde == 0) libre_desde = k;
-      if (!en_blanco(r)) {
+      if (!en_cero(r)) {
         inf.problema(formato("%s: la ranura %lld esta libre y no en blanco", donde.c_str(), k));
       }
       return;

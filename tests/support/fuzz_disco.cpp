@@ -98,10 +98,12 @@ void DiscoFuzz::Veredictos::guardar(std::string_view clave, int estado, std::str
 }
 
 DiscoFuzz::DiscoFuzz() {
+  entorno_.reportes_sin_archivo = true;
+  entorno_.anotar_escritas = true;
   // Room for the bookkeeping of most runs, taken once.
   clave_.reserve(std::size_t{64} << 10);
-  clave_antes_.reserve(std::size_t{64} << 10);
-  distintas_.reserve(1024);
+  tocadas_.reserve(std::size_t{4} << 10);
+  entorno_.paginas_escritas.reserve(std::size_t{4} << 10);
 }
 
 const std::vector<std::uint64_t>& DiscoFuzz::entre_bases(const std::vector<unsigned char>& a,
@@ -126,33 +128,36 @@ const std::vector<bool>& DiscoFuzz::paginas_en_cero(const std::vector<unsigned c
   return it->second;
 }
 
-bool DiscoFuzz::distintas_al_dia() const {
-  return lecturas_ == entorno_.lecturas && escrituras_ == entorno_.escrituras;
+bool DiscoFuzz::al_dia() {
+  return base_ != nullptr && entorno_.existe(kRutaFuzz) &&
+         entorno_.bytes(kRutaFuzz).size() == base_->size();
 }
 
-void DiscoFuzz::sellar() {
-  lecturas_ = entorno_.lecturas;
-  escrituras_ = entorno_.escrituras;
+const std::vector<std::uint64_t>& DiscoFuzz::tocadas() {
+  std::vector<std::uint64_t>& escritas = entorno_.paginas_escritas;
+  if (!escritas.empty()) {
+    tocadas_.insert(tocadas_.end(), escritas.begin(), escritas.end());
+    escritas.clear();
+    std::sort(tocadas_.begin(), tocadas_.end());
+    tocadas_.erase(std::unique(tocadas_.begin(), tocadas_.end()), tocadas_.end());
+  }
+  return tocadas_;
 }
 
-bool DiscoFuzz::comparar() {
-  lecturas_ = escrituras_ = -1;
-  if (base_ == nullptr || !entorno_.existe(kRutaFuzz)) return false;
+void DiscoFuzz::armar_clave() {
   const std::vector<unsigned char>& bytes = entorno_.bytes(kRutaFuzz);
   const std::vector<unsigned char>& base = *base_;
-  if (bytes.size() != base.size()) return false;
   const auto direccion = reinterpret_cast<std::uintptr_t>(base_);
   clave_.assign(reinterpret_cast<const char*>(&direccion), sizeof direccion);
-  distintas_.clear();
   const std::vector<bool>& ceros = paginas_en_cero(base);
-  for (std::size_t desde = 0; desde < bytes.size(); desde += kPagina) {
+  for (std::uint64_t p : tocadas()) {
+    const std::size_t desde = static_cast<std::size_t>(p) * kPagina;
+    if (desde >= bytes.size()) break;
     const std::size_t hasta = std::min(bytes.size(), desde + kPagina);
-    if (ceros[desde / kPagina]
-            ? en_cero(bytes.data() + desde, hasta - desde)
-            : iguales(bytes.data() + desde, base.data() + desde, hasta - desde)) {
+    if (ceros[p] ? en_cero(bytes.data() + desde, hasta - desde)
+                 : iguales(bytes.data() + desde, base.data() + desde, hasta - desde)) {
       continue;
     }
-    distintas_.push_back(desde / kPagina);
     for (std::size_t b = desde; b < hasta; b += kBloque) {
       const std::size_t n = std::min(kBloque, hasta - b);
       if (iguales(bytes.data() + b, base.data() + b, n)) continue;
@@ -161,20 +166,18 @@ bool DiscoFuzz::comparar() {
       clave_.append(reinterpret_cast<const char*>(bytes.data() + b), n);
     }
   }
-  sellar();
-  return true;
 }
 
 void DiscoFuzz::cargar(const std::vector<unsigned char>& base) {
   std::vector<unsigned char>& bytes = entorno_.bytes(kRutaFuzz);
-  if (base_ != nullptr && base_->size() == base.size() && bytes.size() == base.size() &&
-      (distintas_al_dia() || comparar())) {
+  if (al_dia() && base_->size() == base.size()) {
     auto copiar = [&](std::uint64_t p) {
       const std::size_t desde = static_cast<std::size_t>(p) * kPagina;
+      if (desde >= base.size()) return;
       const std::size_t n = std::min(kPagina, base.size() - desde);
       std::memcpy(bytes.data() + desde, base.data() + desde, n);
     };
-    for (std::uint64_t p : distintas_) copiar(p);
+    for (std::uint64_t p : tocadas()) copiar(p);
     if (base_ != &base) {
       for (std::uint64_t p : entre_bases(*base_, base)) copiar(p);
     }
@@ -182,8 +185,8 @@ void DiscoFuzz::cargar(const std::vector<unsigned char>& base) {
     bytes = base;
   }
   base_ = &base;
-  distintas_.clear();
-  sellar();
+  tocadas_.clear();
+  entorno_.paginas_escritas.clear();
 }
 
 void DiscoFuzz::parchear(std::uint64_t offset, std::string_view parche) {
@@ -192,23 +195,21 @@ void DiscoFuzz::parchear(std::uint64_t offset, std::string_view parche) {
   const std::size_t n = std::min<std::size_t>(parche.size(), bytes.size() - offset);
   if (n == 0) return;
   std::memcpy(bytes.data() + offset, parche.data(), n);
-  // distintas_ stays at least every differing page.
   for (std::uint64_t p = offset / kPagina; p <= (offset + n - 1) / kPagina; ++p) {
-    if (std::find(distintas_.begin(), distintas_.end(), p) == distintas_.end()) {
-      distintas_.push_back(p);
-    }
+    tocadas_.push_back(p);
   }
+  std::sort(tocadas_.begin(), tocadas_.end());
+  tocadas_.erase(std::unique(tocadas_.begin(), tocadas_.end()), tocadas_.end());
 }
 
 int DiscoFuzz::verificar(std::string& informe, std::string& fallo) {
-  if (!comparar()) return verificar_sesion(entorno_, informe, fallo);
+  if (!al_dia()) return verificar_sesion(entorno_, informe, fallo);
+  armar_clave();
   int estado = kVerificacionImposible;
   if (veredictos_.buscar(clave_, estado, informe)) return estado;
-  clave_antes_ = clave_;
+  const long long escrituras = entorno_.escrituras;
   estado = correr_verificador(entorno_, informe, fallo);
-  // The verifier changed the image unless it still differs from its base in the same
-  // bytes, and nowhere else.
-  if (fallo.empty() && (!comparar() || clave_ != clave_antes_)) fallo = kVerificadorCambio;
+  if (fallo.empty() && entorno_.escrituras != escrituras) fallo = kVerificadorCambio;
   if (fallo.empty()) veredictos_.guardar(clave_, estado, informe);
   return estado;
 }

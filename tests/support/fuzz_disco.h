@@ -1,14 +1,15 @@
 // The disk of a fuzzing target's sessions, kept from run to run so that a run costs what
 // its session does rather than what copying and verifying a whole image costs.
 //
-// Each run starts from one of a few base images. Whenever the image is compared with its
-// base (every byte, in words), the pages that differ are found; putting a base back then
-// copies only those and, when the base is another one, the pages in which the two bases
+// Each run starts from one of a few base images. The environment notes every page that a
+// write reaches, and the harness every page it patches: putting a base back then copies
+// only those pages and, when the base is another one, the pages in which the two bases
 // differ. The verifier's verdict on the image a run leaves is kept by the exact bytes in
-// which that image differs from its base: the verifier reads nothing but the image (the
-// environment's faults are never armed here), so an image with the same bytes gets the
-// same verdict, and it is verified only the first time. The check that the verifier
-// leaves the image as it found it compares the same way, before and after.
+// which that image differs from its base (found in those pages alone): the verifier reads
+// nothing but the image (the environment's faults are never armed here), so an image
+// with the same bytes gets the same verdict, and it is verified only the first time. The
+// verifier opens the image read-only; that it leaves the image as it found it is checked
+// by the environment's count of writes, which a write, even a refused one, moves.
 #pragma once
 
 #include <cstddef>
@@ -37,9 +38,8 @@ class DiscoFuzz {
   void parchear(std::uint64_t offset, std::string_view bytes);
 
   // verificar_sesion on the image as it is now (the same status, report and `fallo`), or
-  // the status and report of its first run on an image with these same bytes. Before either, the
-  // session must have left no write pending (the verifier's opening would write it out): `fallo`
-  // tells when one was. Only verdicts without a `fallo` are kept.
+  // the status and report of its first run on an image with these same bytes. Only
+  // verdicts without a `fallo` are kept.
   int verificar(std::string& informe, std::string& fallo);
 
  private:
@@ -72,21 +72,21 @@ class DiscoFuzz {
     std::size_t usadas_ = 0;
   };
 
-  // Compares the whole image with its base: clave_ gets the base's address, then each
-  // block of kBloque bytes that differs, after its position; distintas_ the pages that
-  // hold them. False when there is no base or the image's size is not the base's.
-  bool comparar();
-  // True while distintas_ holds (at least) every page in which the image differs from
-  // its base: nothing has reached the image through the environment since it was found.
-  bool distintas_al_dia() const;
-  void sellar();
+  // True when the image is there with its base's size, so that the pages noted are
+  // every page in which it can differ from the base.
+  bool al_dia();
+  // The pages noted since the base was put back, sorted, each once.
+  const std::vector<std::uint64_t>& tocadas();
+  // clave_: the base's address, then each block of kBloque bytes in which the image
+  // differs from its base, after its position.
+  void armar_clave();
   // By page of a base, whether it holds only zeros (most do): the image's page is then
   // compared with zeros, which reads it alone.
   const std::vector<bool>& paginas_en_cero(const std::vector<unsigned char>& base);
   const std::vector<std::uint64_t>& entre_bases(const std::vector<unsigned char>& a,
                                                 const std::vector<unsigned char>& b);
 
-  static constexpr std::size_t kPagina = 4096;
+  static constexpr std::size_t kPagina = EntornoMemoria::kPaginaEscrita;
   static constexpr std::size_t kBloque = 64;
 
   EntornoMemoria entorno_;
@@ -95,11 +95,7 @@ class DiscoFuzz {
   std::map<const void*, std::vector<bool>> en_cero_;
   Veredictos veredictos_;
   std::string clave_;
-  std::string clave_antes_;
-  std::vector<std::uint64_t> distintas_;
-  // The environment's access counts when distintas_ was last found; -1 when it was not.
-  long long lecturas_ = -1;
-  long long escrituras_ = -1;
+  std::vector<std::uint64_t> tocadas_;
 };
 
 }  // namespace tovarn::prueba

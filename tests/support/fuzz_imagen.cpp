@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "disco/mbr.h"
+#include "imagen/imagen_memoria.h"
+#include "registros/disco.h"
 #include "registros/ext3.h"
 #include "registros/fat.h"
-#include "registros/disco.h"
-#include "imagen/imagen_memoria.h"
 #include "support/disco_prueba.h"
 #include "support/fuzz_disco.h"
 #include "support/fuzz_sesion.h"
@@ -65,67 +65,95 @@ std::string guion_poblacion() {
          "9\n";
 }
 
-// The fixed script on an EXT3-active disk: every walk, display and report, and one
-// change of each kind. Root: docs (3), notas (4).
-std::string guion_ext3() {
-  return "1\n"
-         "7\n"                     // recursive listing
-         "8\nviejo\n"              // folder search
-         "12\nhondo\n"             // file search
-         "13\ndocs/viejo/hondo\n"  // path trace
-         "14\n3\n"                 // block display
-         "3\n"                     // enter docs: carta2 (3), viejo (4)
-         "3\n2\n"                  // open carta2, leave
-         "4\n"                     // enter viejo: hondo (3)
-         "3\n2\n"                  // open hondo, leave
-         "6\n"                     // list viejo
-         "14\n"                    // leave viejo
-         "15\n"                    // leave docs
-         "4\n1\n" +
-         trozo(200) +
-         "\n"          // edit notas
-         "5\nnueva\n"  // create folder
-         "10\nf2\n" +
-         trozo(70) +
-         "\n"                     // create file
-         "12\nf2\n"               // delete file
-         "7\nnueva\n"             // delete folder
-         "11\nnotas\nnotas2\n"    // rename file
-         "15\n"                   // leave the root
-         "7\n\n"                  // boot record display
-         "8\n\n"                  // system data display
-         "6\n1\n\n2\n\n3\n\n4\n"  // the three reports
-         "9\n";
+// The fixed script's parts on an EXT3-active disk: every walk, display and report, and
+// one change of each kind. Root: docs (3), notas (4).
+std::string guion_ext3(Parte parte) {
+  const std::string recorridos =
+      "7\n"                     // recursive listing
+      "8\nviejo\n"              // folder search
+      "12\nhondo\n"             // file search
+      "13\ndocs/viejo/hondo\n"  // path trace
+      "14\n3\n";                // block display
+  const std::string navegar =
+      "3\n"     // enter docs: carta2 (3), viejo (4)
+      "3\n2\n"  // open carta2, leave
+      "4\n"     // enter viejo: hondo (3)
+      "3\n2\n"  // open hondo, leave
+      "6\n"     // list viejo
+      "14\n"    // leave viejo
+      "15\n";   // leave docs
+  const std::string cambios = "4\n1\n" + trozo(200) +
+                              "\n"          // edit notas
+                              "5\nnueva\n"  // create folder
+                              "10\nf2\n" +
+                              trozo(70) +
+                              "\n"                    // create file
+                              "12\nf2\n"              // delete file
+                              "7\nnueva\n"            // delete folder
+                              "11\nnotas\nnotas2\n";  // rename file
+  const std::string vistas =
+      "7\n\n"                                            // boot record display
+      "8\n\n";                                           // system data display
+  const std::string reportes = "6\n1\n\n2\n\n3\n\n4\n";  // the three reports
+  switch (parte) {
+    case Parte::kRecorridos:
+      return "1\n" + recorridos + "15\n9\n";
+    case Parte::kNavegar:
+      return "1\n" + navegar + "15\n" + vistas + "9\n";
+    case Parte::kCambios:
+      return "1\n" + cambios + "15\n9\n";
+    case Parte::kReportes:
+      return reportes + "9\n";
+    case Parte::kVerificar:
+      return "";
+    case Parte::kTodo:
+      break;
+  }
+  return "1\n" + recorridos + navegar + cambios + "15\n" + vistas + reportes + "9\n";
 }
 
 // The same on the FAT-active disk. Top level: docs (1), notas (2).
-std::string guion_fat() {
-  return "1\n"
-         "5\n"          // recursive listing
-         "6\nviejo\n"   // folder search
-         "10\nhondo\n"  // file search
-         "1\n"          // enter docs: carta2 (1), viejo (2)
-         "1\n2\n"       // open carta2, leave
-         "2\n"          // enter viejo: hondo (1)
-         "1\n2\n"       // open hondo, leave
-         "4\n"          // list viejo
-         "10\n"         // leave viejo
-         "11\n"         // leave docs
-         "2\n1\n" +
-         trozo(200) +
-         "\n"          // edit notas
-         "3\nnueva\n"  // create folder
-         "8\nf2\n" +
-         trozo(70) +
-         "\n"                  // create file
-         "10\nf2\n"            // delete file
-         "5\nnueva\n"          // delete folder
-         "9\nnotas\nnotas2\n"  // rename file
-         "11\n"                // leave the top level
-         "7\n\n"               // boot record display
-         "8\n\n"               // system data display
-         "6\n1\n\n2\n\n3\n"    // the two reports
-         "9\n";
+std::string guion_fat(Parte parte) {
+  const std::string recorridos =
+      "5\n"           // recursive listing
+      "6\nviejo\n"    // folder search
+      "10\nhondo\n";  // file search
+  const std::string navegar =
+      "1\n"     // enter docs: carta2 (1), viejo (2)
+      "1\n2\n"  // open carta2, leave
+      "2\n"     // enter viejo: hondo (1)
+      "1\n2\n"  // open hondo, leave
+      "4\n"     // list viejo
+      "10\n"    // leave viejo
+      "11\n";   // leave docs
+  const std::string cambios = "2\n1\n" + trozo(200) +
+                              "\n"          // edit notas
+                              "3\nnueva\n"  // create folder
+                              "8\nf2\n" +
+                              trozo(70) +
+                              "\n"                   // create file
+                              "10\nf2\n"             // delete file
+                              "5\nnueva\n"           // delete folder
+                              "9\nnotas\nnotas2\n";  // rename file
+  const std::string vistas =
+      "7\n\n"                                       // boot record display
+      "8\n\n";                                      // system data display
+  const std::string reportes = "6\n1\n\n2\n\n3\n";  // the two reports
+  switch (parte) {
+    case Parte::kRecorridos:
+      return "1\n" + recorridos + "11\n9\n";
+    case Parte::kNavegar:
+      return "1\n" + navegar + "11\n" + vistas + "9\n";
+    case Parte::kCambios:
+      return "1\n" + cambios + "11\n9\n";
+    case Parte::kReportes:
+      return reportes + "9\n";
+    case Parte::kVerificar:
+      return "";
+    case Parte::kTodo:
+      break;
+  }
+  return "1\n" + recorridos + navegar + cambios + "11\n" + vistas + reportes + "9\n";
 }
 
 [[noreturn]] void arnes_roto(const std::string& que, const std::string& salida) {
@@ -211,9 +239,14 @@ std::uint64_t ubicar(const Poblado& p, std::uint32_t offset) {
   return 0;
 }
 
-std::string guion(bool fat_activa) {
-  return fat_activa ? guion_fat() : guion_ext3();
+std::string guion(bool fat_activa, Parte parte) {
+  return fat_activa ? guion_fat(parte) : guion_ext3(parte);
 }
+
+// The parts a fuzzer's case can choose: all but the whole script, which costs as much as
+// all of them together, and whose cases (having the most features) would soon be most
+// of the corpus.
+constexpr int kPartesSueltas = 5;
 
 }  // namespace
 
@@ -224,7 +257,9 @@ const std::vector<unsigned char>& disco_poblado(bool fat_activa) {
 CasoImagen leer_caso(std::string_view datos) {
   CasoImagen caso;
   if (datos.empty()) return caso;
-  caso.fat_activa = static_cast<unsigned char>(datos[0]) & 1;
+  const auto primero = static_cast<unsigned char>(datos[0]);
+  caso.fat_activa = primero & 1;
+  caso.parte = static_cast<Parte>(1 + (primero >> 1) % kPartesSueltas);
   const Poblado& p = poblado(caso.fat_activa);
   std::size_t i = 1;
   while (caso.parches.size() < kMaxParches && i + 5 <= datos.size()) {
@@ -242,7 +277,8 @@ CasoImagen leer_caso(std::string_view datos) {
 }
 
 std::string escribir_caso(const CasoImagen& caso) {
-  std::string d(1, caso.fat_activa ? '\1' : '\0');
+  const int parte = caso.parte == Parte::kTodo ? 0 : static_cast<int>(caso.parte) - 1;
+  std::string d(1, static_cast<char>((caso.fat_activa ? 1 : 0) | (parte << 1)));
   for (const Parche& parche : caso.parches) {
     const auto offset = static_cast<std::uint32_t>(parche.offset) | kEnTodaLaImagen;
     for (int b = 0; b < 4; ++b) d += static_cast<char>((offset >> (8 * b)) & 0xff);
@@ -257,8 +293,15 @@ SesionFuzz correr_caso(const CasoImagen& caso) {
   static DiscoFuzz disco;
   disco.cargar(disco_poblado(caso.fat_activa));
   for (const Parche& parche : caso.parches) disco.parchear(parche.offset, parche.bytes);
-  SesionFuzz s = correr_sesion(disco.entorno(), guion(caso.fat_activa));
-  if (s.fallo.empty()) {
+  SesionFuzz s;
+  if (caso.parte != Parte::kVerificar) {
+    s = correr_sesion(disco.entorno(), guion(caso.fat_activa, caso.parte));
+  }
+  // The verifier reads every damaged image its own part hands it, and the images that
+  // the changes left; the other parts write no more than the mount stamps.
+  const bool verificar = caso.parte == Parte::kTodo || caso.parte == Parte::kCambios ||
+                         caso.parte == Parte::kVerificar;
+  if (s.fallo.empty() && verificar) {
     std::string informe;
     disco.verificar(informe, s.fallo);
   }
@@ -276,7 +319,7 @@ std::string fuzz_imagen(std::string_view datos) {
 std::string salida_sin_parches(bool fat_activa) {
   EntornoMemoria entorno;
   cargar_imagen(entorno, disco_poblado(fat_activa));
-  return correr_sesion(entorno, guion(fat_activa)).salida;
+  return correr_sesion(entorno, guion(fat_activa, Parte::kTodo)).salida;
 }
 
 }  // namespace tovarn::prueba

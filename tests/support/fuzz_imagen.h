@@ -16,27 +16,37 @@ struct Parche {
   std::string bytes;     // what is written there (cut at the image's end)
 };
 
-// The disk patched, taken apart from the fuzzer's bytes. The first byte chooses the
-// populated disk: even, EXT3 active; odd, the same disk after the partitions swapped
-// roles (FAT active). Then up to kMaxParches patches follow, each 4 bytes of offset
-// (little endian), 1 byte whose low 4 bits are the length - 1, and that many bytes. An
-// offset with its top bit clear counts within the bytes the disk's records occupy
-// (the boot record, each partition's first record and every byte the population
-// wrote, with their neighbours), so that most patches hit live records; with the top
-// bit set it counts within the whole image. An incomplete last patch is dropped.
+// Which part of the fixed script a case runs: the whole script (then the verifier), or
+// one of its parts, so that most runs cost a fraction of the whole: the walks (listing,
+// searches, path trace, block display), the browsing (entering folders, opening files,
+// the boot record and system data displays), the changes (one of each kind, then the
+// verifier), the reports, or the verifier alone on the damaged image.
+enum class Parte { kTodo, kRecorridos, kNavegar, kCambios, kReportes, kVerificar };
+
+// The disk patched, taken apart from the fuzzer's bytes. The first byte's lowest bit
+// chooses the populated disk: clear, EXT3 active; set, the same disk after the
+// partitions swapped roles (FAT active); the rest of it, shifted down, the part of the
+// script: kRecorridos for 0, then each part after it in turn (never kTodo). Then up to kMaxParches
+// patches follow, each 4 bytes of offset (little endian), 1 byte whose low 4 bits are the length -
+// 1, and that many bytes. An offset with its top bit clear counts within the bytes the disk's
+// records occupy (the boot record, each partition's first record and every byte the population
+// wrote, with their neighbours), so that most patches hit live records; with the top bit set it
+// counts within the whole image. An incomplete last patch is dropped.
 inline constexpr std::size_t kMaxParches = 16;
 struct CasoImagen {
   bool fat_activa = false;
   std::vector<Parche> parches;
+  Parte parte = Parte::kTodo;
 };
 CasoImagen leer_caso(std::string_view datos);
-// The same case as fuzzer bytes: patches given by absolute offsets (top bit set).
+// The same case as fuzzer bytes: patches given by absolute offsets (top bit set). A case
+// of the whole script reads back as its walks.
 std::string escribir_caso(const CasoImagen& caso);
 
-// Runs the fixed script on the patched disk, then the verifier. Returns the first rule
-// broken, empty when none: nothing but the end of input leaves the disk menu (damage
-// ends an operation with the damage message), the image keeps its size, and the
-// verifier does not change it.
+// Runs the case's part of the fixed script on the patched disk, and the verifier where
+// the part has it. Returns the first rule broken, empty when none: nothing but the end
+// of input leaves the disk menu (damage ends an operation with the damage message), the
+// image keeps its size, and the verifier does not change it.
 std::string fuzz_imagen(std::string_view datos);
 std::string probar_caso(const CasoImagen& caso);
 // The same, with what the session printed.

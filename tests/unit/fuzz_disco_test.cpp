@@ -1,5 +1,5 @@
-// The fuzzing targets' disk: a base put back from run to run by the pages that differ,
-// and the verifier's verdicts kept by the exact bytes of the image.
+// The fuzzing targets' disk: a base put back from run to run by the pages written or
+// patched, and the verifier's verdicts kept by the exact bytes of the image.
 #include "support/fuzz_disco.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +31,9 @@ const std::vector<unsigned char>& base(prueba::Orden orden) {
 struct Paso {
   const char* que;
   prueba::Orden orden;
-  std::string entrada;   // the session's input, none when empty
-  long long parche;      // where a byte is patched, -1 for none
-  long long a_espaldas;  // a byte changed in bytes() behind the environment's back, -1 for none
+  std::string entrada;  // the session's input, none when empty
+  long long parche;     // where a byte is patched, -1 for none
+  long long fallo_en;   // the session's write that fails having stored half, 0 for none
   bool verificar;
 };
 
@@ -42,20 +42,20 @@ class DiscoDeFuzz : public ::testing::Test {
   prueba::DirectorioDeTrabajo dir_;
 };
 
-// Whatever a run did, the next one starts from exactly its base, also after a change
-// that no write through the environment made and after a change of base.
+// Whatever a run did, the next one starts from exactly its base, also after a write that
+// failed having stored half of its bytes and after a change of base.
 TEST_F(DiscoDeFuzz, CadaCargaDejaLaBaseExacta) {
   using prueba::Orden;
   const Paso kPasos[] = {
-      {"montar y crear en EXT3", Orden::kExt3Fat, "1\n3\nb\n7\nf\nhola\n", -1, -1, true},
-      {"otra base, un parche y una sesion", Orden::kFatExt3, "1\n1\nb\n", 2097500, -1, true},
-      {"un byte a espaldas del entorno", Orden::kFatExt3, "", -1, 3000000, true},
-      {"a espaldas al final de la imagen", Orden::kExt3Fat, "", -1, (4 << 20) - 1, true},
-      {"una sesion sin verificar", Orden::kExt3Fat, "1\n3\nc\n", -1, -1, false},
-      {"un parche sin sesion", Orden::kFatExt3, "", 77, -1, false},
+      {"montar y crear en EXT3", Orden::kExt3Fat, "1\n3\nb\n7\nf\nhola\n", -1, 0, true},
+      {"otra base, un parche y una sesion", Orden::kFatExt3, "1\n1\nb\n", 2097500, 0, true},
+      {"una escritura cortada a medias", Orden::kFatExt3, "1\n1\nb\n", -1, 2, true},
+      {"un parche al final de la imagen", Orden::kExt3Fat, "", (4 << 20) - 1, 0, true},
+      {"una sesion sin verificar", Orden::kExt3Fat, "1\n3\nc\n", -1, 0, false},
+      {"un parche sin sesion", Orden::kFatExt3, "", 77, 0, false},
       {"formatear el disco entero", Orden::kExt3Fat, "4\n1\n1\n2\n2\n2\n1\n1\nz\n10\n3\n1\n2\n9\n",
-       -1, -1, true},
-      {"vuelta a la primera base", Orden::kExt3Fat, "1\n", -1, -1, true},
+       -1, 0, true},
+      {"vuelta a la primera base", Orden::kExt3Fat, "1\n", -1, 0, true},
   };
   DiscoFuzz disco;
   for (const Paso& p : kPasos) {
@@ -63,10 +63,10 @@ TEST_F(DiscoDeFuzz, CadaCargaDejaLaBaseExacta) {
     ASSERT_EQ(disco.entorno().bytes(kRutaFuzz), base(p.orden)) << p.que;
     if (p.parche >= 0) disco.parchear(static_cast<std::uint64_t>(p.parche), "zz");
     if (!p.entrada.empty()) {
+      disco.entorno().fallar_escritura = p.fallo_en;
       EXPECT_EQ(prueba::correr_sesion(disco.entorno(), p.entrada).fallo, "") << p.que;
+      disco.entorno().fallar_escritura = 0;
     }
-    if (p.a_espaldas >= 0)
-      disco.entorno().bytes(kRutaFuzz)[static_cast<std::size_t>(p.a_espaldas)] ^= 1;
     EXPECT_NE(disco.entorno().bytes(kRutaFuzz), base(p.orden)) << p.que;
     if (p.verificar) {
       std::string informe;

@@ -139,8 +139,16 @@ TEST_F(Fuzz, LosDiscosDanadosHalladosTerminanConElMensajeDeDano) {
     const prueba::SesionFuzz s = prueba::correr_caso(d.caso);
     EXPECT_EQ(s.fallo, "") << d.que;
     EXPECT_TRUE(prueba::hay_dano(s.salida)) << d.que;
-    // The same case as the fuzzer's bytes, through the decoder.
-    EXPECT_EQ(prueba::fuzz_imagen(prueba::escribir_caso(d.caso)), "") << d.que;
+    // The same case as the fuzzer's bytes, through the decoder, with each part alone.
+    for (prueba::Parte parte :
+         {prueba::Parte::kRecorridos, prueba::Parte::kNavegar, prueba::Parte::kCambios,
+          prueba::Parte::kReportes, prueba::Parte::kVerificar}) {
+      CasoImagen caso = d.caso;
+      caso.parte = parte;
+      const std::string datos = prueba::escribir_caso(caso);
+      EXPECT_EQ(prueba::leer_caso(datos).parte, parte) << d.que;
+      EXPECT_EQ(prueba::fuzz_imagen(datos), "") << d.que;
+    }
   }
 }
 
