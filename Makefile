@@ -74,7 +74,7 @@ grabacion: build
 # forked run's log has no closing stat:: lines: its last progress line is shown). The
 # targets work in a temporary directory of their own, so every path handed to them is
 # absolute.
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 100
 FUZZ_FLAGS ?=
 FUZZ_TARGETS = entrada_fuzz imagen_fuzz
 FUZZ_OPCIONES_entrada_fuzz = -max_len=4097 -dict=$(CURDIR)/fuzz/entrada.dict

@@ -1,5 +1,6 @@
 // libFuzzer target: a populated in-memory disk damaged by a short list of byte patches,
-// browsed and changed through the disk menu by a fixed script, then verified.
+// then one part of a fixed script, chosen by the input, on it: walked, browsed, changed
+// through the disk menu (then verified), reported, or only verified.
 #include <cstdint>
 
 #include "objetivo.h"
