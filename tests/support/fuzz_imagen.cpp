@@ -65,16 +65,49 @@ std::string guion_poblacion() {
          "9\n";
 }
 
-// The fixed script's parts on an EXT3-active disk: every walk, display and report, and
-// one change of each kind. Root: docs (3), notas (4).
-std::string guion_ext3(Parte parte) {
-  const std::string recorridos =
+// The fixed script in pieces, for one kind of active partition. The navigator's pieces
+// start and end at the top folder, which `salir` leaves.
+struct Guion {
+  std::string recorridos;
+  std::string navegar;
+  std::string cambios;
+  std::string salir;
+  std::string vistas;    // the boot record and system data displays
+  std::string reportes;  // every report
+};
+
+// A part of the script, as one session from the disk menu to its exit.
+std::string armar(const Guion& g, Parte parte) {
+  const std::string montar = "1\n";
+  const std::string fin = "9\n";
+  switch (parte) {
+    case Parte::kRecorridos:
+      return montar + g.recorridos + g.salir + fin;
+    case Parte::kNavegar:
+      return montar + g.navegar + g.salir + g.vistas + fin;
+    case Parte::kCambios:
+      return montar + g.cambios + g.salir + fin;
+    case Parte::kReportes:
+      return g.reportes + fin;
+    case Parte::kVerificar:
+      return "";
+    case Parte::kTodo:
+      break;
+  }
+  return montar + g.recorridos + g.navegar + g.cambios + g.salir + g.vistas + g.reportes + fin;
+}
+
+// On an EXT3-active disk: every walk, display and report, and one change of each kind.
+// Root: docs (3), notas (4).
+Guion guion_ext3() {
+  Guion g;
+  g.recorridos =
       "7\n"                     // recursive listing
       "8\nviejo\n"              // folder search
       "12\nhondo\n"             // file search
       "13\ndocs/viejo/hondo\n"  // path trace
       "14\n3\n";                // block display
-  const std::string navegar =
+  g.navegar =
       "3\n"     // enter docs: carta2 (3), viejo (4)
       "3\n2\n"  // open carta2, leave
       "4\n"     // enter viejo: hondo (3)
@@ -82,43 +115,29 @@ std::string guion_ext3(Parte parte) {
       "6\n"     // list viejo
       "14\n"    // leave viejo
       "15\n";   // leave docs
-  const std::string cambios = "4\n1\n" + trozo(200) +
-                              "\n"          // edit notas
-                              "5\nnueva\n"  // create folder
-                              "10\nf2\n" +
-                              trozo(70) +
-                              "\n"                    // create file
-                              "12\nf2\n"              // delete file
-                              "7\nnueva\n"            // delete folder
-                              "11\nnotas\nnotas2\n";  // rename file
-  const std::string vistas =
-      "7\n\n"                                            // boot record display
-      "8\n\n";                                           // system data display
-  const std::string reportes = "6\n1\n\n2\n\n3\n\n4\n";  // the three reports
-  switch (parte) {
-    case Parte::kRecorridos:
-      return "1\n" + recorridos + "15\n9\n";
-    case Parte::kNavegar:
-      return "1\n" + navegar + "15\n" + vistas + "9\n";
-    case Parte::kCambios:
-      return "1\n" + cambios + "15\n9\n";
-    case Parte::kReportes:
-      return reportes + "9\n";
-    case Parte::kVerificar:
-      return "";
-    case Parte::kTodo:
-      break;
-  }
-  return "1\n" + recorridos + navegar + cambios + "15\n" + vistas + reportes + "9\n";
+  g.cambios = "4\n1\n" + trozo(200) +
+              "\n"          // edit notas
+              "5\nnueva\n"  // create folder
+              "10\nf2\n" +
+              trozo(70) +
+              "\n"                    // create file
+              "12\nf2\n"              // delete file
+              "7\nnueva\n"            // delete folder
+              "11\nnotas\nnotas2\n";  // rename file
+  g.salir = "15\n";
+  g.vistas = "7\n\n8\n\n";
+  g.reportes = "6\n1\n\n2\n\n3\n\n4\n";  // the three reports
+  return g;
 }
 
 // The same on the FAT-active disk. Top level: docs (1), notas (2).
-std::string guion_fat(Parte parte) {
-  const std::string recorridos =
+Guion guion_fat() {
+  Guion g;
+  g.recorridos =
       "5\n"           // recursive listing
       "6\nviejo\n"    // folder search
       "10\nhondo\n";  // file search
-  const std::string navegar =
+  g.navegar =
       "1\n"     // enter docs: carta2 (1), viejo (2)
       "1\n2\n"  // open carta2, leave
       "2\n"     // enter viejo: hondo (1)
@@ -126,34 +145,19 @@ std::string guion_fat(Parte parte) {
       "4\n"     // list viejo
       "10\n"    // leave viejo
       "11\n";   // leave docs
-  const std::string cambios = "2\n1\n" + trozo(200) +
-                              "\n"          // edit notas
-                              "3\nnueva\n"  // create folder
-                              "8\nf2\n" +
-                              trozo(70) +
-                              "\n"                   // create file
-                              "10\nf2\n"             // delete file
-                              "5\nnueva\n"           // delete folder
-                              "9\nnotas\nnotas2\n";  // rename file
-  const std::string vistas =
-      "7\n\n"                                       // boot record display
-      "8\n\n";                                      // system data display
-  const std::string reportes = "6\n1\n\n2\n\n3\n";  // the two reports
-  switch (parte) {
-    case Parte::kRecorridos:
-      return "1\n" + recorridos + "11\n9\n";
-    case Parte::kNavegar:
-      return "1\n" + navegar + "11\n" + vistas + "9\n";
-    case Parte::kCambios:
-      return "1\n" + cambios + "11\n9\n";
-    case Parte::kReportes:
-      return reportes + "9\n";
-    case Parte::kVerificar:
-      return "";
-    case Parte::kTodo:
-      break;
-  }
-  return "1\n" + recorridos + navegar + cambios + "11\n" + vistas + reportes + "9\n";
+  g.cambios = "2\n1\n" + trozo(200) +
+              "\n"          // edit notas
+              "3\nnueva\n"  // create folder
+              "8\nf2\n" +
+              trozo(70) +
+              "\n"                   // create file
+              "10\nf2\n"             // delete file
+              "5\nnueva\n"           // delete folder
+              "9\nnotas\nnotas2\n";  // rename file
+  g.salir = "11\n";
+  g.vistas = "7\n\n8\n\n";
+  g.reportes = "6\n1\n\n2\n\n3\n";  // the two reports
+  return g;
 }
 
 [[noreturn]] void arnes_roto(const std::string& que, const std::string& salida) {
@@ -240,7 +244,9 @@ std::uint64_t ubicar(const Poblado& p, std::uint32_t offset) {
 }
 
 std::string guion(bool fat_activa, Parte parte) {
-  return fat_activa ? guion_fat(parte) : guion_ext3(parte);
+  static const Guion ext3 = guion_ext3();
+  static const Guion fat = guion_fat();
+  return armar(fat_activa ? fat : ext3, parte);
 }
 
 // The parts a fuzzer's case can choose: all but the whole script, which costs as much as
