@@ -67,9 +67,11 @@ void Bitacora_recorrer(
     Imagen& imagen, long long inicio, long long slots,
     const std::function<bool(long long k, std::span<const unsigned char> log)>& visitar) {
   constexpr long long kTamano = Log::kTamano;
-  constexpr long long kMaximo = (1 << 20) / kTamano;
-  // A scan usually stops early: the runs start small and double up to about 1 MiB, and
-  // the buffer is only ever read into, never cleared.
+  // A scan usually stops early: the runs start small and double up to about 64 KiB, and
+  // the buffer is only ever read into, never cleared. Runs of 1 MiB needed a buffer that
+  // the allocator maps afresh, whose pages each cost a fault: in the sanitized fuzzing
+  // build that was most of the time of a recovery's journal recounts.
+  constexpr long long kMaximo = std::max<long long>(1, (1 << 16) / kTamano);
   long long por_lectura = std::min<long long>(16, kMaximo);
   std::unique_ptr<unsigned char[]> buf;
   long long capacidad = 0;
