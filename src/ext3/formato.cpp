@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "ext3/piezas.h"
+#include "imagen/escritor.h"
 #include "registros/disco.h"
 #include "registros/ext3_layout.h"
 
 namespace tovarn {
 
 namespace {
-
-constexpr long long kTrozo = 1 << 20;
 
 Superbloque superbloque_nuevo(const Ext3Layout& l, const std::string& fecha) {
   Superbloque sb;
@@ -48,23 +47,6 @@ Inodo raiz(const std::string& fecha) {
   return i;
 }
 
-// Writes records 1..n of one region in runs of about 1 MiB; `registro(k)` gives record k.
-template <class R, class Fabrica>
-void escribir_region(Imagen& img, long long desde, long long n, Fabrica registro) {
-  const long long por_trozo = std::max<long long>(1, kTrozo / static_cast<long long>(R::kTamano));
-  std::vector<unsigned char> buf;
-  for (long long k = 1; k <= n; k += por_trozo) {
-    long long cuantos = std::min(por_trozo, n - k + 1);
-    buf.resize(static_cast<std::size_t>(cuantos) * R::kTamano);
-    for (long long i = 0; i < cuantos; ++i) {
-      R r = registro(k + i);
-      std::copy(r.bytes.begin(), r.bytes.end(),
-                buf.begin() + i * static_cast<long long>(R::kTamano));
-    }
-    img.escribir(desde + (k - 1) * static_cast<long long>(R::kTamano), buf);
-  }
-}
-
 }  // namespace
 
 long long ext(Imagen& img, long long tamano, long long inicio,
@@ -83,16 +65,20 @@ long long ext(Imagen& img, long long tamano, long long inicio,
   cabeza[static_cast<std::size_t>(kExt3Cabecera + n)] = 1;
   img.escribir(inicio, cabeza);
 
-  Inodo primero = raiz(fecha());
-  const std::string fecha_libres = fecha();
-  escribir_region<Inodo>(img, l.inodo(1), n, [&](long long k) {
-    return k == 1 ? primero : inodo_libre(k, fecha_libres);
-  });
+  EscritorEnOrden inodos(img, l.inodo(1));
+  inodos.agregar(raiz(fecha()));
+  // Free inodes differ only in their number: one is built, then renumbered for each.
+  Inodo libre = inodo_libre(2, fecha());
+  for (long long k = 2; k <= n; ++k) {
+    libre.poner(Inodo::id, k);
+    inodos.agregar(libre);
+  }
+  inodos.vaciar();
 
-  const Bloque bloque_raiz = bloque_con(". 1\n.. 1\n");
-  const Bloque libre = bloque_libre();
-  escribir_region<Bloque>(img, l.bloque(1), n,
-                          [&](long long k) { return k == 1 ? bloque_raiz : libre; });
+  EscritorEnOrden bloques(img, l.bloque(1));
+  bloques.agregar(bloque_con(". 1\n.. 1\n"));
+  bloques.agregar(bloque_libre(), n - 1);
+  bloques.vaciar();
 
   img.escribir_ceros(l.log(1), n * kTamanoLog);
 

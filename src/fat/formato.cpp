@@ -1,10 +1,9 @@
 // The FAT formatter: the partition in one sequential pass.
 #include "fat/formato.h"
 
-#include <vector>
-
 #include "fat/particion.h"
 #include "imagen/errores.h"
+#include "imagen/escritor.h"
 #include "registros/disco.h"
 
 namespace tovarn {
@@ -41,33 +40,6 @@ Boot boot_nuevo(std::string_view raiz, std::string_view usuario, std::string_vie
   return b;
 }
 
-// Writes bytes from one offset on in runs of about 1 MiB.
-class EscritorSecuencial {
- public:
-  EscritorSecuencial(Imagen& img, long long offset) : img_(img), offset_(offset) {
-    buf_.reserve(kRun);
-  }
-  template <std::size_t N>
-  void agregar(const Registro<N>& r, long long veces) {
-    for (long long i = 0; i < veces; ++i) {
-      buf_.insert(buf_.end(), r.bytes.begin(), r.bytes.end());
-      if (buf_.size() + N > kRun) vaciar();
-    }
-  }
-  void vaciar() {
-    if (buf_.empty()) return;
-    img_.escribir(offset_, buf_);
-    offset_ += static_cast<long long>(buf_.size());
-    buf_.clear();
-  }
-
- private:
-  static constexpr std::size_t kRun = 1 << 20;
-  Imagen& img_;
-  long long offset_;
-  std::vector<unsigned char> buf_;
-};
-
 }  // namespace
 
 FatLayout ubicar_formato_fat(Imagen& imagen, long long tamano, long long inicio) {
@@ -81,7 +53,7 @@ FatLayout ubicar_formato_fat(Imagen& imagen, long long tamano, long long inicio)
 void formatear_fat(Imagen& imagen, const FatLayout& l, long long tamano, std::string_view raiz,
                    std::string_view usuario, std::string_view password, std::string_view fecha) {
   Boot boot = boot_nuevo(raiz, usuario, password, tamano, l, fecha);
-  EscritorSecuencial escritor(imagen, l.inicio);
+  EscritorEnOrden escritor(imagen, l.inicio);
   escritor.agregar(boot, 1);
   escritor.agregar(tabla_libre(), l.n);
   escritor.agregar(datos_libre(), l.n);

@@ -107,7 +107,8 @@ inline bool texto_es(std::span<const unsigned char> bytes, const Campo& campo,
       f[largo - 1] != static_cast<unsigned char>(texto[largo - 1])) {
     return false;
   }
-  return std::memcmp(f, texto.data(), largo) == 0;
+  // Texts of one or two bytes ("0", "1", most states) are compared whole by now.
+  return largo <= 2 || std::memcmp(f, texto.data(), largo) == 0;
 }
 
 // Leading-decimal parse of a field's text: blanks skipped, an optional sign, the

@@ -1,9 +1,9 @@
 // Verifying both file systems' journals.
 #pragma once
 
+#include "imagen/imagen.h"
 #include "registros/ext3_layout.h"
 #include "registros/fat_layout.h"
-#include "imagen/imagen.h"
 #include "verificador/informe.h"
 
 namespace tovarn::verificacion {

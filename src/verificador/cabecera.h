@@ -6,8 +6,8 @@
 #include <string>
 
 #include "disco/mbr.h"
-#include "registros/disco.h"
 #include "imagen/imagen.h"
+#include "registros/disco.h"
 #include "verificador/informe.h"
 
 namespace tovarn::verificacion {

@@ -71,15 +71,25 @@ std::vector<unsigned char> leer_bloques(Imagen& img, Ext3Vista& v,
                                         const std::vector<std::int32_t>& dueno) {
   v.piezas = Piezas(v.l.n);
   std::vector<unsigned char> estado(static_cast<std::size_t>(v.l.n), 0);
-  recorrer_registros<Bloque>(
-      img, v.l.bloque(1), v.l.n, [&](long long k, std::span<const unsigned char> r) {
-        estado[static_cast<std::size_t>(k - 1)] = texto_es(r, Bloque::estado, "1")   ? 1
-                                                  : texto_es(r, Bloque::estado, "0") ? 0
-                                                                                     : 2;
-        if (dueno[static_cast<std::size_t>(k)] == 0) return;
-        std::string_view pieza = vista_campo(r, Bloque::data);
-        v.piezas.guardar(k, pieza.substr(0, static_cast<std::size_t>(getsize(pieza))));
-      });
+  auto bloque = [&](long long k, std::span<const unsigned char> r) {
+    estado[static_cast<std::size_t>(k - 1)] = texto_es(r, Bloque::estado, "1")   ? 1
+                                              : texto_es(r, Bloque::estado, "0") ? 0
+                                                                                 : 2;
+    if (dueno[static_cast<std::size_t>(k)] == 0) return;
+    std::string_view pieza = vista_campo(r, Bloque::data);
+    v.piezas.guardar(k, pieza.substr(0, static_cast<std::size_t>(getsize(pieza))));
+  };
+  // A free block as the formatter writes it reads as state 0, which `estado` holds
+  // already; only one that an inode names is looked at.
+  Bloque libre;
+  libre.poner(Bloque::estado, "0");
+  recorrer_registros<Bloque>(img, v.l.bloque(1), v.l.n, libre, bloque,
+                             [&](long long desde, long long hasta) {
+                               for (long long k = desde; k <= hasta; ++k) {
+                                 if (dueno[static_cast<std::size_t>(k)] != 0)
+                                   bloque(k, libre.bytes);
+                               }
+                             });
   return estado;
 }
 

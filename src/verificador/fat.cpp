@@ -53,6 +53,11 @@ struct Cuenta {
     ++libres;
     if (menor_libre == 0) menor_libre = k;
   }
+  // Records desde..hasta, all free.
+  void contar_libres(long long desde, long long hasta) {
+    libres += hasta - desde + 1;
+    if (menor_libre == 0) menor_libre = desde;
+  }
   void comprobar(const Boot& b, const Campo& usados_c, const Campo& libres_c,
                  const Campo& siguiente_c, Informe& inf) const {
     comprobar_campo(inf, kBoot, b.bytes, usados_c, usados);
@@ -75,8 +80,13 @@ DatosVista leer_datos(Imagen& img, const FatLayout& l, const Boot& boot, Informe
   DatosVista d{std::vector<unsigned char>(n, 0), std::vector<std::int32_t>(n, 0), Piezas(l.n)};
   Cuenta cuenta;
   if (inf.vista != nullptr) inf.vista->region(l.datos(1), Datos::kTamano, l.n);
+  // A free record as the formatter writes it: only its `estado` is looked at.
+  Datos libre;
+  libre.poner(Datos::estado, "0");
+  libre.poner(Datos::siguiente, "0");
   recorrer_registros<Datos>(
-      img, l.datos(1), l.n, [&](long long k, std::span<const unsigned char> r) {
+      img, l.datos(1), l.n, libre,
+      [&](long long k, std::span<const unsigned char> r) {
         auto i = static_cast<std::size_t>(k - 1);
         std::string_view estado = vista_campo(r, Datos::estado);
         cuenta.contar(k, estado);
@@ -100,7 +110,8 @@ DatosVista leer_datos(Imagen& img, const FatLayout& l, const Boot& boot, Informe
         d.siguiente[i] = static_cast<std::int32_t>(s);
         std::string_view pieza = vista_campo(r, Datos::data);
         d.piezas.guardar(k, pieza.substr(0, static_cast<std::size_t>(getsize(pieza))));
-      });
+      },
+      [&](long long desde, long long hasta) { cuenta.contar_libres(desde, hasta); });
   cuenta.comprobar(boot, Boot::bloques_usados, Boot::bloques_libres, Boot::siguiente_bloque_libre,
                    inf);
   return d;
@@ -148,8 +159,12 @@ std::vector<TablaEnUso> leer_tabla(Imagen& img, const FatLayout& l, const Boot& 
   std::vector<TablaEnUso> entradas;
   Cuenta cuenta;
   if (inf.vista != nullptr) inf.vista->region(l.tabla(1), Tabla::kTamano, l.n);
+  Tabla libre;
+  libre.poner(Tabla::estado, "0");
+  libre.poner(Tabla::primer_bloque, "-1");
   recorrer_registros<Tabla>(
-      img, l.tabla(1), l.n, [&](long long k, std::span<const unsigned char> r) {
+      img, l.tabla(1), l.n, libre,
+      [&](long long k, std::span<const unsigned char> r) {
         std::string_view estado = vista_campo(r, Tabla::estado);
         cuenta.contar(k, estado);
         if (estado != "1") {
@@ -162,7 +177,8 @@ std::vector<TablaEnUso> leer_tabla(Imagen& img, const FatLayout& l, const Boot& 
         if (inf.vista != nullptr) inf.vista->registro(k, r);
         TablaEnUso e;
         if (revisar_tabla(k, r, l, e, inf)) entradas.push_back(std::move(e));
-      });
+      },
+      [&](long long desde, long long hasta) { cuenta.contar_libres(desde, hasta); });
   cuenta.comprobar(boot, Boot::tablas_usadas, Boot::tablas_libres, Boot::siguiente_tabla_libre,
                    inf);
   return entradas;

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "imagen/imagen.h"
@@ -26,12 +28,31 @@ inline constexpr long long kVentana = 1 << 20;
 
 namespace detalle {
 
+// Records of one given content (`registro`, R::kTamano bytes), and what receives each run
+// of them: recibir(primero, ultimo).
+template <class B>
+struct Iguales {
+  const unsigned char* registro;
+  B& recibir;
+};
+
+// True when the m records at `datos` all hold `registro`'s bytes: the first does, and the
+// run equals itself one record on (two library comparisons in all).
+inline bool todos_iguales(const unsigned char* datos, long long m, long long tamano,
+                          const unsigned char* registro) {
+  const auto t = static_cast<std::size_t>(tamano);
+  return std::memcmp(datos, registro, t) == 0 &&
+         (m == 1 || std::memcmp(datos, datos + t, static_cast<std::size_t>(m - 1) * t) == 0);
+}
+
 // Calls f(k, bytes) for records k = desde..hasta of R::kTamano bytes laid end to end from
 // absolute offset `inicio` (record 1's), kTrozoLectura bytes at a time: seen in place
 // where the image offers them (Imagen::ver; nothing writes during a scan), else read
-// into a buffer.
-template <class R, class F>
-void recorrer_tramo(Imagen& img, long long inicio, long long desde, long long hasta, F& f) {
+// into a buffer. Given `iguales`, each read whose records all hold its record's bytes
+// goes to iguales->recibir instead, in one test of its bytes.
+template <class R, class F, class B = void (*)(long long, long long)>
+void recorrer_tramo(Imagen& img, long long inicio, long long desde, long long hasta, F& f,
+                    const Iguales<B>* iguales = nullptr) {
   constexpr long long kTamano = static_cast<long long>(R::kTamano);
   const long long por_lectura = std::max<long long>(1, kTrozoLectura / kTamano);
   std::vector<unsigned char> buf;
@@ -52,8 +73,12 @@ void recorrer_tramo(Imagen& img, long long inicio, long long desde, long long ha
       img.leer(offset, buf);
       datos = buf.data();
     }
-    for (long long i = 0; i < m; ++i) {
-      f(k + i, std::span<const unsigned char>(datos + i * kTamano, R::kTamano));
+    if (iguales != nullptr && todos_iguales(datos, m, kTamano, iguales->registro)) {
+      iguales->recibir(k, k + m - 1);
+    } else {
+      for (long long i = 0; i < m; ++i) {
+        f(k + i, std::span<const unsigned char>(datos + i * kTamano, R::kTamano));
+      }
     }
     const long long visto_hasta = offset + m * kTamano;
     if (visto_hasta - visto_desde >= kVentana || k + m > hasta) {
@@ -95,14 +120,32 @@ void recorrer_registros(Imagen& img, long long inicio, long long cuantos, F&& f)
   detalle::recorrer_tramo<R>(img, inicio, 1, cuantos, f);
 }
 
+// The same, except that runs of records holding exactly `modelo`'s bytes (a free record
+// as the formatter writes it) may go to iguales(desde, hasta) instead, in their place
+// among the calls of f, so f must treat such a record as iguales treats it. Most of a
+// fresh disk is such records: handing each to f was most of the verifier's time on the
+// 4 MB disks of the sanitized fuzzing build.
+template <class R, class F, class G>
+void recorrer_registros(Imagen& img, long long inicio, long long cuantos, const R& modelo, F&& f,
+                        G&& iguales) {
+  const detalle::Iguales<std::remove_reference_t<G>> i{modelo.bytes.data(), iguales};
+  detalle::recorrer_tramo<R>(img, inicio, 1, cuantos, f, &i);
+}
+
 // The same, but the space that the image knows to read as zeros (Imagen::con_datos: never
 // written) is not looked at: en_blanco(desde, hasta) receives each run of records desde..
 // hasta lying wholly in it, in its place among the calls of f, and a record lying partly
 // in it is handed to f as a copy whose zeros were not read. Looking at such space could
 // make it count as written (its pages then cached), and most of a journal is such space.
+// Runs of records that were read and hold only zeros (a journal written with zeros) may
+// go to en_blanco too, so f must treat a record of zeros as en_blanco treats it. On the
+// 4 MB disks of the sanitized fuzzing build, testing each blank slot alone was 40% of the
+// verifier's time.
 template <class R, class F, class B>
 void recorrer_registros(Imagen& img, long long inicio, long long cuantos, F&& f, B&& en_blanco) {
   constexpr long long kTamano = static_cast<long long>(R::kTamano);
+  static constexpr std::array<unsigned char, R::kTamano> kCeros{};
+  const detalle::Iguales<std::remove_reference_t<B>> ceros{kCeros.data(), en_blanco};
   const long long fin = inicio + cuantos * kTamano;
   auto comienzo = [&](long long k) { return inicio + (k - 1) * kTamano; };
   std::array<unsigned char, R::kTamano> copia{};
@@ -124,7 +167,7 @@ void recorrer_registros(Imagen& img, long long inicio, long long cuantos, F&& f,
     // The records wholly inside the stretch, then the one that runs on past its end.
     const long long ultimo = std::min(cuantos, (t.hasta - inicio) / kTamano);
     if (ultimo >= k) {
-      detalle::recorrer_tramo<R>(img, inicio, k, ultimo, f);
+      detalle::recorrer_tramo<R>(img, inicio, k, ultimo, f, &ceros);
       k = ultimo + 1;
     }
     if (k <= cuantos && comienzo(k) < t.hasta) partido(k++, t);
