@@ -84,8 +84,18 @@ int verificar_sesion(EntornoMemoria& entorno, std::string& informe, std::string&
 }
 
 bool hay_dano(std::string_view salida) {
-  return salida.find("Error: el disco esta dañado (") != std::string_view::npos ||
-         salida.find("no es valido o esta dañado") != std::string_view::npos;
+  // Both messages hold "dañado", which a session's output seldom does: one search of the
+  // whole output, and the messages looked for only around what it finds.
+  constexpr std::string_view kDanado = "dañado";
+  for (std::size_t i = salida.find(kDanado); i != std::string_view::npos;
+       i = salida.find(kDanado, i + 1)) {
+    for (std::string_view mensaje :
+         {"Error: el disco esta dañado (", "no es valido o esta dañado"}) {
+      const std::size_t en = mensaje.find(kDanado);
+      if (i >= en && salida.substr(i - en, mensaje.size()) == mensaje) return true;
+    }
+  }
+  return false;
 }
 
 void preparar_proceso_fuzz() {
