@@ -77,11 +77,7 @@ grabacion: build
 FUZZ_SECONDS ?= 100
 FUZZ_FLAGS ?=
 FUZZ_TARGETS = entrada_fuzz imagen_fuzz
-# The console-input target runs without libFuzzer's entropic schedule: with the same seed and
-# 12,000 inputs it ran 480-571 inputs/s instead of 387 and reached as much coverage or
-# more (cov 4988-4998 against 4947-4974); its bookkeeping was a third of the run's time.
-# The damaged-image target keeps it (1470-1666 inputs/s with it, 892-925 without).
-FUZZ_OPCIONES_entrada_fuzz = -max_len=4097 -dict=$(CURDIR)/fuzz/entrada.dict -entropic=0
+FUZZ_OPCIONES_entrada_fuzz = -max_len=4097 -dict=$(CURDIR)/fuzz/entrada.dict
 FUZZ_OPCIONES_imagen_fuzz = -max_len=337
 
 build-fuzz:

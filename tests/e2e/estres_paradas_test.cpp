@@ -76,9 +76,7 @@ const std::string kSalirAlAbrir = "2\n1\n9\n2\n3\n";  // list, the disk, leave i
 // A fresh temporary folder, removed with the object unless kept.
 class Carpeta {
  public:
-  Carpeta() {
-    ruta_ = directorio_temporal("tovarn-paradas-");
-  }
+  Carpeta() { ruta_ = directorio_temporal("tovarn-paradas-"); }
   ~Carpeta() {
     std::error_code ec;
     fs::remove_all(ruta_, ec);
