@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "bitacora/bitacora.h"
 #include "disco/mbr.h"
 #include "ext3/piezas.h"
 #include "fat/particion.h"
@@ -13,6 +12,7 @@
 #include "registros/fat.h"
 #include "registros/fat_layout.h"
 #include "registros/log.h"
+#include "verificador/lectura.h"
 
 namespace tovarn::reparacion {
 
@@ -50,15 +50,18 @@ long long contar_slots(Imagen& img, long long inicio, long long n) {
   long long usados = 0;
   bool libre_visto = false;
   std::vector<long long> sucios;
-  Bitacora_recorrer(img, inicio, n, [&](long long k, std::span<const unsigned char> log) {
-    if (leer_numero_campo(log, Log::estado) != 0) {
-      if (!libre_visto) ++usados;
-      return true;
-    }
-    libre_visto = true;
-    if (!en_cero(log)) sucios.push_back(k);
-    return true;
-  });
+  // Runs of blank slots (most of a journal) are taken whole.
+  verificacion::recorrer_registros<Log>(
+      img, inicio, n,
+      [&](long long k, std::span<const unsigned char> log) {
+        if (leer_numero_campo(log, Log::estado) != 0) {
+          if (!libre_visto) ++usados;
+          return;
+        }
+        libre_visto = true;
+        if (!en_cero(log)) sucios.push_back(k);
+      },
+      [&](long long, long long) { libre_visto = true; });
   const Log vacio;
   for (long long k : sucios) img.escribir_registro(inicio + (k - 1) * Log::kTamano, vacio);
   return usados;
@@ -80,18 +83,20 @@ void recontar_ext3(DiscoAbierto& disco, const Particion& part, const ArbolPartic
     nuevos[n + k - 1] = bloques[k] != 0 ? 1 : 0;
   }
   // A block nothing reaches is written free; an inode keeps its record (its bitmap
-  // byte alone tells it is free), as a release leaves it.
-  std::vector<unsigned char> area(n * static_cast<std::size_t>(kTamanoBloque));
-  img.leer(l.bloque(1), area);
+  // byte alone tells it is free), as a release leaves it. Runs of free blocks are taken
+  // whole; the blocks to free are written once the scan is over.
   const Bloque libre = bloque_libre();
-  for (std::size_t k = 1; k <= n; ++k) {
-    if (bloques[k] != 0) continue;
-    std::span<const unsigned char> b(area.data() + (k - 1) * kTamanoBloque, kTamanoBloque);
-    if (!std::equal(b.begin(), b.end(), libre.bytes.begin()) &&
-        leer_numero_campo(b, Bloque::estado) != 0) {
-      img.escribir_registro(l.bloque(static_cast<long long>(k)), libre);
-    }
-  }
+  std::vector<long long> a_liberar;
+  verificacion::recorrer_registros<Bloque>(
+      img, l.bloque(1), l.n, libre,
+      [&](long long k, std::span<const unsigned char> b) {
+        if (bloques[static_cast<std::size_t>(k)] == 0 &&
+            leer_numero_campo(b, Bloque::estado) != 0) {
+          a_liberar.push_back(k);
+        }
+      },
+      [](long long, long long) {});
+  for (long long k : a_liberar) img.escribir_registro(l.bloque(k), libre);
   if (nuevos != mapas) img.escribir(l.bitmap_inodos(), nuevos);
 
   Superbloque nuevo = sb;
@@ -109,28 +114,28 @@ void recontar_fat(DiscoAbierto& disco, Lado lado, const ArbolParticion& arbol) {
   std::vector<char> tablas(n + 1, 0), datos(n + 1, 0);
   anotar(arbol.raiz, tablas, datos, false);
 
+  // A record nothing reaches whose `estado` does not read "0" exactly (a torn one that
+  // only parses as 0 too) is written free. Runs of free records are taken whole.
   std::vector<std::pair<long long, Tabla>> tablas_libres;
-  {
-    fat_interno::LectorRegion lector = fat_interno::lector_tabla(p);
-    for (std::size_t k = 1; k <= n; ++k) {
-      auto r = lector.registro(static_cast<long long>(k), p.l.n - static_cast<long long>(k) + 1);
-      // A free record's `estado` must read "0" exactly: a torn one that only parses
-      // as 0 is written free too.
-      if (tablas[k] == 0 && (!fat_interno::es_libre(r) || !texto_es(r, Tabla::estado, "0"))) {
-        tablas_libres.push_back({static_cast<long long>(k), fat_interno::tabla_libre()});
-      }
-    }
-  }
+  verificacion::recorrer_registros<Tabla>(
+      p.img, p.l.tabla(1), p.l.n, fat_interno::tabla_libre(),
+      [&](long long k, std::span<const unsigned char> r) {
+        if (tablas[static_cast<std::size_t>(k)] == 0 &&
+            (!fat_interno::es_libre(r) || !texto_es(r, Tabla::estado, "0"))) {
+          tablas_libres.push_back({k, fat_interno::tabla_libre()});
+        }
+      },
+      [](long long, long long) {});
   std::vector<std::pair<long long, Datos>> datos_libres;
-  {
-    fat_interno::LectorRegion lector = fat_interno::lector_datos(p);
-    for (std::size_t k = 1; k <= n; ++k) {
-      auto r = lector.registro(static_cast<long long>(k), p.l.n - static_cast<long long>(k) + 1);
-      if (datos[k] == 0 && (!fat_interno::es_libre(r) || !texto_es(r, Datos::estado, "0"))) {
-        datos_libres.push_back({static_cast<long long>(k), fat_interno::datos_libre()});
-      }
-    }
-  }
+  verificacion::recorrer_registros<Datos>(
+      p.img, p.l.datos(1), p.l.n, fat_interno::datos_libre(),
+      [&](long long k, std::span<const unsigned char> r) {
+        if (datos[static_cast<std::size_t>(k)] == 0 &&
+            (!fat_interno::es_libre(r) || !texto_es(r, Datos::estado, "0"))) {
+          datos_libres.push_back({k, fat_interno::datos_libre()});
+        }
+      },
+      [](long long, long long) {});
   if (!tablas_libres.empty()) fat_interno::escribir_tablas(p, tablas_libres);
   if (!datos_libres.empty()) fat_interno::escribir_datos(p, datos_libres);
 
