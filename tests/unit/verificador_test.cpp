@@ -408,6 +408,22 @@ TEST(VerificadorParticiones, CadaFallaDeEXT3SeReporta) {
          p.cambiar<Bloque>(p.ext3().bloque(b), [](Bloque& k) { k.poner(Bloque::estado, "0"); });
        },
        "su estado no es 1"},
+      // Far from the records in use, among runs of free blocks that the scan takes whole.
+      {"un bloque libre entre libres con otro estado",
+       [](Poblado& p) {
+         p.cambiar<Bloque>(p.ext3().bloque(p.ext3().n - 7),
+                           [](Bloque& k) { k.poner(Bloque::estado, "x"); });
+       },
+       "esta libre y su estado no es 0"},
+      {"un bloque en uso igual a uno libre",
+       [](Poblado& p) {
+         long long b = leer<Inodo>(p.d, p.ext3().inodo(p.inodo("notas"))).numero(Inodo::i_block1);
+         p.cambiar<Bloque>(p.ext3().bloque(b), [](Bloque& k) {
+           k = Bloque{};
+           k.poner(Bloque::estado, "0");
+         });
+       },
+       "su estado no es 1"},
       {"una linea mal formada",
        [](Poblado& p) {
          std::string raiz = ext3_contenido(p.ctx(), p.disco(), lado_de(p.sel_ext3), 1);
@@ -440,6 +456,19 @@ TEST(VerificadorParticiones, CadaFallaDeEXT3SeReporta) {
 
 TEST(VerificadorParticiones, CadaFallaDeFATSeReporta) {
   EsperaQueCadaFallaSeReporte({
+      // Far from the records in use, among runs of free records that the scan takes whole.
+      {"una tabla libre entre libres con otro estado",
+       [](Poblado& p) {
+         p.cambiar<Tabla>(p.fat().tabla(p.fat().n - 7),
+                          [](Tabla& t) { t.poner(Tabla::estado, "7"); });
+       },
+       "tiene estado '7'"},
+      {"un registro de datos libre entre libres con otro estado",
+       [](Poblado& p) {
+         p.cambiar<Datos>(p.fat().datos(p.fat().n - 7),
+                          [](Datos& x) { x.poner(Datos::estado, "7"); });
+       },
+       "tiene estado '7'"},
       {"bloques_usados de mas", [](Poblado& p) { p.cambiar_boot(Boot::bloques_usados, 1); },
        "FAT: boot: bloques_usados es"},
       {"tablas_libres de menos", [](Poblado& p) { p.cambiar_boot(Boot::tablas_libres, -1); },
