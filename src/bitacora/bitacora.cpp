@@ -69,8 +69,7 @@ void Bitacora_recorrer(
   constexpr long long kTamano = Log::kTamano;
   // A scan usually stops early: the runs start small and double up to about 64 KiB, and
   // the buffer is only ever read into, never cleared. Runs of 1 MiB needed a buffer that
-  // the allocator maps afresh, whose pages each cost a fault: in the sanitized fuzzing
-  // build that was most of the time of a recovery's journal recounts.
+  // the allocator maps afresh at each scan, each of its pages a fault.
   constexpr long long kMaximo = std::max<long long>(1, (1 << 16) / kTamano);
   long long por_lectura = std::min<long long>(16, kMaximo);
   std::unique_ptr<unsigned char[]> buf;
