@@ -108,34 +108,37 @@ void recontar_ext3(DiscoAbierto& disco, const Particion& part, const ArbolPartic
   if (nuevo.bytes != sb.bytes) img.escribir_registro(l.inicio, nuevo);
 }
 
+// The records of a FAT region (n records from absolute `inicio`) that nothing reaches
+// (`usados`, by number) and whose `estado` does not read "0" exactly (a torn one that
+// only parses as 0 too), each with `libre` to write there. Runs of free records are
+// taken whole.
+template <class R>
+std::vector<std::pair<long long, R>> fat_a_liberar(Imagen& img, long long inicio, long long n,
+                                                   const std::vector<char>& usados,
+                                                   const R& libre) {
+  std::vector<std::pair<long long, R>> v;
+  verificacion::recorrer_registros<R>(
+      img, inicio, n, libre,
+      [&](long long k, std::span<const unsigned char> r) {
+        if (usados[static_cast<std::size_t>(k)] == 0 &&
+            (!fat_interno::es_libre(r) || !texto_es(r, R::estado, "0"))) {
+          v.push_back({k, libre});
+        }
+      },
+      [](long long, long long) {});
+  return v;
+}
+
 void recontar_fat(DiscoAbierto& disco, Lado lado, const ArbolParticion& arbol) {
   fat_interno::ParticionFat p = fat_interno::abrir_particion_fat(disco, lado);
   const auto n = static_cast<std::size_t>(p.l.n);
   std::vector<char> tablas(n + 1, 0), datos(n + 1, 0);
   anotar(arbol.raiz, tablas, datos, false);
 
-  // A record nothing reaches whose `estado` does not read "0" exactly (a torn one that
-  // only parses as 0 too) is written free. Runs of free records are taken whole.
-  std::vector<std::pair<long long, Tabla>> tablas_libres;
-  verificacion::recorrer_registros<Tabla>(
-      p.img, p.l.tabla(1), p.l.n, fat_interno::tabla_libre(),
-      [&](long long k, std::span<const unsigned char> r) {
-        if (tablas[static_cast<std::size_t>(k)] == 0 &&
-            (!fat_interno::es_libre(r) || !texto_es(r, Tabla::estado, "0"))) {
-          tablas_libres.push_back({k, fat_interno::tabla_libre()});
-        }
-      },
-      [](long long, long long) {});
-  std::vector<std::pair<long long, Datos>> datos_libres;
-  verificacion::recorrer_registros<Datos>(
-      p.img, p.l.datos(1), p.l.n, fat_interno::datos_libre(),
-      [&](long long k, std::span<const unsigned char> r) {
-        if (datos[static_cast<std::size_t>(k)] == 0 &&
-            (!fat_interno::es_libre(r) || !texto_es(r, Datos::estado, "0"))) {
-          datos_libres.push_back({k, fat_interno::datos_libre()});
-        }
-      },
-      [](long long, long long) {});
+  const auto tablas_libres =
+      fat_a_liberar(p.img, p.l.tabla(1), p.l.n, tablas, fat_interno::tabla_libre());
+  const auto datos_libres =
+      fat_a_liberar(p.img, p.l.datos(1), p.l.n, datos, fat_interno::datos_libre());
   if (!tablas_libres.empty()) fat_interno::escribir_tablas(p, tablas_libres);
   if (!datos_libres.empty()) fat_interno::escribir_datos(p, datos_libres);
 
